@@ -1,0 +1,133 @@
+// The component's settings, the method ids, and the reading side of an archive:
+// the embedded resource, the archive header, the entry headers and the catalogue.
+#include "codec/archive_codec.h"
+
+#include <cstring>
+
+#include "codec/errors.h"
+
+namespace codec {
+
+TArchiveCodec::TArchiveCodec(runtime::IFileSystem& fileSystem, runtime::IResourceSource& resources)
+    : fs_(fileSystem), resources_(resources) {}
+
+void TArchiveCodec::SetTargetPath(const std::string& path) {
+    targetPath_ = path;
+    if (!targetPath_.empty() && targetPath_.back() != '\\') targetPath_ += '\\';
+}
+
+void TArchiveCodec::MakeArchiveHeader(TArchiveHeader& header, const std::string& methodId, std::uint8_t archiveType,
+                                      std::int32_t totalSize) const {
+    header.Signature = kSignature;
+    for (std::size_t i = 0; i < 3; ++i) header.MethodId[i] = i < methodId.size() ? methodId[i] : '\0';
+    header.TotalSize = totalSize;
+    header.ArchiveType = archiveType;
+    header.Reserved = 0;
+    header.LockFlag = Key > 0 ? 1 : 0;
+}
+
+std::uint8_t TArchiveCodec::MethodFromId(const std::string& methodId) const {
+    if (methodId == kIdRle) return kMethodRle;
+    if (methodId == kIdLzh) return kMethodLzh;
+    if (OnExpand) {
+        if (methodId == kIdCustom) return kMethodCustom;
+        if (OnRecognize) {
+            bool recognized = false;
+            OnRecognize(methodId, recognized);
+            if (recognized) return kMethodCustom;
+        }
+    }
+    if (methodId != kIdStored) throw EUnrecognizedCompressionMethod();
+    return kMethodStored;
+}
+
+std::unique_ptr<runtime::TStream> TArchiveCodec::OpenArchiveResource(const std::string& resourceName,
+                                                                     const std::string& libraryFileName) {
+    runtime::ResourceResult found = resources_.Open("ARCHIVE", resourceName, libraryFileName);
+    switch (found.status) {
+    case runtime::ResourceStatus::Ok: return std::move(found.stream);
+    case runtime::ResourceStatus::LibraryNotLoaded: throw ELibraryNotLoaded(libraryFileName);
+    case runtime::ResourceStatus::NotFound: break;
+    }
+    throw runtime::EResNotFound(resourceName);
+}
+
+void TArchiveCodec::ReadArchiveHeader(runtime::TStream& archive, TArchiveHeader& header, std::string& methodId) const {
+    methodId.assign(3, '\0');
+    archive.SetPosition(0);
+    if (archive.Size() < kArchiveHeaderSize) {
+        MakeArchiveHeader(header, methodId, caMulti, 0);
+        return;
+    }
+    std::uint8_t bytes[kArchiveHeaderSize];
+    archive.ReadBuffer(bytes, kArchiveHeaderSize);
+    header = DecodeArchiveHeader(bytes);
+    if (header.Signature != kSignature) throw EInvalidHeader();
+    if (header.ArchiveType != caMulti) throw EInvalidHeaderArchiveType();
+    methodId.assign(header.MethodId.data(), 3);
+    MethodFromId(methodId);
+}
+
+bool TArchiveCodec::ReadEntryHeader(runtime::TStream& archive, TEntryHeader& header, std::string& name) const {
+    std::uint8_t bytes[kEntryHeaderSize];
+    std::int32_t got = 0;
+    while (got < kEntryHeaderSize) {
+        const std::int32_t n = archive.Read(bytes + got, kEntryHeaderSize - got);
+        if (n <= 0) return false;
+        got += n;
+    }
+    header = DecodeEntryHeader(bytes);
+    if (header.NameLength < 0) return false;
+    name.assign(static_cast<std::size_t>(header.NameLength), '\0');
+    std::int32_t read = 0;
+    while (read < header.NameLength) {
+        const std::int32_t n = archive.Read(name.data() + read, header.NameLength - read);
+        if (n <= 0) return false;
+        read += n;
+    }
+    return true;
+}
+
+void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList& list) {
+    if (archive.Size() < kSmallestArchiveWithEntry) return;
+    TArchiveHeader header;
+    std::string methodId;
+    ReadArchiveHeader(archive, header, methodId);
+    TEntryHeader entry;
+    std::string name;
+    while (ReadEntryHeader(archive, entry, name)) {
+        auto info = std::make_shared<TPackedFileInfo>();
+        info->DateTime = entry.DateTime;
+        info->Attributes = entry.Attributes;
+        info->ExpandedSize = entry.ExpandedSize;
+        info->CompressedSize = entry.CompressedSize;
+        info->Method = entry.Method;
+        info->Checksum = entry.Checksum;
+        info->HeaderPosition = archive.Position() - kEntryHeaderSize - entry.NameLength;
+        info->Locked = entry.LockFlag > 0;
+        list.AddObject(name, std::move(info));
+        // A negative size cannot lead to the next entry; seeking back would list
+        // entries again, so the scan ends with this one.
+        if (entry.CompressedSize < 0) break;
+        archive.Seek(entry.CompressedSize, runtime::SeekOrigin::Current);
+    }
+}
+
+bool NameInList(const runtime::TStringList& list, const std::string& name) {
+    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        const std::string& s = list[i];
+        if (s.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < s.size() && same; ++k) same = fold(s[k]) == fold(name[k]);
+        if (same) return true;
+    }
+    return false;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+    const auto cut = path.find_last_of("\\:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+}  // namespace codec

@@ -1,0 +1,64 @@
+// The stream codec driver: one entry's packed data through the method's coder into
+// the output stream, and the verdict on the result.
+#include <new>
+
+#include "codec/archive_codec.h"
+#include "codec/errors.h"
+#include "codec/lzh.h"
+#include "codec/rle.h"
+#include "runtime/clock.h"
+
+namespace codec {
+
+void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
+                                  std::int32_t destSize, std::uint32_t checksum, std::uint8_t method,
+                                  const std::string& methodId, bool locked) {
+    if (locked && Key == 0) throw EInvalidKey();
+    std::uint32_t running = 0;
+    const std::uint32_t started = runtime::TickCount();
+    switch (method) {
+    case kMethodStored:
+        if (sourceSize > 0) dest.CopyFrom(source, sourceSize);
+        break;
+    case kMethodRle:
+    case kMethodLzh:
+        RunCodec(dest, source, sourceSize, destSize, method, running, TCodecDirection::Expand);
+        break;
+    case kMethodCustom:
+        if (OnExpand) {
+            std::int32_t sum = 0;
+            OnExpand(dest, source, sourceSize, destSize, methodId, sum);
+            running = static_cast<std::uint32_t>(sum);
+        }
+        break;
+    default:
+        break;
+    }
+    ElapsedTime = static_cast<std::int32_t>(runtime::TickCount() - started);
+    if (method == kMethodStored || running == checksum) return;
+    if (!locked) throw EBadChecksum();
+    if (running + static_cast<std::uint32_t>(Key) != checksum) throw EInvalidKey();
+}
+
+void TArchiveCodec::RunCodec(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
+                             std::int32_t destSize, std::uint8_t method, std::uint32_t& checksum,
+                             TCodecDirection direction) {
+    try {
+        TCodecIo io(source, dest, sourceSize, OnShowProgress);
+        if (direction == TCodecDirection::Expand) {
+            if (method == kMethodRle) RleExpand(io);
+            if (method == kMethodLzh) LzhExpand(io, destSize);
+            io.Finish();
+            checksum = io.OutSum;
+        } else {
+            if (method == kMethodRle) RleCompress(io);
+            if (method == kMethodLzh) LzhCompress(io);
+            io.Finish();
+            checksum = io.InSum;
+        }
+    } catch (const std::bad_alloc&) {
+        throw runtime::EOutOfMemory();
+    }
+}
+
+}  // namespace codec

@@ -1,0 +1,79 @@
+// The file-system seam. The codec and the install logic touch files only through
+// this interface. Paths are Windows paths in the ANSI code page: backslash is the
+// separator, "C:" names a drive, letter case does not matter. Implementations:
+// win32/ (the real one), posix/ (for the tool on Linux: backslash maps to '/'),
+// memory/ (for tests: free space, locked and read-only files, failing operations).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/stream.h"
+
+namespace runtime {
+
+// File attribute bits as the platform's attribute call takes them.
+inline constexpr std::uint32_t kAttrReadOnly = 0x01;
+inline constexpr std::uint32_t kAttrHidden = 0x02;
+inline constexpr std::uint32_t kAttrSystem = 0x04;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrArchive = 0x20;
+inline constexpr std::uint32_t kAttrNormal = 0x80;
+
+// Platform error numbers that callers look at (Windows numbering on every platform).
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorDiskFull = 112;
+inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+
+// An open file.
+class TFileStream : public TStream {
+public:
+    // Sets the file's last-write time from a local MS-DOS date-time; false on failure.
+    virtual bool SetDosDateTime(std::uint32_t dosDateTime) = 0;
+};
+
+enum class FileAccess { Read, ReadWrite };
+// What other openers of the same file may do meanwhile.
+enum class FileShare { ReadWrite, Read, None };
+
+class IFileSystem {
+public:
+    IFileSystem() = default;
+    IFileSystem(const IFileSystem&) = delete;
+    IFileSystem& operator=(const IFileSystem&) = delete;
+    virtual ~IFileSystem() = default;
+
+    // A file (not a folder) of that name exists.
+    virtual bool FileExists(const std::string& path) = 0;
+    // A folder of that name exists.
+    virtual bool DirectoryExists(const std::string& path) = 0;
+    // Free bytes on a drive: 0 the current drive, 1 A:, 2 B:, 3 C:, ...; -1 when unknown.
+    virtual std::int64_t DiskFree(int drive) = 0;
+    // Creates one folder level; false when it cannot (LastError tells why).
+    virtual bool MakeDir(const std::string& path) = 0;
+    // Creates a file, or truncates an existing one, open for reading and writing and
+    // shared with no one, with normal attributes. Null when it cannot.
+    virtual std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) = 0;
+    // Opens an existing file. Null when it cannot.
+    virtual std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access,
+                                                        FileShare share) = 0;
+    // The attribute bits, or -1 when nothing of that name exists.
+    virtual std::int64_t ReadAttributes(const std::string& path) = 0;
+    virtual bool ChangeAttributes(const std::string& path, std::uint32_t attributes) = 0;
+    virtual bool EraseFile(const std::string& path) = 0;
+    // Copies a file; with failIfExists false an existing target is replaced.
+    virtual bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) = 0;
+    // Moves or renames a file; an existing target is not replaced.
+    virtual bool MoveFileTo(const std::string& source, const std::string& target) = 0;
+    // The platform error number of the last call that failed.
+    virtual std::uint32_t LastError() const = 0;
+};
+
+// The file system of the machine the program runs on.
+IFileSystem& PlatformFileSystem();
+
+}  // namespace runtime

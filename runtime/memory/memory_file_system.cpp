@@ -1,0 +1,317 @@
+#include "runtime/memory/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace runtime {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ParentKey(const std::string& key) {
+    const auto slash = key.find_last_of('\\');
+    if (slash == std::string::npos) return {};
+    if (slash == 2) return key.substr(0, 2);  // "C:\X" -> "C:"
+    return key.substr(0, slash);
+}
+
+}  // namespace
+
+// An open handle on a file of the memory file system.
+class TMemoryFileSystem::Stream : public TFileStream {
+public:
+    Stream(TMemoryFileSystem& fs, std::string key, std::shared_ptr<File> file, FileAccess access, FileShare share)
+        : fs_(fs), key_(std::move(key)), file_(std::move(file)), access_(access), share_(share) {
+        ++file_->openCount;
+        if (access_ == FileAccess::ReadWrite) ++file_->writersOpen;
+        if (share_ > file_->tightestShare) file_->tightestShare = share_;
+        ++fs_.openHandles_;
+    }
+    ~Stream() override {
+        --file_->openCount;
+        if (access_ == FileAccess::ReadWrite) --file_->writersOpen;
+        if (file_->openCount == 0) file_->tightestShare = FileShare::ReadWrite;
+        --fs_.openHandles_;
+    }
+
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+        const auto size = static_cast<std::int64_t>(file_->data.size());
+        if (count <= 0 || position_ >= size) return 0;
+        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, size - position_));
+        std::memcpy(buffer, file_->data.data() + position_, static_cast<std::size_t>(n));
+        position_ += n;
+        return n;
+    }
+
+    std::int32_t Write(const void* buffer, std::int32_t count) override {
+        if (access_ != FileAccess::ReadWrite || count <= 0) return 0;
+        const std::int64_t end = position_ + count;
+        const std::int64_t growth = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(file_->data.size()));
+        std::int64_t* free = fs_.FreeOf(key_);
+        std::int64_t allowed = count;
+        if (free != nullptr && *free >= 0 && growth > *free) allowed = count - (growth - *free);  // the disk fills up
+        if (allowed <= 0) { fs_.lastError_ = kErrorDiskFull; return 0; }
+        const std::int64_t newEnd = position_ + allowed;
+        if (newEnd > static_cast<std::int64_t>(file_->data.size())) {
+            if (free != nullptr && *free >= 0) *free -= newEnd - static_cast<std::int64_t>(file_->data.size());
+            file_->data.resize(static_cast<std::size_t>(newEnd));
+        }
+        std::memcpy(file_->data.data() + position_, buffer, static_cast<std::size_t>(allowed));
+        position_ = newEnd;
+        return static_cast<std::int32_t>(allowed);
+    }
+
+    std::int32_t Seek(std::int32_t offset, SeekOrigin origin) override {
+        std::int64_t base = 0;
+        if (origin == SeekOrigin::Current) base = position_;
+        if (origin == SeekOrigin::End) base = static_cast<std::int64_t>(file_->data.size());
+        position_ = std::clamp<std::int64_t>(base + offset, 0, INT32_MAX);
+        return static_cast<std::int32_t>(position_);
+    }
+
+    bool SetDosDateTime(std::uint32_t dosDateTime) override {
+        if (access_ != FileAccess::ReadWrite) return false;
+        file_->dosDateTime = dosDateTime;
+        return true;
+    }
+
+private:
+    TMemoryFileSystem& fs_;
+    std::string key_;
+    std::shared_ptr<File> file_;
+    FileAccess access_;
+    FileShare share_;
+    std::int64_t position_ = 0;
+};
+
+TMemoryFileSystem::TMemoryFileSystem() { AddDrive('C', std::int64_t{1} << 30); }
+
+std::string TMemoryFileSystem::Key(const std::string& path) const {
+    std::string p;
+    for (char c : path) p.push_back(c == '/' ? '\\' : Upper(c));
+    std::string absolute;
+    if (p.size() >= 2 && p[1] == ':') {
+        absolute = p.substr(0, 2) + "\\" + p.substr(2);  // "C:" and "C:x" are taken from the root
+    } else if (!p.empty() && p[0] == '\\') {
+        absolute = std::string(1, currentDrive_) + ":" + p;
+    } else {
+        absolute = std::string(1, currentDrive_) + ":\\" + p;
+    }
+    // Collapse doubled separators and drop a trailing one; a drive's root is kept as "C:".
+    std::string out;
+    for (char c : absolute) {
+        if (c == '\\' && !out.empty() && out.back() == '\\') continue;
+        out.push_back(c);
+    }
+    while (out.size() > 2 && out.back() == '\\') out.pop_back();
+    return out;
+}
+
+void TMemoryFileSystem::AddDrive(char letter, std::int64_t freeBytes) {
+    free_[Upper(letter)] = freeBytes;
+    folders_.insert(std::string(1, Upper(letter)) + ":");
+}
+
+void TMemoryFileSystem::SetFreeSpace(char letter, std::int64_t freeBytes) { free_[Upper(letter)] = freeBytes; }
+void TMemoryFileSystem::SetCurrentDrive(char letter) { currentDrive_ = Upper(letter); }
+
+void TMemoryFileSystem::AddFolder(const std::string& path) {
+    std::string key = Key(path);
+    while (!key.empty() && key.size() > 2) {
+        folders_.insert(key);
+        key = ParentKey(key);
+    }
+}
+
+void TMemoryFileSystem::AddFile(const std::string& path, std::vector<std::uint8_t> data, std::uint32_t attributes,
+                                std::uint32_t dosDateTime) {
+    const std::string key = Key(path);
+    AddFolder(ParentKey(key));
+    auto file = std::make_shared<File>();
+    file->data = std::move(data);
+    file->attributes = attributes;
+    file->dosDateTime = dosDateTime;
+    files_[key] = std::move(file);
+}
+
+TMemoryFileSystem::File* TMemoryFileSystem::Find(const std::string& path) {
+    const auto it = files_.find(Key(path));
+    return it == files_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::uint8_t> TMemoryFileSystem::Contents(const std::string& path) {
+    const File* file = Find(path);
+    return file != nullptr ? file->data : std::vector<std::uint8_t>{};
+}
+
+void TMemoryFileSystem::SetLockedByOtherProcess(const std::string& path, bool locked) {
+    if (File* file = Find(path)) file->lockedByOtherProcess = locked;
+}
+
+void TMemoryFileSystem::FailCreateOf(const std::string& path) { failCreate_.insert(Key(path)); }
+void TMemoryFileSystem::FailMakeDirOf(const std::string& path) { failMakeDir_.insert(Key(path)); }
+
+std::vector<std::string> TMemoryFileSystem::Files() const {
+    std::vector<std::string> out;
+    for (const auto& [key, file] : files_) out.push_back(key);
+    return out;
+}
+
+std::vector<std::string> TMemoryFileSystem::Folders() const { return {folders_.begin(), folders_.end()}; }
+
+bool TMemoryFileSystem::ParentExists(const std::string& key) const {
+    const std::string parent = ParentKey(key);
+    return !parent.empty() && folders_.count(parent) != 0;
+}
+
+std::int64_t* TMemoryFileSystem::FreeOf(const std::string& key) {
+    const auto it = free_.find(key.empty() ? currentDrive_ : key[0]);
+    return it == free_.end() ? nullptr : &it->second;
+}
+
+bool TMemoryFileSystem::FileExists(const std::string& path) { return !path.empty() && files_.count(Key(path)) != 0; }
+
+bool TMemoryFileSystem::DirectoryExists(const std::string& path) {
+    return !path.empty() && folders_.count(Key(path)) != 0;
+}
+
+std::int64_t TMemoryFileSystem::DiskFree(int drive) {
+    const char letter = drive == 0 ? currentDrive_ : static_cast<char>('A' + drive - 1);
+    const auto it = free_.find(letter);
+    return it == free_.end() ? -1 : it->second;
+}
+
+bool TMemoryFileSystem::MakeDir(const std::string& path) {
+    if (path.empty()) return Fail(kErrorPathNotFound);
+    const std::string key = Key(path);
+    if (failMakeDir_.count(key) != 0) return Fail(kErrorAccessDenied);
+    if (folders_.count(key) != 0 || files_.count(key) != 0) return Fail(kErrorAlreadyExists);
+    if (!ParentExists(key)) return Fail(kErrorPathNotFound);
+    folders_.insert(key);
+    return true;
+}
+
+std::unique_ptr<TFileStream> TMemoryFileSystem::Open(const std::string& key, FileAccess access, FileShare share) {
+    auto& file = files_.at(key);
+    if (file->lockedByOtherProcess) { lastError_ = kErrorSharingViolation; return nullptr; }
+    if (access == FileAccess::ReadWrite && (file->attributes & kAttrReadOnly) != 0) {
+        lastError_ = kErrorAccessDenied;
+        return nullptr;
+    }
+    if (file->openCount > 0) {
+        const bool othersDenyAll = file->tightestShare == FileShare::None;
+        const bool othersDenyWrite = file->tightestShare == FileShare::Read && access == FileAccess::ReadWrite;
+        const bool weDenyTheirs = share == FileShare::None || (share == FileShare::Read && file->writersOpen > 0);
+        if (othersDenyAll || othersDenyWrite || weDenyTheirs) { lastError_ = kErrorSharingViolation; return nullptr; }
+    }
+    return std::make_unique<Stream>(*this, key, file, access, share);
+}
+
+std::unique_ptr<TFileStream> TMemoryFileSystem::CreateFileStream(const std::string& path) {
+    if (path.empty()) { lastError_ = kErrorPathNotFound; return nullptr; }
+    const std::string key = Key(path);
+    if (failCreate_.count(key) != 0 || folders_.count(key) != 0) { lastError_ = kErrorAccessDenied; return nullptr; }
+    if (!ParentExists(key)) { lastError_ = kErrorPathNotFound; return nullptr; }
+    auto it = files_.find(key);
+    if (it != files_.end()) {
+        File& existing = *it->second;
+        if (existing.lockedByOtherProcess || existing.openCount > 0) { lastError_ = kErrorSharingViolation; return nullptr; }
+        if ((existing.attributes & kAttrReadOnly) != 0) { lastError_ = kErrorAccessDenied; return nullptr; }
+        if (std::int64_t* free = FreeOf(key); free != nullptr && *free >= 0)
+            *free += static_cast<std::int64_t>(existing.data.size());
+        existing.data.clear();
+        existing.attributes = kAttrArchive;
+    } else {
+        files_[key] = std::make_shared<File>();
+    }
+    return Open(key, FileAccess::ReadWrite, FileShare::None);
+}
+
+std::unique_ptr<TFileStream> TMemoryFileSystem::OpenFileStream(const std::string& path, FileAccess access,
+                                                               FileShare share) {
+    if (path.empty()) { lastError_ = kErrorFileNotFound; return nullptr; }
+    const std::string key = Key(path);
+    if (files_.count(key) == 0) { lastError_ = ParentExists(key) ? kErrorFileNotFound : kErrorPathNotFound; return nullptr; }
+    return Open(key, access, share);
+}
+
+std::int64_t TMemoryFileSystem::ReadAttributes(const std::string& path) {
+    if (path.empty()) return -1;
+    const std::string key = Key(path);
+    if (folders_.count(key) != 0) return kAttrDirectory;
+    const auto it = files_.find(key);
+    if (it == files_.end()) return -1;
+    return it->second->attributes;
+}
+
+bool TMemoryFileSystem::ChangeAttributes(const std::string& path, std::uint32_t attributes) {
+    File* file = Find(path);
+    if (file == nullptr) return Fail(kErrorFileNotFound);
+    file->attributes = attributes & ~kAttrDirectory;
+    return true;
+}
+
+bool TMemoryFileSystem::EraseFile(const std::string& path) {
+    const std::string key = Key(path);
+    const auto it = files_.find(key);
+    if (it == files_.end()) return Fail(kErrorFileNotFound);
+    if (it->second->lockedByOtherProcess || it->second->openCount > 0) return Fail(kErrorSharingViolation);
+    if ((it->second->attributes & kAttrReadOnly) != 0) return Fail(kErrorAccessDenied);
+    if (std::int64_t* free = FreeOf(key); free != nullptr && *free >= 0)
+        *free += static_cast<std::int64_t>(it->second->data.size());
+    files_.erase(it);
+    return true;
+}
+
+bool TMemoryFileSystem::CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) {
+    const std::string from = Key(source);
+    const std::string to = Key(target);
+    const auto it = files_.find(from);
+    if (it == files_.end()) return Fail(kErrorFileNotFound);
+    if (it->second->lockedByOtherProcess) return Fail(kErrorSharingViolation);
+    if (!ParentExists(to) || folders_.count(to) != 0) return Fail(kErrorPathNotFound);
+    const auto existing = files_.find(to);
+    if (existing != files_.end()) {
+        if (failIfExists) return Fail(kErrorAlreadyExists);
+        if (existing->second->lockedByOtherProcess || existing->second->openCount > 0) return Fail(kErrorSharingViolation);
+        if ((existing->second->attributes & kAttrReadOnly) != 0) return Fail(kErrorAccessDenied);
+    }
+    std::int64_t* free = FreeOf(to);
+    const auto size = static_cast<std::int64_t>(it->second->data.size());
+    const std::int64_t old = existing != files_.end() ? static_cast<std::int64_t>(existing->second->data.size()) : 0;
+    if (free != nullptr && *free >= 0) {
+        if (size - old > *free) return Fail(kErrorDiskFull);
+        *free -= size - old;
+    }
+    auto copy = std::make_shared<File>();
+    copy->data = it->second->data;
+    copy->attributes = it->second->attributes;
+    copy->dosDateTime = it->second->dosDateTime;
+    files_[to] = std::move(copy);
+    return true;
+}
+
+bool TMemoryFileSystem::MoveFileTo(const std::string& source, const std::string& target) {
+    const std::string from = Key(source);
+    const std::string to = Key(target);
+    const auto it = files_.find(from);
+    if (it == files_.end()) return Fail(kErrorFileNotFound);
+    if (it->second->lockedByOtherProcess || it->second->openCount > 0) return Fail(kErrorSharingViolation);
+    if (files_.count(to) != 0 || folders_.count(to) != 0) return Fail(kErrorAlreadyExists);
+    if (!ParentExists(to)) return Fail(kErrorPathNotFound);
+    if (from[0] != to[0]) {  // across drives the bytes move from one drive's space to the other's
+        const auto size = static_cast<std::int64_t>(it->second->data.size());
+        std::int64_t* toFree = FreeOf(to);
+        if (toFree != nullptr && *toFree >= 0) {
+            if (size > *toFree) return Fail(kErrorDiskFull);
+            *toFree -= size;
+        }
+        if (std::int64_t* fromFree = FreeOf(from); fromFree != nullptr && *fromFree >= 0) *fromFree += size;
+    }
+    files_[to] = it->second;
+    files_.erase(from);
+    return true;
+}
+
+}  // namespace runtime

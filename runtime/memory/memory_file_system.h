@@ -1,0 +1,86 @@
+// A file system held in memory, for tests. It behaves like a Windows volume set:
+// drives with a settable amount of free space (writes past it fail as on a full disk),
+// case-insensitive backslash paths, read-only files, files held open by another
+// process, and creates or folder creations that are made to fail.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/file_system.h"
+
+namespace runtime {
+
+class TMemoryFileSystem : public IFileSystem {
+public:
+    struct File {
+        std::vector<std::uint8_t> data;
+        std::uint32_t attributes = kAttrArchive;
+        std::uint32_t dosDateTime = 0;
+        bool lockedByOtherProcess = false;  // every open, delete and move fails
+        int openCount = 0;
+        int writersOpen = 0;
+        FileShare tightestShare = FileShare::ReadWrite;  // tightest share mode among the open handles
+    };
+
+    // Drive C: exists with 1 GiB free and is the current drive; the current folder is C:\.
+    TMemoryFileSystem();
+
+    void AddDrive(char letter, std::int64_t freeBytes);
+    void SetFreeSpace(char letter, std::int64_t freeBytes);  // -1: cannot be determined
+    void SetCurrentDrive(char letter);
+    // Adds a file, creating its folders.
+    void AddFile(const std::string& path, std::vector<std::uint8_t> data, std::uint32_t attributes = kAttrArchive,
+                 std::uint32_t dosDateTime = 0);
+    void AddFolder(const std::string& path);  // and its parents
+    File* Find(const std::string& path);      // null when no such file
+    std::vector<std::uint8_t> Contents(const std::string& path);  // empty when no such file
+    void SetLockedByOtherProcess(const std::string& path, bool locked);
+    void FailCreateOf(const std::string& path);  // CreateFileStream of that path fails (access denied)
+    void FailMakeDirOf(const std::string& path); // MakeDir of that path fails (access denied)
+    // Every path of a file or folder, sorted, as the file system keeps them (upper case).
+    std::vector<std::string> Files() const;
+    std::vector<std::string> Folders() const;
+    int OpenHandles() const { return openHandles_; }
+
+    // IFileSystem
+    bool FileExists(const std::string& path) override;
+    bool DirectoryExists(const std::string& path) override;
+    std::int64_t DiskFree(int drive) override;
+    bool MakeDir(const std::string& path) override;
+    std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override;
+    std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override;
+    std::int64_t ReadAttributes(const std::string& path) override;
+    bool ChangeAttributes(const std::string& path, std::uint32_t attributes) override;
+    bool EraseFile(const std::string& path) override;
+    bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) override;
+    bool MoveFileTo(const std::string& source, const std::string& target) override;
+    std::uint32_t LastError() const override { return lastError_; }
+
+    // The key under which a path is kept: absolute, upper case, backslashes, no trailing one.
+    std::string Key(const std::string& path) const;
+
+private:
+    class Stream;
+    friend class Stream;
+
+    bool Fail(std::uint32_t code) { lastError_ = code; return false; }
+    bool ParentExists(const std::string& key) const;
+    std::unique_ptr<TFileStream> Open(const std::string& key, FileAccess access, FileShare share);
+    std::int64_t* FreeOf(const std::string& key);
+
+    std::map<std::string, std::shared_ptr<File>> files_;
+    std::set<std::string> folders_;
+    std::map<char, std::int64_t> free_;
+    std::set<std::string> failCreate_;
+    std::set<std::string> failMakeDir_;
+    char currentDrive_ = 'C';
+    std::uint32_t lastError_ = 0;
+    int openHandles_ = 0;
+};
+
+}  // namespace runtime

@@ -1,0 +1,51 @@
+// An ordered list of strings, each with an optional attached object.
+// The list shares its objects with whoever else holds them: clearing the list
+// drops its references, and a caller that keeps a reference keeps the object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace runtime {
+
+// Root of the objects that a string list can carry.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+class TStringList {
+public:
+    std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
+    const std::string& Strings(std::int32_t index) const { return items_.at(static_cast<std::size_t>(index)).text; }
+    const std::string& operator[](std::int32_t index) const { return Strings(index); }
+    const std::shared_ptr<TObject>& Objects(std::int32_t index) const {
+        return items_.at(static_cast<std::size_t>(index)).object;
+    }
+    // The attached object as its own class, or null when there is none of that class.
+    template <class T>
+    T* ObjectAs(std::int32_t index) const { return dynamic_cast<T*>(Objects(index).get()); }
+
+    std::int32_t Add(std::string text) { return AddObject(std::move(text), nullptr); }
+    std::int32_t AddObject(std::string text, std::shared_ptr<TObject> object) {
+        items_.push_back({std::move(text), std::move(object)});
+        return Count() - 1;
+    }
+    void Clear() { items_.clear(); }
+    // Replaces the contents with a copy of another list's strings (no objects).
+    void AssignStrings(const TStringList& other) {
+        items_.clear();
+        for (const auto& item : other.items_) items_.push_back({item.text, nullptr});
+    }
+
+private:
+    struct Item {
+        std::string text;
+        std::shared_ptr<TObject> object;
+    };
+    std::vector<Item> items_;
+};
+
+}  // namespace runtime

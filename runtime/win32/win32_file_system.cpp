@@ -1,0 +1,137 @@
+// The Windows file system through the ANSI ("A") functions of the kernel.
+#include <windows.h>
+
+#include <climits>
+
+#include "runtime/file_system.h"
+#include "runtime/win32/handle.h"
+
+namespace runtime {
+
+namespace {
+
+class Win32FileStream : public TFileStream {
+public:
+    explicit Win32FileStream(win32::FileHandle h) : h_(std::move(h)) {}
+
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+        if (count <= 0) return 0;
+        DWORD n = 0;
+        if (!::ReadFile(h_.Get(), buffer, static_cast<DWORD>(count), &n, nullptr)) return 0;
+        return static_cast<std::int32_t>(n);
+    }
+    std::int32_t Write(const void* buffer, std::int32_t count) override {
+        if (count <= 0) return 0;
+        DWORD n = 0;
+        if (!::WriteFile(h_.Get(), buffer, static_cast<DWORD>(count), &n, nullptr)) return 0;
+        return static_cast<std::int32_t>(n);
+    }
+    std::int32_t Seek(std::int32_t offset, SeekOrigin origin) override {
+        const DWORD method = origin == SeekOrigin::Beginning ? FILE_BEGIN : origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END;
+        LARGE_INTEGER distance;
+        distance.QuadPart = offset;
+        LARGE_INTEGER here;
+        if (!::SetFilePointerEx(h_.Get(), distance, &here, method)) {
+            distance.QuadPart = 0;
+            ::SetFilePointerEx(h_.Get(), distance, &here, FILE_CURRENT);
+        }
+        return here.QuadPart > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(here.QuadPart);
+    }
+    std::int32_t Size() override {
+        LARGE_INTEGER size;
+        if (!::GetFileSizeEx(h_.Get(), &size)) return 0;
+        return size.QuadPart > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(size.QuadPart);
+    }
+    bool SetDosDateTime(std::uint32_t dosDateTime) override {
+        FILETIME local;
+        FILETIME utc;
+        if (!::DosDateTimeToFileTime(static_cast<WORD>(dosDateTime >> 16), static_cast<WORD>(dosDateTime & 0xFFFF), &local))
+            return false;
+        if (!::LocalFileTimeToFileTime(&local, &utc)) return false;
+        return ::SetFileTime(h_.Get(), nullptr, nullptr, &utc) != 0;
+    }
+
+private:
+    win32::FileHandle h_;
+};
+
+class Win32FileSystem : public IFileSystem {
+public:
+    bool FileExists(const std::string& path) override {
+        const DWORD a = ::GetFileAttributesA(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    bool DirectoryExists(const std::string& path) override {
+        const DWORD a = ::GetFileAttributesA(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    std::int64_t DiskFree(int drive) override {
+        char root[4] = {'A', ':', '\\', 0};
+        const char* rootArg = nullptr;
+        if (drive > 0) {
+            if (drive > 26) return -1;
+            root[0] = static_cast<char>('A' + drive - 1);
+            rootArg = root;
+        }
+        ULARGE_INTEGER available;
+        if (!::GetDiskFreeSpaceExA(rootArg, &available, nullptr, nullptr)) return -1;
+        return available.QuadPart > static_cast<ULONGLONG>(INT64_MAX) ? INT64_MAX
+                                                                         : static_cast<std::int64_t>(available.QuadPart);
+    }
+    bool MakeDir(const std::string& path) override { return Result(::CreateDirectoryA(path.c_str(), nullptr)); }
+    std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override {
+        win32::FileHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.Valid()) return Failed();
+        return std::make_unique<Win32FileStream>(std::move(h));
+    }
+    std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override {
+        const DWORD desired = access == FileAccess::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+        const DWORD shareMode = share == FileShare::ReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                : share == FileShare::Read    ? FILE_SHARE_READ
+                                                              : 0;
+        win32::FileHandle h(::CreateFileA(path.c_str(), desired, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                          nullptr));
+        if (!h.Valid()) return Failed();
+        return std::make_unique<Win32FileStream>(std::move(h));
+    }
+    std::int64_t ReadAttributes(const std::string& path) override {
+        const DWORD a = ::GetFileAttributesA(path.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) {
+            lastError_ = ::GetLastError();
+            return -1;
+        }
+        return a;
+    }
+    bool ChangeAttributes(const std::string& path, std::uint32_t attributes) override {
+        return Result(::SetFileAttributesA(path.c_str(), attributes));
+    }
+    bool EraseFile(const std::string& path) override { return Result(::DeleteFileA(path.c_str())); }
+    bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) override {
+        return Result(::CopyFileA(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE));
+    }
+    bool MoveFileTo(const std::string& source, const std::string& target) override {
+        return Result(::MoveFileA(source.c_str(), target.c_str()));
+    }
+    std::uint32_t LastError() const override { return lastError_; }
+
+private:
+    bool Result(BOOL ok) {
+        if (!ok) lastError_ = ::GetLastError();
+        return ok != 0;
+    }
+    std::unique_ptr<TFileStream> Failed() {
+        lastError_ = ::GetLastError();
+        return nullptr;
+    }
+    std::uint32_t lastError_ = 0;
+};
+
+}  // namespace
+
+IFileSystem& PlatformFileSystem() {
+    static Win32FileSystem fs;
+    return fs;
+}
+
+}  // namespace runtime

@@ -1,0 +1,56 @@
+// Module resources of the running program, or of a library file that is loaded as
+// data only (its code never runs), through the kernel's resource functions.
+#include <windows.h>
+
+#include "runtime/resources.h"
+#include "runtime/win32/handle.h"
+
+namespace runtime {
+
+namespace {
+
+// Reads a resource in place; keeps the library module that holds it loaded.
+class ResourceStream : public TReadOnlyMemoryStream {
+public:
+    ResourceStream(const void* data, std::int32_t size, win32::ModuleHandle module)
+        : TReadOnlyMemoryStream(data, size), module_(std::move(module)) {}
+
+private:
+    win32::ModuleHandle module_;
+};
+
+class Win32Resources : public IResourceSource {
+public:
+    ResourceResult Open(const std::string& type, const std::string& name, const std::string& library) override {
+        ResourceResult result;
+        win32::ModuleHandle loaded;
+        HMODULE module = nullptr;
+        if (!library.empty()) {
+            loaded = win32::ModuleHandle(::LoadLibraryExA(
+                library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+            if (loaded.Get() == nullptr) {
+                result.status = ResourceStatus::LibraryNotLoaded;
+                return result;
+            }
+            module = loaded.Get();
+        }
+        HRSRC info = ::FindResourceA(module, name.c_str(), type.c_str());
+        if (info == nullptr) return result;
+        HGLOBAL block = ::LoadResource(module, info);
+        const void* data = block != nullptr ? ::LockResource(block) : nullptr;
+        if (data == nullptr) return result;
+        const DWORD size = ::SizeofResource(module, info);
+        result.status = ResourceStatus::Ok;
+        result.stream = std::make_unique<ResourceStream>(data, static_cast<std::int32_t>(size), std::move(loaded));
+        return result;
+    }
+};
+
+}  // namespace
+
+IResourceSource& PlatformResources() {
+    static Win32Resources resources;
+    return resources;
+}
+
+}  // namespace runtime
