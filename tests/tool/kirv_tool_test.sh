@@ -1,0 +1,512 @@
+#!/usr/bin/env bash
+# Drives the kirv tool as a process, one group of cases per CTest test.
+#
+#   kirv_tool_test.sh GROUP WORK_DIR KIRV_COMMAND...
+#
+# KIRV_COMMAND is how to start the tool: the native binary, or the emulator followed
+# by kirv.exe. Every case works in WORK_DIR with relative paths, so that the same
+# cases run natively and under Wine.
+set -u
+
+group=$1
+work=$2
+shift 2
+KIRV=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+under_wine=0
+case "${KIRV[*]}" in *.exe*) under_wine=1 ;; esac
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+failures=0
+
+kirv() { "${KIRV[@]}" "$@"; }
+
+# run ARGS...: runs the tool; leaves its status in $rc, its output in out.bin (bytes)
+# and out.txt (text, without carriage returns), its errors in err.txt.
+run() {
+    kirv "$@" >out.bin 2>err.txt
+    rc=$?
+    tr -d '\r' <out.bin >out.txt
+    sed -i 's/\r$//' err.txt
+}
+
+fail() {
+    echo "FAIL [$group]: $*"
+    failures=$((failures + 1))
+}
+
+expect_rc() { [ "$rc" = "$1" ] || fail "$2: exit status $rc, expected $1; stderr: $(head -c 600 err.txt)"; }
+expect_err() { grep -qF -- "$1" err.txt || fail "$2: stderr lacks \"$1\"; stderr: $(head -c 600 err.txt)"; }
+expect_out() { grep -qF -- "$1" out.txt || fail "$2: stdout lacks \"$1\"; stdout: $(head -c 600 out.txt)"; }
+expect_file() { [ -f "$1" ] || fail "$2: $1 missing"; }
+expect_no_file() { [ ! -e "$1" ] || fail "$2: $1 exists"; }
+expect_same() { cmp -s "$1" "$2" || fail "$3: $1 and $2 differ"; }
+
+hex() { od -An -tx1 -v "$1" | tr -s ' \n' '  ' | sed 's/^ *//; s/ *$//'; }
+# from_hex "61 62" > file
+from_hex() {
+    local escaped=""
+    for b in $1; do escaped+="\\x$b"; done
+    printf "%b" "$escaped"
+}
+repeat_hex() { local out=""; for ((i = 0; i < $2; i++)); do out+="$1 "; done; echo "$out"; }
+size_of() { stat -c %s "$1"; }
+mtime_of() { stat -c %Y "$1"; }
+# A byte at an offset of a file, as two hex digits, and its replacement.
+byte_at() { od -An -tx1 -j "$2" -N 1 "$1" | tr -d ' \n'; }
+flip_byte() {
+    local old
+    old=$(byte_at "$1" "$2")
+    printf "%b" "\\x$(printf '%02x' $((0x$old ^ 0xFF)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+# Offset of the first entry's packed data: archive header, entry header, name.
+first_data_offset() { echo $((21 + 25 + $(od -An -tu2 -j 21 -N 2 "$1" | tr -d ' '))); }
+
+# A folder tree with sub-folders, a read-only file, text, runs and random bytes,
+# and dates from every part of the range.
+make_tree() {
+    local root=$1
+    mkdir -p "$root/sub/deep" "$root/Other"
+    printf 'hello, world\n' >"$root/a.txt"
+    seq 1 20000 >"$root/sub/numbers.txt"
+    head -c 70000 /dev/zero | tr '\0' 'x' >"$root/sub/deep/runs.bin"
+    python3 -c "import random,sys; sys.stdout.buffer.write(random.Random(7).randbytes(50000))" >"$root/sub/deep/random.bin"
+    : >"$root/Other/empty.txt"
+    printf 'keep me\n' >"$root/readonly.txt"
+    chmod 444 "$root/readonly.txt"
+    touch -d '2001-02-03 04:05:07' "$root/a.txt"
+    touch -d '2019-08-09 10:11:12' "$root/sub/numbers.txt"
+    touch -d '1999-12-31 23:59:59' "$root/sub/deep/runs.bin"
+    touch -d '2024-02-29 12:00:01' "$root/sub/deep/random.bin" "$root/Other/empty.txt" "$root/readonly.txt"
+}
+TREE_FILES="a.txt sub/numbers.txt sub/deep/runs.bin sub/deep/random.bin Other/empty.txt readonly.txt"
+
+# ---------------------------------------------------------------------------
+group_examples() {
+    # method | plain bytes | packed bytes
+    local cases=(
+        "lzh|61|f6 80"
+        "lzh|61 62 63|f6 fb bd e0"
+        "lzh|61 61 61 61|f6 c6 00 00"
+        "lzh|$(repeat_hex 20 60)|c5 1d 80"
+        "lzh||"
+        "rle|61 61 61 61 62|61 94 04 62"
+        "rle|$(repeat_hex 78 300)|78 94 ff 78 94 2d"
+        "rle||"
+    )
+    local n=0
+    for row in "${cases[@]}"; do
+        IFS='|' read -r method plain packed <<<"$row"
+        n=$((n + 1))
+        local what="$method example $n"
+        from_hex "$plain" >plain$n
+        from_hex "$packed" >packed$n
+        # Packing through standard input and output ...
+        kirv encode -m "$method" <plain$n >got$n 2>err.txt
+        rc=$?
+        expect_rc 0 "$what: encode"
+        [ "$(hex got$n)" = "$(hex packed$n)" ] || fail "$what: encode gave '$(hex got$n)', expected '$(hex packed$n)'"
+        # ... and unpacking between named files.
+        local count=()
+        [ "$method" = lzh ] && count=(-n "$(size_of plain$n)")
+        run decode -m "$method" "${count[@]}" packed$n back$n
+        expect_rc 0 "$what: decode"
+        [ "$(hex back$n)" = "$(hex plain$n)" ] || fail "$what: decode gave '$(hex back$n)', expected '$(hex plain$n)'"
+    done
+}
+
+# ---------------------------------------------------------------------------
+group_roundtrip() {
+    # Several MB of text, runs (of every byte, 0x1A and CR LF included) and random bytes.
+    python3 - <<'PY' >mixed.bin
+import random, sys
+r = random.Random(2024)
+words = b"the quick brown fox jumps over a lazy dog while packing archives".split()
+out = bytearray()
+while len(out) < 3_500_000:
+    kind = r.randrange(3)
+    if kind == 0:
+        out += b" ".join(r.choice(words) for _ in range(r.randrange(5, 300))) + b"\r\n"
+    elif kind == 1:
+        out += bytes([r.randrange(256)]) * r.randrange(1, 3000)
+    else:
+        out += r.randbytes(r.randrange(1, 6000))
+out += b"\x1a\r\n\x00\x94\x94\x94"
+sys.stdout.buffer.write(out)
+PY
+    local size
+    size=$(size_of mixed.bin)
+    for method in rle lzh; do
+        local count=()
+        [ "$method" = lzh ] && count=(-n "$size")
+        run encode -m "$method" mixed.bin packed.$method
+        expect_rc 0 "$method: encode file"
+        run decode -m "$method" "${count[@]}" packed.$method back.$method
+        expect_rc 0 "$method: decode file"
+        expect_same mixed.bin back.$method "$method: file round trip"
+        # The same through pipes: standard streams must be binary.
+        kirv encode -m "$method" <mixed.bin 2>err.txt | kirv decode -m "$method" "${count[@]}" >piped.$method 2>>err.txt
+        expect_same mixed.bin piped.$method "$method: piped round trip"
+        kirv encode -m "$method" - - <mixed.bin >dashed.$method 2>err.txt
+        expect_same packed.$method dashed.$method "$method: '-' means the standard streams"
+    done
+}
+
+# ---------------------------------------------------------------------------
+check_extracted_tree() {
+    local src=$1 dst=$2 what=$3
+    for f in $TREE_FILES; do
+        expect_file "$dst/$f" "$what"
+        expect_same "$src/$f" "$dst/$f" "$what: content of $f"
+        local want got
+        want=$(mtime_of "$src/$f")
+        want=$((want - want % 2))
+        got=$(mtime_of "$dst/$f")
+        [ "$got" = "$want" ] || fail "$what: $f dated $got, expected $want"
+    done
+    [ "$(stat -c %a "$dst/readonly.txt")" = 444 ] || fail "$what: readonly.txt has mode $(stat -c %a "$dst/readonly.txt")"
+    [ $(($(stat -c 0%a "$dst/a.txt") & 0200)) != 0 ] || fail "$what: a.txt lost its write permission"
+}
+
+group_archive() {
+    make_tree src
+    for method in non rle lzh; do
+        local id=${method^^}
+        run create -m "$method" -C src "tree.$method" .
+        expect_rc 0 "$method: create"
+        [ "$(head -c 8 "tree.$method" | od -An -c | tr -d ' ')" = "KIRV032$id" ] ||
+            fail "$method: header starts $(head -c 8 "tree.$method" | od -An -c)"
+
+        run list "tree.$method"
+        expect_rc 0 "$method: list"
+        expect_out "Method" "$method: list header"
+        expect_out 'sub\deep\random.bin' "$method: names relative with backslashes"
+        [ "$(grep -c "^$id " out.txt)" = 6 ] || fail "$method: list shows $(grep -c "^$id " out.txt) $id rows"
+        # Entries come in name order, folder by folder.
+        [ "$(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')" = 'Other\empty.txt a.txt readonly.txt sub\deep\random.bin sub\deep\runs.bin sub\numbers.txt ' ] ||
+            fail "$method: order $(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')"
+
+        run test "tree.$method"
+        expect_rc 0 "$method: test"
+        expect_out "6 entries tested, 0 failed" "$method: test summary"
+
+        run extract -C "out.$method/target" "tree.$method"
+        expect_rc 0 "$method: extract"
+        check_extracted_tree src "out.$method/target" "$method: extract"
+    done
+
+    # One row in full: method, sizes, date, time, checksum, lock mark, name.
+    run list tree.lzh
+    local row
+    row=$(grep ' a\.txt$' out.txt | tr -s ' ')
+    [[ "$row" =~ ^LZH\ 13\ [0-9]+\ 2001-02-03\ 04:05:06\ 00000492\ no\ a\.txt$ ]] || fail "list row for a.txt: '$row'"
+    # The columns line up under the header.
+    [ "$(awk '{print index($0, "Name")}' out.txt | head -1)" = "$(grep ' a\.txt$' out.txt | awk '{print index($0, "a.txt")}')" ] ||
+        fail "list columns are not aligned: $(cat out.txt)"
+
+    # Dates outside the MS-DOS range are clamped.
+    mkdir -p dates
+    : >dates/old
+    : >dates/late
+    touch -d '1970-01-02 00:00:00' dates/old
+    touch -d '2200-06-01 00:00:00' dates/late
+    run create -C dates dates.kirv old late
+    expect_rc 0 "clamped dates: create"
+    run list dates.kirv
+    expect_out "1980-01-01 00:00:00" "a date before 1980 clamps to the first moment"
+    expect_out "2107-12-31 23:59:58" "a date after 2107 clamps to the last moment"
+
+    # Paths are taken relative to -C; a file named directly keeps its folder in its name.
+    run create -C src part.kirv sub/numbers.txt Other
+    expect_rc 0 "create of named paths"
+    run list part.kirv
+    expect_out 'sub\numbers.txt' "named file keeps its relative path"
+    expect_out 'Other\empty.txt' "named folder packed"
+    [ "$(grep -c 'a\.txt' out.txt)" = 0 ] || fail "create packed more than it was given"
+
+    # Selection by name in another letter case, with either separator.
+    run extract -C sel tree.lzh 'SUB\NUMBERS.TXT' a.TXT sub/DEEP/runs.BIN
+    expect_rc 0 "selective extract"
+    expect_same src/sub/numbers.txt sel/sub/numbers.txt "selected entry written under its stored name"
+    expect_file sel/a.txt "second selected entry"
+    expect_file sel/sub/deep/runs.bin "selected with slashes"
+    expect_no_file sel/readonly.txt "unselected entry"
+    expect_no_file sel/sub/deep/random.bin "unselected entry in a selected folder"
+    run extract -C sel2 tree.lzh a.txt no-such-entry
+    expect_rc 1 "a name that is not in the archive"
+    expect_err "no-such-entry: not in the archive" "the missing name is reported"
+    expect_file sel2/a.txt "the other names are still extracted"
+
+    # Extracting again over the files replaces them, the read-only one too. (Root may
+    # write to read-only files anyway, so this runs as an unprivileged user where it can.)
+    if [ "$under_wine" = 0 ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+        mkdir -m 777 twice
+        as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+        as_nobody "${KIRV[@]}" extract -C twice tree.lzh >out.bin 2>err.txt
+        as_nobody "${KIRV[@]}" extract -C twice tree.lzh >out.bin 2>err.txt
+        rc=$?
+    else
+        run extract -C twice tree.lzh
+        run extract -C twice tree.lzh
+    fi
+    expect_rc 0 "extracting over an earlier extraction"
+    check_extracted_tree src twice "extracting over an earlier extraction"
+
+    # Without -C, extraction goes into the current folder.
+    mkdir here && (cd here && kirv extract ../tree.rle >../out.bin 2>../err.txt)
+    rc=$?
+    expect_rc 0 "extract into the current folder"
+    expect_same src/sub/deep/runs.bin here/sub/deep/runs.bin "extract into the current folder"
+
+    # Locked archives.
+    run create --key 1234 -C src locked.kirv .
+    expect_rc 0 "locked: create"
+    [ "$(od -An -tx1 -j 17 -N 4 locked.kirv | tr -d ' \n')" = 01000000 ] || fail "locked: archive lock flag not set"
+    run list locked.kirv
+    [ "$(grep -c ' yes  ' out.txt)" = 6 ] || fail "locked: list marks $(grep -c ' yes  ' out.txt) of 6 entries"
+    run test locked.kirv
+    expect_rc 1 "locked: test without the key"
+    expect_err 'a.txt: File locked -- valid key required' "locked: test without the key names the entry"
+    run test --key 99 locked.kirv
+    expect_rc 1 "locked: test with a wrong key"
+    expect_err "File locked -- valid key required" "locked: wrong key"
+    run test --key 1234 locked.kirv
+    expect_rc 0 "locked: test with the key"
+    run extract -C nokey locked.kirv
+    expect_rc 1 "locked: extract without the key"
+    expect_no_file nokey/a.txt "locked: nothing written without the key"
+    run extract --key 1234 -C withkey locked.kirv
+    expect_rc 0 "locked: extract with the key"
+    check_extracted_tree src withkey "locked: extract with the key"
+    # A key only mixes into the checksums: the packed data is that of the unlocked archive.
+    [ "$(size_of locked.kirv)" = "$(size_of tree.lzh)" ] || fail "locked: size differs from the unlocked archive"
+
+    # The same input gives the same bytes: twice, and from a copy made in another order.
+    run create -C src again.lzh .
+    expect_same tree.lzh again.lzh "determinism: same tree twice"
+    mkdir -p copy/Other copy/sub/deep
+    for f in $(echo $TREE_FILES | tr ' ' '\n' | tac); do cp -p "src/$f" "copy/$f"; done
+    run create -C copy copy.lzh .
+    expect_same tree.lzh copy.lzh "determinism: a copy made in reverse order"
+
+    # Replacing an archive; a failing create keeps the old one and leaves nothing behind.
+    run create -C src tree.lzh .
+    expect_rc 0 "create over an existing archive"
+    cp tree.lzh before.lzh
+    run create -C src tree.lzh a.txt no-such-file
+    expect_rc 1 "create with a missing input"
+    expect_err "no-such-file: no such file or folder" "missing input named"
+    expect_same before.lzh tree.lzh "failed create keeps the old archive"
+    if [ "$under_wine" = 0 ]; then
+        # A write that fails part way (a file-size limit): no partial archive.
+        (
+            trap '' XFSZ
+            ulimit -f 64
+            kirv create -C src tree.lzh . >out.bin 2>err.txt
+        )
+        rc=$?
+        expect_rc 1 "create that fails while writing"
+        expect_err "Stream write error" "write failure reported"
+        expect_same before.lzh tree.lzh "failed write keeps the old archive"
+        [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind: $(ls | grep '\.tmp$')"
+    fi
+    [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind: $(ls | grep '\.tmp$')"
+}
+
+# ---------------------------------------------------------------------------
+group_damaged() {
+    seq 1 3000 >data.txt
+    printf 'second\n' >second.txt
+    for method in non rle lzh; do
+        run create -m "$method" "one.$method" data.txt second.txt
+        local at
+        at=$(($(first_data_offset "one.$method") + 40))
+        cp "one.$method" "flipped.$method"
+        flip_byte "flipped.$method" "$at"
+        run test "flipped.$method"
+        expect_rc 1 "$method: test of a flipped byte"
+        expect_err "data.txt: Bad checksum during expansion -- data may be invalid" "$method: flipped byte"
+        run extract -C "x.$method" "flipped.$method"
+        expect_rc 1 "$method: extract of a flipped byte"
+        expect_err "data.txt: Bad checksum during expansion -- data may be invalid" "$method: extract flipped byte"
+        expect_same second.txt "x.$method/second.txt" "$method: the entry after the damaged one is extracted"
+    done
+
+    # Cut inside the archive header, or a wrong signature.
+    head -c 10 one.lzh >short.kirv
+    cp one.lzh unsigned.kirv
+    flip_byte unsigned.kirv 0
+    for archive in short.kirv unsigned.kirv; do
+        for command in list test extract; do
+            run "$command" "$archive"
+            expect_rc 1 "$command of $archive"
+            expect_err "kirv: Can't recognize compressed file header" "$command of $archive"
+        done
+    done
+
+    # Cut inside the packed data of the last entry, or inside an entry header.
+    head -c $(($(size_of one.lzh) - 3)) one.lzh >cut-data.kirv
+    run test cut-data.kirv
+    expect_rc 1 "test of an archive cut in its packed data"
+    expect_err "second.txt: packed data runs past the end of the archive" "cut data"
+    local second_header
+    second_header=$(($(first_data_offset one.lzh) + $(od -An -tu4 -j 33 -N 4 one.lzh | tr -d ' ')))
+    head -c $((second_header + 10)) one.lzh >cut-header.kirv
+    for command in list test extract; do
+        run "$command" cut-header.kirv
+        expect_rc 1 "$command of an archive cut in an entry header"
+        expect_err "belong to no entry" "$command of a cut entry header"
+        expect_err "do not add up to the archive's total" "$command of a cut entry header: total"
+    done
+}
+
+# ---------------------------------------------------------------------------
+group_hostile() {
+    local hostile=('..\evil' 'a\..\..\evil' '\abs-kirv-test' 'C:\x' '/abs-kirv-test' 'a/../../evil'
+                   '...\evil' 'a\.. \evil')
+    python3 "$here/make_archive.py" hostile.kirv good.txt "${hostile[@]}" 'sub\good.txt' 'b/good.txt'
+    mkdir -p out/target
+    run extract -C out/target hostile.kirv
+    expect_rc 1 "hostile names: extract"
+    for name in "${hostile[@]}"; do
+        expect_err "kirv: $name: not extracted" "hostile name $name is reported"
+    done
+    expect_err "the name climbs out of its folder through '..'" "reason for a '..' name"
+    expect_err "the name is an absolute path" "reason for an absolute name"
+    expect_err "the name begins with a drive letter" "reason for a drive letter"
+    [ "$(cat out/target/good.txt)" = "data of good.txt" ] || fail "good entry before the hostile ones"
+    [ "$(cat out/target/sub/good.txt)" = 'data of sub\good.txt' ] || fail "good entry after the hostile ones"
+    [ "$(cat out/target/b/good.txt)" = "data of b/good.txt" ] || fail "good entry with a slash"
+    [ -z "$(find . -name '*evil*')" ] || fail "written outside the target: $(find . -name '*evil*')"
+    [ -z "$(find . -name '*x')" ] || fail "drive-letter entry written: $(find . -name '*x')"
+    [ -z "$(find out -path '*abs-kirv-test*')" ] || fail "absolute entry written: $(find out -path '*abs-kirv-test*')"
+    if [ -e /abs-kirv-test ]; then
+        fail "absolute entry written to the root"
+        rm -f /abs-kirv-test
+    fi
+    [ "$under_wine" = 1 ] && expect_no_file "${KIRV_BUILD_DIR:-.}/wineprefix/drive_c/x" "drive-letter entry written to drive C"
+
+    # An entry named "*" does not end the expansion early.
+    python3 "$here/make_archive.py" star.kirv first.txt '*' last.txt
+    mkdir star && (cd star && kirv extract ../star.kirv >../out.bin 2>../err.txt)
+    expect_file star/first.txt "entry before '*'"
+    expect_file star/last.txt "entry after '*'"
+
+    # Names with control bytes are shown escaped.
+    python3 "$here/make_archive.py" control.kirv $'red\x1b[31m.txt'
+    run list control.kirv
+    expect_out 'red\x1B[31m.txt' "control byte shown escaped"
+    grep -q $'\x1b' out.txt && fail "list printed a raw escape byte"
+
+    # A wrong total: the entries are listed, and the mismatch reported.
+    python3 "$here/make_archive.py" total.kirv --total 5 one.txt two.txt
+    run test total.kirv
+    expect_rc 1 "test of a wrong total"
+    expect_err "do not add up to the archive's total" "wrong total"
+}
+
+# ---------------------------------------------------------------------------
+group_usage() {
+    printf 'x\n' >file.txt
+    kirv create ok.kirv file.txt >/dev/null 2>&1
+    # exit status | command line
+    local cases=(
+        "2|"
+        "2|frobnicate"
+        "2|create"
+        "2|create only.kirv"
+        "2|create -m zip x.kirv file.txt"
+        "2|create --key abc x.kirv file.txt"
+        "2|create x.kirv ../file.txt"
+        "2|create x.kirv /etc"
+        "2|list"
+        "2|list a.kirv b.kirv"
+        "2|test --bogus ok.kirv"
+        "2|extract"
+        "2|encode file.txt"
+        "2|encode -m non file.txt"
+        "2|decode -m lzh file.txt"
+        "2|decode -m rle -n 4 file.txt"
+        "2|decode -m lzh -n -1 file.txt"
+        "0|--version"
+        "0|--help"
+        "0|create --help"
+        "0|list --help"
+        "0|test --help"
+        "0|extract --help"
+        "0|encode --help"
+        "0|decode --help"
+        "1|list missing.kirv"
+        "1|test missing.kirv"
+        "1|encode -m rle missing.bin"
+        "1|create x.kirv missing.txt"
+    )
+    for row in "${cases[@]}"; do
+        IFS='|' read -r want line <<<"$row"
+        # shellcheck disable=SC2086
+        run $line
+        expect_rc "$want" "kirv $line"
+        if [ "$want" = 0 ]; then
+            [ -s out.txt ] || fail "kirv $line: printed nothing"
+        else
+            grep -q '^kirv: ' err.txt || fail "kirv $line: no 'kirv: ' message; stderr: $(cat err.txt)"
+            [ -s out.txt ] && fail "kirv $line: wrote to standard output: $(head -c 200 out.txt)"
+        fi
+    done
+    expect_no_file x.kirv "a refused create writes nothing"
+    run --version
+    expect_out "kirv " "version line"
+    run create --help
+    expect_out "Usage:" "command help"
+    expect_out "--key" "create help lists --key"
+}
+
+# ---------------------------------------------------------------------------
+group_limits() {
+    # Sparse files: refused before a byte of them is read.
+    truncate -s 2147483648 huge.bin
+    run create big.kirv huge.bin
+    expect_rc 1 "a file of 2 GiB"
+    expect_err "huge.bin: file is 2 GiB or larger" "a file of 2 GiB"
+    expect_no_file big.kirv "nothing written for a file of 2 GiB"
+    truncate -s 1200000000 part1.bin
+    truncate -s 1200000000 part2.bin
+    run create big.kirv part1.bin part2.bin
+    expect_rc 1 "files that add up to more than 2 GiB"
+    expect_err "the files add up to 2 GiB or more" "total over the limit"
+    expect_no_file big.kirv "nothing written for a total over the limit"
+    [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind"
+    run encode -m rle huge.bin huge.rle
+    expect_rc 1 "encode of a file of 2 GiB"
+    expect_err "input is 2 GiB or larger" "encode of a file of 2 GiB"
+    rm -f huge.bin part1.bin part2.bin
+}
+
+# ---------------------------------------------------------------------------
+group_progress() {
+    # On a terminal a bar is drawn on standard error; the archive is the same.
+    make_tree src
+    kirv create -C src plain.kirv . >/dev/null 2>&1
+    script -qec "$(printf '%q ' "${KIRV[@]}") create -C src shown.kirv ." /dev/null >tty.txt 2>&1
+    grep -q '%' tty.txt || fail "no progress shown on a terminal: $(cat -v tty.txt | head -c 300)"
+    expect_same plain.kirv shown.kirv "progress does not change the archive"
+    run create -C src quiet.kirv .
+    [ -s err.txt ] && fail "progress drawn although standard error is no terminal: $(cat -v err.txt)"
+}
+
+case "$group" in
+examples | roundtrip | archive | damaged | hostile | usage | limits | progress) "group_$group" ;;
+*)
+    echo "unknown group $group" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+    echo "[$group]: $failures check(s) failed"
+    exit 1
+fi
+echo "[$group]: all checks passed"

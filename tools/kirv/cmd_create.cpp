@@ -1,0 +1,103 @@
+// kirv create: packs files and folders into a new archive. The archive is written
+// under a temporary name beside its final one and renamed into place only when it is
+// complete, so a failure leaves no partial archive (and keeps an older one).
+#include <cctype>
+
+#include "codec/archive_writer.h"
+#include "runtime/exception.h"
+#include "tools/kirv/commands.h"
+#include "tools/kirv/gather.h"
+#include "tools/kirv/platform.h"
+#include "tools/kirv/streams.h"
+#include "tools/kirv/tool_errors.h"
+
+namespace kirv {
+
+namespace {
+
+// Removes the temporary file on every way out, unless it became the archive.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(runtime::IFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile() {
+        if (!kept_) fs_.EraseFile(path_);
+    }
+    const std::string& Path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    runtime::IFileSystem& fs_;
+    std::string path_;
+    bool kept_ = false;
+};
+
+std::string TemporaryNameFor(runtime::IFileSystem& fs, const std::string& archive) {
+    const std::string stem = archive + ".kirv" + std::to_string(platform::ProcessId());
+    std::string name = stem + ".tmp";
+    for (int n = 1; fs.FileExists(name) || fs.DirectoryExists(name); ++n) name = stem + "-" + std::to_string(n) + ".tmp";
+    return name;
+}
+
+}  // namespace
+
+std::uint8_t MethodNumber(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "rle") return codec::kMethodRle;
+    if (lower == "lzh") return codec::kMethodLzh;
+    return codec::kMethodStored;
+}
+
+int RunCreate(const TCreateOptions& options, TConsole& console) {
+    const std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, console);
+    CheckLimits(files);
+
+    runtime::IFileSystem& fs = runtime::PlatformFileSystem();
+    codec::TArchiveCodec codec(fs, runtime::PlatformResources());
+    codec.Key = options.key;
+    codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
+
+    TTemporaryFile temporary(fs, TemporaryNameFor(fs, options.archive));
+    std::unique_ptr<runtime::TFileStream> out = fs.CreateFileStream(temporary.Path());
+    if (!out) throw runtime::EFCreateError(options.archive);
+
+    std::int64_t total = 0;
+    for (const TInputFile& f : files) total += f.size;
+    console.BeginJob(total);
+    {
+        codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
+        for (const TInputFile& f : files) {
+            console.BeginItem(f.size, f.name);
+            std::unique_ptr<runtime::TFileStream> in =
+                fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
+            if (!in) throw runtime::EFOpenError(f.path);
+            TCountingReader counted(*in);
+            codec::TArchiveEntrySource source;
+            source.name = f.name;
+            source.dosDateTime = f.dosDateTime;
+            source.attributes = f.attributes;
+            source.data = &counted;
+            source.size = static_cast<std::int32_t>(f.size);
+            try {
+                writer.Add(source);
+            } catch (const runtime::Exception& e) {
+                console.Error(f.name, e.Message());
+                return 1;
+            }
+            // A file that shrank after it was measured would leave a wrong size in its entry.
+            if (counted.Count() != f.size) throw EFileChanged(f.name);
+            // Stream positions are 32-bit: an archive that reaches the limit cannot be addressed.
+            if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
+        }
+        writer.Finish();
+    }
+    console.EndJob();
+    out.reset();
+    if (!platform::RenameOver(temporary.Path(), options.archive)) throw runtime::EFCreateError(options.archive);
+    temporary.Keep();
+    return 0;
+}
+
+}  // namespace kirv

@@ -1,0 +1,71 @@
+// kirv encode / kirv decode: one raw packed stream through a coder, without archive
+// headers, from a file or standard input to a file or standard output.
+#include "codec/archive_codec.h"
+#include "runtime/exception.h"
+#include "tools/kirv/commands.h"
+#include "tools/kirv/platform.h"
+#include "tools/kirv/streams.h"
+#include "tools/kirv/tool_errors.h"
+
+namespace kirv {
+
+namespace {
+
+bool IsStandard(const std::string& path) { return path.empty() || path == "-"; }
+
+int RunStream(const TStreamOptions& options, TConsole& console, codec::TCodecDirection direction) {
+    const std::uint8_t method = MethodNumber(options.method);
+    if (direction == codec::TCodecDirection::Expand) {
+        if (method == codec::kMethodLzh && !options.haveCount) throw ELzhNeedsCount();
+        if (method != codec::kMethodLzh && options.haveCount) throw ECountOnlyForLzh();
+    }
+    std::unique_ptr<TStdioStream> in = TStdioStream::OpenInput(options.input);
+    // A named regular file is read to its size (and shows progress); anything else up
+    // to the most that one run can read.
+    std::int32_t sourceSize = INT32_MAX;
+    bool sized = false;
+    if (!IsStandard(options.input)) {
+        const platform::PathInfo info = platform::Inspect(options.input);
+        if (info.kind == platform::PathKind::File) {
+            if (info.size > INT32_MAX) throw EInputTooLarge();
+            sourceSize = static_cast<std::int32_t>(info.size);
+            sized = true;
+        }
+    }
+    std::unique_ptr<TStdioStream> out = TStdioStream::OpenOutput(options.output);
+
+    codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
+    if (sized) {
+        codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
+        console.BeginJob(sourceSize);
+        console.BeginItem(sourceSize, options.input);
+    }
+    TCountingReader counted(*in);
+    std::uint32_t sum = 0;
+    codec.RunCodec(*out, counted, sourceSize, options.count, method, sum, direction);
+    console.EndJob();
+    // Reading stops at the limit; input beyond it must not vanish unnoticed. (An LZH
+    // decoder stops at its count and may leave input unread on purpose.)
+    const bool readsAll = !(direction == codec::TCodecDirection::Expand && method == codec::kMethodLzh);
+    if (readsAll && counted.Count() == sourceSize) {
+        std::uint8_t probe = 0;
+        if (in->Read(&probe, 1) == 1) {
+            if (sized) throw EFileChanged(options.input);
+            throw EInputTooLarge();
+        }
+    }
+    out->Close();
+    return 0;
+}
+
+}  // namespace
+
+int RunEncode(const TStreamOptions& options, TConsole& console) {
+    return RunStream(options, console, codec::TCodecDirection::Compress);
+}
+
+int RunDecode(const TStreamOptions& options, TConsole& console) {
+    return RunStream(options, console, codec::TCodecDirection::Expand);
+}
+
+}  // namespace kirv

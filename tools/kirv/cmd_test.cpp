@@ -1,0 +1,48 @@
+// kirv test: expands every entry into a sink that keeps nothing and checks it.
+#include <cstdio>
+
+#include "codec/errors.h"
+#include "runtime/exception.h"
+#include "tools/kirv/archive_file.h"
+#include "tools/kirv/commands.h"
+#include "tools/kirv/streams.h"
+
+namespace kirv {
+
+int RunTest(const TTestOptions& options, TConsole& console) {
+    codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
+    codec.Key = options.key;
+    codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
+    const TOpenedArchive archive = OpenArchive(codec, options.archive);
+
+    int failed = 0;
+    for (const TProblem& p : StructureProblems(archive)) {
+        if (p.subject.empty()) console.Error(p.message);
+        else console.Error(p.subject, p.message);
+        ++failed;
+    }
+    std::int64_t total = 0;
+    for (const TCatalogueEntry& e : archive.entries) total += e.info->CompressedSize > 0 ? e.info->CompressedSize : 0;
+    console.BeginJob(total);
+    int bad = 0;
+    for (const TCatalogueEntry& e : archive.entries) {
+        const codec::TPackedFileInfo& info = *e.info;
+        console.BeginItem(info.CompressedSize > 0 ? info.CompressedSize : 0, e.name);
+        TSummingSink sink;
+        try {
+            archive.stream->SetPosition(PackedDataPosition(e));
+            codec.ProcessStream(sink, *archive.stream, info.CompressedSize, info.ExpandedSize, info.Checksum,
+                                info.Method, archive.methodId, info.Locked);
+            if (info.Method == codec::kMethodStored) CheckStoredEntry(info, sink.Sum(), codec.Key);
+        } catch (const runtime::Exception& ex) {
+            console.Error(e.name, ex.Message());
+            ++bad;
+        }
+    }
+    console.EndJob();
+    const auto count = static_cast<int>(archive.entries.size());
+    std::printf("%d entries tested, %d failed\n", count, bad);
+    return failed + bad > 0 ? 1 : 0;
+}
+
+}  // namespace kirv

@@ -1,0 +1,56 @@
+// The tool's commands, one function each; main.cpp turns the command line into these
+// option sets. Each returns the exit status: 0 done, 1 a data or file error (already
+// reported). Usage errors and fatal errors leave as exceptions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/kirv/console.h"
+
+namespace kirv {
+
+struct TCreateOptions {
+    std::string method = "lzh";
+    std::int32_t key = 0;
+    std::string folder;  // the base folder of the paths; empty: the current folder
+    std::string archive;
+    std::vector<std::string> paths;
+};
+
+struct TListOptions {
+    std::string archive;
+};
+
+struct TTestOptions {
+    std::int32_t key = 0;
+    std::string archive;
+};
+
+struct TExtractOptions {
+    std::int32_t key = 0;
+    std::string folder;  // where to extract; empty: the current folder
+    std::string archive;
+    std::vector<std::string> names;  // empty: every entry
+};
+
+struct TStreamOptions {
+    std::string method;
+    bool haveCount = false;
+    std::int32_t count = 0;
+    std::string input;   // empty or "-": standard input
+    std::string output;  // empty or "-": standard output
+};
+
+int RunCreate(const TCreateOptions& options, TConsole& console);
+int RunList(const TListOptions& options, TConsole& console);
+int RunTest(const TTestOptions& options, TConsole& console);
+int RunExtract(const TExtractOptions& options, TConsole& console);
+int RunEncode(const TStreamOptions& options, TConsole& console);
+int RunDecode(const TStreamOptions& options, TConsole& console);
+
+// The method number of "non", "rle" or "lzh" (any letter case).
+std::uint8_t MethodNumber(const std::string& name);
+
+}  // namespace kirv

@@ -1,0 +1,118 @@
+#include "tools/kirv/gather.h"
+
+#include <algorithm>
+#include <set>
+
+#include "codec/archive_format.h"
+#include "runtime/file_system.h"
+#include "tools/kirv/entry_names.h"
+#include "tools/kirv/platform.h"
+#include "tools/kirv/tool_errors.h"
+
+namespace kirv {
+
+namespace {
+
+constexpr std::int64_t kLargestSize = INT32_MAX;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The parts of a command-line path, without "." and empty parts; refuses a path that
+// is absolute or climbs out of the base folder.
+std::vector<std::string> RelativeParts(const std::string& path) {
+    if (UnsafeNameReason(path) != nullptr) throw EPathOutsideBase(path);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string JoinNative(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (IsSeparator(folder.back()) || folder.back() == ':') return folder + name;
+    return folder + platform::kSeparator + name;
+}
+
+class TGatherer {
+public:
+    TGatherer(std::vector<TInputFile>& out, TConsole& console) : out_(out), console_(console) {}
+
+    void Walk(const std::string& path, const std::string& name, const std::string& shown, bool named) {
+        const platform::PathInfo info = platform::Inspect(path);
+        switch (info.kind) {
+        case platform::PathKind::Missing: throw EInputNotFound(shown);
+        case platform::PathKind::Other: throw EInputNotRegular(shown);
+        case platform::PathKind::File: AddFile(path, name, info); return;
+        case platform::PathKind::Folder: break;
+        }
+        if (info.throughLink && !named) {
+            console_.Note(shown + ": link to a folder, not followed");
+            return;
+        }
+        std::vector<std::string> children;
+        if (!platform::ListFolder(path, children)) throw EFolderUnreadable(shown);
+        std::sort(children.begin(), children.end());
+        for (const std::string& child : children) {
+            // On POSIX a backslash may be part of a file name; in an archive it separates folders.
+            if (child.find('\\') != std::string::npos)
+                throw EUnsafeInputName(JoinNative(shown, child), "its name holds a backslash, the archive's separator");
+            Walk(JoinNative(path, child), name.empty() ? child : name + "\\" + child, JoinNative(shown, child), false);
+        }
+    }
+
+private:
+    void AddFile(const std::string& path, const std::string& name, const platform::PathInfo& info) {
+        if (const char* reason = UnsafeNameReason(name)) throw EUnsafeInputName(name, reason);
+        if (!seen_.insert(name).second) return;
+        TInputFile file;
+        file.name = name;
+        file.path = path;
+        file.size = info.size;
+        file.dosDateTime = info.dosDateTime;
+        file.attributes = static_cast<std::uint16_t>(runtime::kAttrArchive | (info.readOnly ? runtime::kAttrReadOnly : 0));
+        out_.push_back(std::move(file));
+    }
+
+    std::vector<TInputFile>& out_;
+    TConsole& console_;
+    std::set<std::string> seen_;
+};
+
+}  // namespace
+
+std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
+                                     TConsole& console) {
+    std::vector<TInputFile> files;
+    TGatherer gatherer(files, console);
+    for (const std::string& given : paths) {
+        const std::vector<std::string> parts = RelativeParts(given);
+        std::string native = baseFolder.empty() ? std::string(".") : baseFolder;
+        std::string name;
+        for (const std::string& part : parts) {
+            native = JoinNative(native, part);
+            name = name.empty() ? part : name + "\\" + part;
+        }
+        // "." names the base folder itself, which must then be a folder.
+        if (name.empty() && platform::Inspect(native).kind == platform::PathKind::File) throw EFolderUnreadable(native);
+        gatherer.Walk(native, name, given, true);
+    }
+    return files;
+}
+
+void CheckLimits(const std::vector<TInputFile>& files) {
+    std::int64_t total = 0;
+    for (const TInputFile& f : files) {
+        if (f.size > kLargestSize) throw EFileTooLarge(f.name);
+        if (f.name.size() > static_cast<std::size_t>(codec::kMaxNameLength)) throw ENameTooLong(f.name.substr(0, 60));
+        total += f.size;
+    }
+    if (total > kLargestSize) throw ETotalTooLarge();
+}
+
+}  // namespace kirv

@@ -1,0 +1,32 @@
+// Gathering the files to pack: command-line paths taken relative to a base folder,
+// folders walked recursively in name order, each file with its entry name (relative
+// to the base folder, backslash separators), date, attributes and size. Inputs that
+// an archive cannot hold are refused before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/kirv/console.h"
+
+namespace kirv {
+
+struct TInputFile {
+    std::string name;          // the entry name
+    std::string path;          // where to read it
+    std::int64_t size = 0;
+    std::uint32_t dosDateTime = 0;
+    std::uint16_t attributes = 0;  // 0x20, plus 0x01 when read-only
+};
+
+// Raises EPathOutsideBase, EInputNotFound, EInputNotRegular, EFolderUnreadable and
+// EUnsafeInputName; links to folders found inside a folder are not followed (noted
+// on the console).
+std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
+                                     TConsole& console);
+
+// Raises EFileTooLarge, ENameTooLong or ETotalTooLarge for inputs the format cannot hold.
+void CheckLimits(const std::vector<TInputFile>& files);
+
+}  // namespace kirv

@@ -1,0 +1,110 @@
+// kirv: the command line. CLI11 reads it into the option sets of commands.h; the
+// commands do the work. Exit status: 0 success, 1 a data or file error, 2 a usage error.
+// GCC 12 sees a null dereference in the standard library's code as CLI11 inlines it
+// (a false alarm, in a system header); it is silenced for the CLI11 headers alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
+
+#include <cstdio>
+#include <new>
+
+#include "runtime/exception.h"
+#include "tools/kirv/commands.h"
+#include "tools/kirv/tool_errors.h"
+
+namespace {
+
+constexpr const char* kVersion = "kirv 1.0";
+constexpr int kExitData = 1;
+constexpr int kExitUsage = 2;
+
+CLI::Option* AddKey(CLI::App& command, std::int32_t& key, const char* what) {
+    return command.add_option("--key", key, what)->type_name("K");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kirv::TConsole console;
+    CLI::App app{"Creates, lists, tests and extracts KIRV archives, and packs raw streams with their methods.", "kirv"};
+    app.set_version_flag("--version", kVersion);
+    app.require_subcommand(1);
+    const auto methods = CLI::IsMember({"non", "rle", "lzh"}, CLI::ignore_case);
+    const auto coders = CLI::IsMember({"rle", "lzh"}, CLI::ignore_case);
+
+    kirv::TCreateOptions create;
+    CLI::App* createCmd = app.add_subcommand("create", "Pack files and folders into a new archive");
+    createCmd->add_option("-m,--method", create.method, "Packing method: non (stored), rle or lzh")
+        ->check(methods)
+        ->capture_default_str();
+    AddKey(*createCmd, create.key, "Lock every entry with this key (greater than 0)");
+    createCmd->add_option("-C,--directory", create.folder, "Take the paths from this folder (names are relative to it)")
+        ->type_name("DIR");
+    createCmd->add_option("ARCHIVE", create.archive, "The archive to write (replaced when it exists)")->required();
+    createCmd->add_option("PATH", create.paths, "Files and folders to pack (folders recursively)")->required();
+
+    kirv::TListOptions list;
+    CLI::App* listCmd = app.add_subcommand("list", "List the entries of an archive");
+    listCmd->add_option("ARCHIVE", list.archive, "The archive")->required();
+
+    kirv::TTestOptions test;
+    CLI::App* testCmd = app.add_subcommand("test", "Expand every entry without writing files and check it");
+    AddKey(*testCmd, test.key, "Key of a locked archive");
+    testCmd->add_option("ARCHIVE", test.archive, "The archive")->required();
+
+    kirv::TExtractOptions extract;
+    CLI::App* extractCmd = app.add_subcommand("extract", "Write entries as files");
+    AddKey(*extractCmd, extract.key, "Key of a locked archive");
+    extractCmd->add_option("-C,--directory", extract.folder, "Extract under this folder (made when missing)")
+        ->type_name("DIR");
+    extractCmd->add_option("ARCHIVE", extract.archive, "The archive")->required();
+    extractCmd->add_option("NAME", extract.names, "Entries to extract (letter case ignored); all when none given");
+
+    kirv::TStreamOptions encode;
+    CLI::App* encodeCmd = app.add_subcommand("encode", "Pack a raw stream (no archive header)");
+    encodeCmd->add_option("-m,--method", encode.method, "rle or lzh")->check(coders)->required();
+    encodeCmd->add_option("IN", encode.input, "Input file; standard input when omitted or -")->type_name("IN");
+    encodeCmd->add_option("OUT", encode.output, "Output file; standard output when omitted or -")->type_name("OUT");
+
+    kirv::TStreamOptions decode;
+    CLI::App* decodeCmd = app.add_subcommand("decode", "Unpack a raw stream (no archive header)");
+    decodeCmd->add_option("-m,--method", decode.method, "rle or lzh")->check(coders)->required();
+    CLI::Option* countOpt =
+        decodeCmd->add_option("-n,--count", decode.count, "Bytes to produce (needed for lzh)")
+            ->check(CLI::NonNegativeNumber)
+            ->type_name("COUNT");
+    decodeCmd->add_option("IN", decode.input, "Input file; standard input when omitted or -")->type_name("IN");
+    decodeCmd->add_option("OUT", decode.output, "Output file; standard output when omitted or -")->type_name("OUT");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        console.Error(e.what());
+        std::fputs("Run with --help for more information.\n", stderr);
+        return kExitUsage;
+    }
+
+    try {
+        if (createCmd->parsed()) return kirv::RunCreate(create, console);
+        if (listCmd->parsed()) return kirv::RunList(list, console);
+        if (testCmd->parsed()) return kirv::RunTest(test, console);
+        if (extractCmd->parsed()) return kirv::RunExtract(extract, console);
+        if (encodeCmd->parsed()) return kirv::RunEncode(encode, console);
+        decode.haveCount = countOpt->count() > 0;
+        return kirv::RunDecode(decode, console);
+    } catch (const kirv::EUsage& e) {
+        console.Error(e.Message());
+        return kExitUsage;
+    } catch (const runtime::Exception& e) {
+        console.Error(e.Message());
+    } catch (const std::bad_alloc&) {
+        console.Error(runtime::EOutOfMemory().Message());
+    } catch (const std::exception& e) {
+        console.Error(e.what());
+    }
+    return kExitData;
+}

@@ -1,0 +1,47 @@
+// What the tool needs from the operating system beyond the file-system seam: facts
+// about the files it packs, listing folders, replacing a file by rename, and the
+// console. One implementation per platform (platform_posix.cpp, platform_win32.cpp).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kirv::platform {
+
+// The separator of native paths.
+extern const char kSeparator;
+
+enum class PathKind { Missing, File, Folder, Other };
+
+struct PathInfo {
+    PathKind kind = PathKind::Missing;
+    // The folder is reached through a symbolic link or reparse point.
+    bool throughLink = false;
+    std::int64_t size = 0;
+    // Last modification as a local MS-DOS date-time, clamped to 1980-2107.
+    std::uint32_t dosDateTime = 0;
+    bool readOnly = false;
+};
+
+// Looks at a path, following links.
+PathInfo Inspect(const std::string& path);
+
+// The names in a folder (without "." and ".."), in no particular order; false when
+// the folder cannot be read.
+bool ListFolder(const std::string& path, std::vector<std::string>& names);
+
+// Renames `from` to `to`, replacing a file that is there.
+bool RenameOver(const std::string& from, const std::string& to);
+
+std::uint32_t ProcessId();
+
+// Switches a standard stream to binary mode (no newline translation).
+void SetBinaryMode(std::FILE* stream);
+bool IsTerminal(std::FILE* stream);
+
+// Prepares the file system for extraction into `folder` (free space is measured there).
+void PrepareExtraction(const std::string& folder);
+
+}  // namespace kirv::platform

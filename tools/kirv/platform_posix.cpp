@@ -1,0 +1,94 @@
+// The tool's platform services on POSIX.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "runtime/dos_time.h"
+#include "runtime/posix/posix_file_system.h"
+#include "tools/kirv/platform.h"
+
+namespace kirv::platform {
+
+const char kSeparator = '/';
+
+namespace {
+
+std::uint32_t DosTimeOf(std::time_t t) {
+    std::tm local{};
+    if (::localtime_r(&t, &local) == nullptr) return runtime::PackDosDateTime({});
+    runtime::DosDateTimeParts parts;
+    parts.year = local.tm_year + 1900;
+    parts.month = local.tm_mon + 1;
+    parts.day = local.tm_mday;
+    parts.hour = local.tm_hour;
+    parts.minute = local.tm_min;
+    // A leap second (60) is kept inside the minute.
+    parts.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    return runtime::PackDosDateTime(parts);
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+}  // namespace
+
+PathInfo Inspect(const std::string& path) {
+    PathInfo info;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return info;
+    if (S_ISDIR(st.st_mode)) {
+        info.kind = PathKind::Folder;
+        struct stat lst {};
+        info.throughLink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+        return info;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        info.kind = PathKind::Other;
+        return info;
+    }
+    info.kind = PathKind::File;
+    info.size = static_cast<std::int64_t>(st.st_size);
+    info.dosDateTime = DosTimeOf(st.st_mtime);
+    // The same rule as the file system's read-only attribute: no write bit at all.
+    info.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return info;
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>& names) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return false;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    return true;
+}
+
+bool RenameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+void SetBinaryMode(std::FILE*) {}
+
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+void PrepareExtraction(const std::string& folder) {
+    // Free space is asked of the nearest folder that exists already.
+    const std::string native = folder.empty() ? std::string(".") : runtime::TPosixFileSystem::NativePath(folder);
+    std::size_t length = native.size();
+    struct stat st {};
+    while (length > 0 && (::stat(native.substr(0, length).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        const auto cut = native.find_last_of('/', length - 1);
+        // "a/b" goes on with "a", "/a" with "/"; a last relative part with the current folder.
+        length = cut == std::string::npos ? 0 : (cut == 0 ? 1 : cut);
+    }
+    static_cast<runtime::TPosixFileSystem&>(runtime::PlatformFileSystem())
+        .SetFreeSpaceRoot(length > 0 ? native.substr(0, length) : std::string(1, '.'));
+}
+
+}  // namespace kirv::platform

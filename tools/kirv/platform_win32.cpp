@@ -1,0 +1,97 @@
+// The tool's platform services on Windows (ANSI functions, like the file-system seam).
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "runtime/dos_time.h"
+#include "tools/kirv/platform.h"
+
+namespace kirv::platform {
+
+const char kSeparator = '\\';
+
+namespace {
+
+std::uint32_t DosTimeOf(const FILETIME& utc) {
+    FILETIME local;
+    SYSTEMTIME st;
+    // The same conversion, in reverse, as the one that dates extracted files.
+    if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &st))
+        return runtime::PackDosDateTime({});
+    runtime::DosDateTimeParts parts;
+    parts.year = st.wYear;
+    parts.month = st.wMonth;
+    parts.day = st.wDay;
+    parts.hour = st.wHour;
+    parts.minute = st.wMinute;
+    parts.second = st.wSecond;
+    return runtime::PackDosDateTime(parts);
+}
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (Valid()) ::FindClose(h_);
+    }
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+}  // namespace
+
+PathInfo Inspect(const std::string& path) {
+    PathInfo info;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return info;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        info.kind = PathKind::Folder;
+        info.throughLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        return info;
+    }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        info.kind = PathKind::Other;
+        return info;
+    }
+    info.kind = PathKind::File;
+    info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    info.dosDateTime = DosTimeOf(data.ftLastWriteTime);
+    info.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return info;
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>& names) {
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA found;
+    FindHandle find(::FindFirstFileA(pattern.c_str(), &found));
+    if (!find.Valid()) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileA(find.Get(), &found));
+    return ::GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::uint32_t ProcessId() { return ::GetCurrentProcessId(); }
+
+void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY); }
+
+bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+
+void PrepareExtraction(const std::string&) {}
+
+}  // namespace kirv::platform

@@ -1,0 +1,83 @@
+#include "tools/kirv/streams.h"
+
+#include "codec/archive_format.h"
+#include "runtime/exception.h"
+#include "tools/kirv/platform.h"
+
+namespace kirv {
+
+namespace {
+
+bool IsStandard(const std::string& path) { return path.empty() || path == "-"; }
+
+}  // namespace
+
+std::unique_ptr<TStdioStream> TStdioStream::OpenInput(const std::string& path) {
+    if (IsStandard(path)) {
+        platform::SetBinaryMode(stdin);
+        return std::make_unique<TStdioStream>(stdin, false);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) throw runtime::EFOpenError(path);
+    return std::make_unique<TStdioStream>(f, true);
+}
+
+std::unique_ptr<TStdioStream> TStdioStream::OpenOutput(const std::string& path) {
+    if (IsStandard(path)) {
+        std::fflush(stdout);
+        platform::SetBinaryMode(stdout);
+        return std::make_unique<TStdioStream>(stdout, false);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) throw runtime::EFCreateError(path);
+    return std::make_unique<TStdioStream>(f, true);
+}
+
+TStdioStream::~TStdioStream() {
+    if (owned_ && file_ != nullptr) std::fclose(file_);
+}
+
+std::int32_t TStdioStream::Read(void* buffer, std::int32_t count) {
+    if (count <= 0 || file_ == nullptr) return 0;
+    return static_cast<std::int32_t>(std::fread(buffer, 1, static_cast<std::size_t>(count), file_));
+}
+
+std::int32_t TStdioStream::Write(const void* buffer, std::int32_t count) {
+    if (count <= 0 || file_ == nullptr) return 0;
+    return static_cast<std::int32_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), file_));
+}
+
+std::int32_t TStdioStream::Seek(std::int32_t offset, runtime::SeekOrigin origin) {
+    if (file_ == nullptr) return 0;
+    const int whence = origin == runtime::SeekOrigin::Beginning ? SEEK_SET
+                       : origin == runtime::SeekOrigin::Current ? SEEK_CUR
+                                                                 : SEEK_END;
+    if (!(offset == 0 && whence == SEEK_CUR)) std::fseek(file_, offset, whence);
+    const long here = std::ftell(file_);
+    if (here < 0) return 0;
+    return here > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(here);
+}
+
+void TStdioStream::Close() {
+    if (file_ == nullptr) return;
+    bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    if (owned_) {
+        ok = std::fclose(file_) == 0 && ok;
+        file_ = nullptr;
+    }
+    if (!ok) throw runtime::EWriteError();
+}
+
+std::int32_t TSummingSink::Write(const void* buffer, std::int32_t count) {
+    if (count <= 0) return 0;
+    sum_ = codec::AddToChecksum(sum_, static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(count));
+    return count;
+}
+
+std::int32_t TCountingReader::Read(void* buffer, std::int32_t count) {
+    const std::int32_t n = inner_.Read(buffer, count);
+    if (n > 0) count_ += n;
+    return n;
+}
+
+}  // namespace kirv

@@ -1,0 +1,70 @@
+// Streams of the tool: standard input and output (or a named file) as a stream, a
+// sink that only sums what it is given, and a reader that counts what passes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "runtime/stream.h"
+
+namespace kirv {
+
+// A C stdio stream. Sequential use only: Seek reports the position and moves when
+// the file allows it.
+class TStdioStream : public runtime::TStream {
+public:
+    // Opens the named file for reading or for writing, or takes standard input or
+    // output for "" and "-" (switched to binary mode). Raises EFOpenError or
+    // EFCreateError.
+    static std::unique_ptr<TStdioStream> OpenInput(const std::string& path);
+    static std::unique_ptr<TStdioStream> OpenOutput(const std::string& path);
+    // Takes a stdio stream; closes it at the end when `owned`.
+    TStdioStream(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
+    ~TStdioStream() override;
+
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    std::int32_t Seek(std::int32_t offset, runtime::SeekOrigin origin) override;
+
+    // Flushes written bytes and closes a named file; raises EWriteError when they
+    // could not all be written.
+    void Close();
+    bool IsNamedFile() const { return owned_; }
+
+private:
+    std::FILE* file_;
+    bool owned_;
+};
+
+// Takes every byte, keeps none: counts them and sums them modulo 2^32.
+class TSummingSink : public runtime::TStream {
+public:
+    std::int32_t Read(void*, std::int32_t) override { return 0; }
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    std::int32_t Seek(std::int32_t, runtime::SeekOrigin) override { return 0; }
+
+    std::uint32_t Sum() const { return sum_; }
+    void Reset() { sum_ = 0; }
+
+private:
+    std::uint32_t sum_ = 0;
+};
+
+// Reads through another stream and counts the bytes that pass.
+class TCountingReader : public runtime::TStream {
+public:
+    explicit TCountingReader(runtime::TStream& inner) : inner_(inner) {}
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    std::int32_t Write(const void*, std::int32_t) override { return 0; }
+    std::int32_t Seek(std::int32_t offset, runtime::SeekOrigin origin) override { return inner_.Seek(offset, origin); }
+
+    std::int64_t Count() const { return count_; }
+
+private:
+    runtime::TStream& inner_;
+    std::int64_t count_ = 0;
+};
+
+}  // namespace kirv
