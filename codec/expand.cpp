@@ -76,6 +76,9 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
             }
             if (path == "*") break;
         }
+        // A locked entry cannot be expanded without a key; refuse it before the file it
+        // would replace is truncated, so that an existing file is never lost to it.
+        if (entry.LockFlag > 0 && Key == 0) throw EInvalidKey();
         if (FreeSpaceFor(path) < entry.ExpandedSize) throw EInsufficientDiskSpace(path);
         if (MakeDirectories) ForceDirs(ExtractFilePath(path));
         std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);
