@@ -1,0 +1,131 @@
+#include "gradient/color_table.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "gradient/errors.h"
+
+namespace gradient {
+
+int StrToInt(const std::string& text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) throw EConvertError(text);
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') throw EConvertError(text);
+        value = value * 10 + (c - '0');
+        if (value > static_cast<std::int64_t>(INT_MAX) + 1) throw EConvertError(text);
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) throw EConvertError(text);
+    return static_cast<int>(value);
+}
+
+const char* SchemeValueName(TColor color) {
+    static constexpr const char* kNames[] = {
+        "Background",   "ActiveTitle",    "InactiveTitle",     "Menu",          "Window",
+        "WindowFrame",  "MenuText",       "WindowText",        "TitleText",     "ActiveBorder",
+        "InactiveBorder", "AppWorkspace", "Highlight",         "HighlightText", "ButtonFace",
+        "ButtonShadow", "GrayText",       "ButtonText",        "InactiveTitleText", "ButtonHilight",
+        "ButtonDkShadow", "ButtonLight",  "InfoText",          "InfoWindow"};
+    if (color <= clSystemColor || color > (clSystemColor | 24)) return nullptr;
+    return kNames[(color & 0xFF) - 1];
+}
+
+std::string ReadSchemeColor(const RegistryFactory& registry, const std::string& valueName) {
+    const std::unique_ptr<IRegistry> reg = registry();
+    reg->OpenKey("Control Panel\\Colors");  // a missing key leaves nothing open: the read gives ""
+    return reg->ReadString(valueName);
+}
+
+TRGBParts ParseRGBText(const std::string& text) {
+    std::size_t position = 0;  // 1-based position of the last character taken
+    const auto nextNumber = [&] {
+        int value = 0;
+        for (;;) {
+            ++position;
+            const std::string piece = position <= text.size() ? text.substr(position - 1, 1) : std::string();
+            if (piece.empty() || piece == " ") return value;
+            value = value * 10 + StrToInt(piece);
+        }
+    };
+    TRGBParts parts;
+    parts.red = nextNumber();
+    parts.green = nextNumber();
+    parts.blue = nextNumber();
+    return parts;
+}
+
+TRGBParts GetColorParts(TColor color, const RegistryFactory& registry) {
+    if (const char* name = SchemeValueName(color)) {
+        const std::string text = ReadSchemeColor(registry, name);
+        if (!text.empty()) return ParseRGBText(text);
+    }
+    return {static_cast<int>(color & 0xFF), static_cast<int>(color >> 8 & 0xFF), static_cast<int>(color >> 16 & 0xFF)};
+}
+
+namespace {
+
+// The nearest integer to (a - b) * 10000 / 255; the quotient is never halfway.
+std::int64_t RoundedStep(int a, int b) {
+    const std::int64_t n = static_cast<std::int64_t>(a - b) * 10000;
+    return n >= 0 ? (2 * n + 255) / 510 : -((-2 * n + 255) / 510);
+}
+
+}  // namespace
+
+TColorTable MakeColorTable(TColor colorStart, TColor colorEnd, bool swap, const RegistryFactory& registry) {
+    // Both colours are resolved before anything is computed, the end colour first.
+    const TRGBParts endParts = GetColorParts(colorEnd, registry);
+    const TRGBParts startParts = GetColorParts(colorStart, registry);
+    const std::uint32_t start = PackRGB(startParts);
+    const std::uint32_t end = PackRGB(endParts);
+    const std::uint32_t first = swap ? end : start;
+    const std::uint32_t last = swap ? start : end;
+
+    std::int64_t step[3];
+    std::int64_t accumulator[3];
+    for (int c = 0; c < 3; ++c) {
+        const int a = static_cast<int>(first >> (8 * c) & 0xFF);
+        const int b = static_cast<int>(last >> (8 * c) & 0xFF);
+        step[c] = RoundedStep(a, b);
+        accumulator[c] = static_cast<std::int64_t>(a) * 10000;
+    }
+
+    TColorTable table{};
+    table[0] = first;
+    for (std::size_t i = 1; i <= 254; ++i) {
+        std::uint32_t entry = 0;
+        for (int c = 0; c < 3; ++c) {
+            accumulator[c] -= step[c];
+            entry |= static_cast<std::uint32_t>(accumulator[c] / 10000) << (8 * c);
+        }
+        table[i] = entry;
+    }
+    table[255] = last;
+    return table;
+}
+
+std::array<TBandRect, 256> BandRects(int width, int height, TGradDirection direction) {
+    const bool leftRight = direction == TGradDirection::gdLeftRight;
+    const int size = leftRight ? width : height;
+    // The band pitch is kept in single precision; each start is the whole part of
+    // (i - 1) * d, computed exactly from that single value.
+    const float d = static_cast<float>(static_cast<double>(size) * (1.0 / 255.0));
+    const int t = static_cast<int>(d) + 1;
+    std::array<TBandRect, 256> bands{};
+    int position = 0;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        bands[i] = leftRight ? TBandRect{position, 0, position + t, height} : TBandRect{0, position, width, position + t};
+        position = static_cast<int>(static_cast<double>(i) * static_cast<double>(d));
+    }
+    return bands;
+}
+
+}  // namespace gradient

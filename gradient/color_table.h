@@ -1,0 +1,69 @@
+// The portable half of the gradient background: colour values, the user's colour
+// scheme, the 256-entry colour table in fixed point, and the geometry of the bands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "gradient/registry.h"
+
+namespace gradient {
+
+// A colour: 0x00BBGGRR, or 0x80000000 plus a system colour index.
+using TColor = std::uint32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clSystemColor = 0x80000000;
+inline constexpr TColor clScrollBar = clSystemColor | 0;
+inline constexpr TColor clWindow = clSystemColor | 5;
+inline constexpr TColor clBtnFace = clSystemColor | 15;
+
+enum class TGradDirection : std::uint8_t { gdUpDown = 0, gdLeftRight = 1 };
+
+struct TRGBParts {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const TRGBParts&) const = default;
+};
+
+// 0x00BBGGRR from the low 8 bits of each part.
+constexpr std::uint32_t PackRGB(const TRGBParts& p) {
+    return (static_cast<std::uint32_t>(p.red) & 0xFF) | (static_cast<std::uint32_t>(p.green) & 0xFF) << 8 |
+           (static_cast<std::uint32_t>(p.blue) & 0xFF) << 16;
+}
+
+// The registry value name under "Control Panel\Colors" of a system colour, or
+// nullptr for a colour that is not resolved through the scheme.
+const char* SchemeValueName(TColor color);
+
+// The text stored under that name in "Control Panel\Colors", or an empty text.
+std::string ReadSchemeColor(const RegistryFactory& registry, const std::string& valueName);
+
+// Three decimal numbers separated by single blanks, as the colour scheme stores them.
+TRGBParts ParseRGBText(const std::string& text);
+
+// Red, green and blue of a colour; system colours through the scheme when it has them.
+TRGBParts GetColorParts(TColor color, const RegistryFactory& registry);
+
+using TColorTable = std::array<std::uint32_t, 256>;
+
+// The colour of each band: entry 0 the first colour, entry 255 the last, the rest
+// stepped in fixed point (scaled by 10000). Swap exchanges the two colours.
+TColorTable MakeColorTable(TColor colorStart, TColor colorEnd, bool swap, const RegistryFactory& registry);
+
+struct TBandRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const TBandRect&) const = default;
+};
+
+// The rectangle of each of the 256 bands for a control of that size.
+std::array<TBandRect, 256> BandRects(int width, int height, TGradDirection direction);
+
+}  // namespace gradient

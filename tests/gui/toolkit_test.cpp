@@ -1,0 +1,277 @@
+// The toolkit and the gradient control on real windows (under Wine on a virtual display).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gradient/errors.h"
+#include "gradient/gradient.h"
+#include "tests/gui/fake_registry.h"
+#include "toolkit/application.h"
+#include "toolkit/controls.h"
+#include "toolkit/file_controls.h"
+#include "toolkit/forms.h"
+#include "toolkit/registry.h"
+
+namespace {
+
+using toolkit::TObject;
+
+class ToolkitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { toolkit::Application.Initialize(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+toolkit::TFormOptions SmallForm(const char* className) {
+    toolkit::TFormOptions o;
+    o.className = className;
+    o.width = 400;
+    o.height = 300;
+    return o;
+}
+
+TEST(GradientControl, AnswersEraseBackgroundWithOne) {
+    toolkit::TForm form(SmallForm("TGradientTestForm"));
+    gradient::TGradient g(&form, "Gradient1");
+    EXPECT_EQ(g.Perform(WM_ERASEBKGND, 0, 0), 1);
+    EXPECT_EQ(g.Perform(WM_PAINT, 0, 0), 0);
+    // Aligned to the parent's whole client area.
+    EXPECT_EQ(g.Width(), form.ClientWidth());
+    EXPECT_EQ(g.Height(), form.ClientHeight());
+    EXPECT_EQ(g.ColorStart(), gradient::clBlack);
+    EXPECT_EQ(g.ColorEnd(), gradient::clBlue);
+    EXPECT_EQ(g.ColorTable()[255], gradient::clBlue);
+}
+
+TEST(GradientControl, SetterWithoutParentWindowStoresAndRebuildsThenRaises) {
+    guitest::FakeRegistryData registry;
+    gradient::TGradient g(nullptr, "Gradient9", guitest::FakeRegistryFactory(registry));
+    try {
+        g.SetColorStart(gradient::clBlue);
+        ADD_FAILURE() << "no exception";
+    } catch (const toolkit::EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "Control 'Gradient9' has no parent window");
+    }
+    EXPECT_EQ(g.ColorStart(), gradient::clBlue);
+    EXPECT_EQ(g.ColorTable()[0], gradient::clBlue);
+    EXPECT_EQ(g.ColorTable()[255], gradient::clBlue);
+}
+
+TEST(GradientControl, BadSchemeValueKeepsTheTable) {
+    toolkit::TForm form(SmallForm("TGradientTestForm2"));
+    guitest::FakeRegistryData registry;
+    registry.values["Window"] = "1 x 3";
+    registry.values["Menu"] = guitest::kWrongType;
+    gradient::TGradient g(&form, "Gradient1", guitest::FakeRegistryFactory(registry));
+    g.SetColorStart(gradient::clBlue);
+    const auto before = g.ColorTable();
+    EXPECT_THROW(g.SetColorEnd(gradient::clWindow), gradient::EConvertError);
+    EXPECT_EQ(g.ColorEnd(), gradient::clWindow);
+    EXPECT_EQ(g.ColorTable(), before);
+    EXPECT_THROW(g.SetColorEnd(gradient::clSystemColor | 4), gradient::ERegistryException);
+    EXPECT_EQ(g.ColorTable(), before);
+    registry.values["Window"] = "0 0 0";
+    g.SetColorEnd(gradient::clWindow);
+    EXPECT_EQ(g.ColorTable()[255], 0u);
+}
+
+// Painted rows: band 1 covers band 0, and the last band reaches the bottom edge.
+TEST(GradientControl, PaintsTheBands) {
+    guitest::FakeRegistryData registry;
+    gradient::TGradient g(nullptr, "Gradient1", guitest::FakeRegistryFactory(registry));
+    g.SetBounds(0, 0, 10, 399);
+    toolkit::WindowDc screen(nullptr);
+    toolkit::MemoryDc memory(::CreateCompatibleDC(screen.Get()));
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 10, 399, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    toolkit::BitmapHandle dib(::CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    toolkit::SelectedObject selected(memory.Get(), dib.Get());
+    toolkit::TCanvas canvas(memory.Get());
+    g.Paint(canvas);  // black to blue, the defaults
+    const auto row = [&](int y) { return ::GetPixel(memory.Get(), 5, y); };
+    const auto& table = g.ColorTable();
+    EXPECT_EQ(row(0), table[1]);
+    EXPECT_EQ(row(1), table[2]);
+    EXPECT_EQ(row(2), table[2]);
+    EXPECT_EQ(row(396), table[254]);
+    EXPECT_EQ(row(397), table[255]);
+    EXPECT_EQ(row(398), table[255]);
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    static constexpr const char* kKey = "Software\\Kirv\\GuiTest";
+    void SetUp() override {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+        toolkit::RegKey owned(key);
+        const char text[] = "1 2 3";
+        const DWORD number = 7;
+        ::RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+        ::RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    }
+    void TearDown() override { ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+};
+
+TEST_F(RegistryTest, ReadsStringsAndRefusesOtherTypes) {
+    toolkit::TRegistry reg;
+    EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
+    EXPECT_EQ(reg.ReadString("Text"), "");  // no key open
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Kirv\\GuiTest"));
+    EXPECT_EQ(reg.ReadString("Text"), "1 2 3");
+    EXPECT_EQ(reg.ReadString("Missing"), "");
+    try {
+        reg.ReadString("Number");
+        ADD_FAILURE() << "no exception";
+    } catch (const gradient::ERegistryException& e) {
+        EXPECT_EQ(e.Message(), "Invalid data type for 'Number'");
+    }
+    EXPECT_FALSE(reg.OpenKey("Software\\Kirv\\NoSuchKey"));
+    EXPECT_EQ(reg.ReadString("Text"), "");
+}
+
+TEST(ColourScheme, SystemColoursFromTheUsersRegistry) {
+    toolkit::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Control Panel\\Colors"));
+    const std::string text = reg.ReadString("ButtonFace");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(gradient::GetColorParts(gradient::clBtnFace, toolkit::UserRegistry()), gradient::ParseRGBText(text));
+}
+
+TEST(Form, EnterPressesTheShownPanelsDefaultButton) {
+    toolkit::TForm form(SmallForm("TEnterTestForm"));
+    toolkit::TPanel first(&form, "First");
+    toolkit::TButton firstOk(&first, "FirstOk", "OK", true);
+    toolkit::TPanel second(&form, "Second");
+    toolkit::TButton secondOk(&second, "SecondOk", "OK", true);
+    toolkit::TButton secondOther(&second, "SecondOther", "Other");
+    std::vector<std::string> pressed;
+    for (toolkit::TButton* b : {&firstOk, &secondOk, &secondOther})
+        b->OnClick = [&pressed, b](TObject*) { pressed.push_back(b->Name()); };
+    form.Show();
+    second.Hide();
+    EXPECT_TRUE(form.PressEnter(form.Handle()));
+    first.Hide();
+    second.Show();
+    EXPECT_TRUE(form.PressEnter(form.Handle()));
+    EXPECT_TRUE(form.PressEnter(secondOther.Handle()));  // a focused button presses itself
+    second.Hide();
+    EXPECT_FALSE(form.PressEnter(form.Handle()));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"FirstOk", "SecondOk", "SecondOther"}));
+}
+
+TEST(Form, CloseAsksAndHidesAFormThatIsNotTheMainForm) {
+    toolkit::TForm form(SmallForm("TCloseTestForm"));
+    bool allow = false;
+    int asked = 0;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++asked;
+        canClose = allow;
+    };
+    form.Show();
+    form.Close();
+    EXPECT_TRUE(::IsWindowVisible(form.Handle()));
+    allow = true;
+    form.Close();
+    EXPECT_FALSE(::IsWindowVisible(form.Handle()));
+    EXPECT_TRUE(::IsWindow(form.Handle()));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(Gauge, KeepsItsRange) {
+    toolkit::TForm form(SmallForm("TGaugeTestForm"));
+    toolkit::TGauge gauge(&form, "Gauge1");
+    gauge.SetProgress(150);
+    EXPECT_EQ(gauge.Progress(), 100);
+    gauge.SetProgress(-5);
+    EXPECT_EQ(gauge.Progress(), 0);
+    gauge.SetProgress(42);
+    EXPECT_EQ(gauge.Progress(), 42);
+}
+
+class DirectoryListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, temp);
+        root_ = std::string(temp) + "kirv-dirlist-" + std::to_string(::GetCurrentProcessId());
+        ::CreateDirectoryA(root_.c_str(), nullptr);
+        for (const char* sub : {"b", "A", "c"}) ::CreateDirectoryA((root_ + "\\" + sub).c_str(), nullptr);
+        ::CloseHandle(::CreateFileA((root_ + "\\file.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    }
+    void TearDown() override {
+        for (const char* sub : {"b", "A", "c"}) ::RemoveDirectoryA((root_ + "\\" + sub).c_str());
+        ::DeleteFileA((root_ + "\\file.txt").c_str());
+        ::RemoveDirectoryA(root_.c_str());
+    }
+    std::string root_;
+};
+
+TEST_F(DirectoryListTest, ShowsThePathAndItsSubFolders) {
+    toolkit::TForm form(SmallForm("TDirListTestForm"));
+    toolkit::TDirectoryListBox dir(&form, "dir");
+    int changes = 0;
+    dir.OnChange = [&](TObject*) { ++changes; };
+    dir.SetDirectory(root_);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dir.Directory(), root_);
+    dir.SetDirectory(root_ + "\\");  // the same folder
+    EXPECT_EQ(changes, 1);
+    const int n = dir.ItemCount();
+    ASSERT_GE(n, 4);
+    // The sub-folders come last, sorted without regard to case; files are not listed.
+    EXPECT_EQ(dir.ItemPath(n - 3), root_ + "\\A");
+    EXPECT_EQ(dir.ItemPath(n - 2), root_ + "\\b");
+    EXPECT_EQ(dir.ItemPath(n - 1), root_ + "\\c");
+    EXPECT_EQ(dir.ItemPath(n - 4), root_);
+    EXPECT_EQ(dir.ItemPath(0), root_.substr(0, 3));
+    dir.OpenItem(n - 2);
+    EXPECT_EQ(dir.Directory(), root_ + "\\b");
+    EXPECT_EQ(changes, 2);
+    dir.OpenItem(0);
+    EXPECT_EQ(dir.Directory(), root_.substr(0, 3));
+    // Another spelling of the same folder counts as a change.
+    std::string other = root_;
+    other[0] = static_cast<char>(other[0] ^ 0x20);
+    dir.SetDirectory(root_);
+    const int before = changes;
+    dir.SetDirectory(other);
+    EXPECT_EQ(changes, before + 1);
+    dir.SetDrive(other[0]);  // the drive it shows already
+    EXPECT_EQ(changes, before + 1);
+}
+
+TEST(DriveCombo, ClickComesBeforeTheChange) {
+    toolkit::TForm form(SmallForm("TDriveTestForm"));
+    toolkit::TDriveComboBox drive(&form, "drive");
+    const LRESULT count = ::SendMessageA(drive.Handle(), CB_GETCOUNT, 0, 0);
+    ASSERT_GE(count, 2) << "needs two drives";
+    const char start = drive.Drive();
+    EXPECT_TRUE(start >= 'a' && start <= 'z');
+    std::vector<std::string> events;
+    drive.OnClick = [&](TObject*) { events.push_back(std::string("click ") + drive.Drive()); };
+    drive.OnChange = [&](TObject*) { events.push_back(std::string("change ") + drive.Drive()); };
+    // Pick another line, as a user does.
+    char picked = 0;
+    for (LRESULT i = 0; i < count && picked == 0; ++i) {
+        char text[64] = {};
+        ::SendMessageA(drive.Handle(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        if (text[0] != start) {
+            picked = text[0];
+            ::SendMessageA(drive.Handle(), CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        }
+    }
+    drive.Command(CBN_SELCHANGE);
+    EXPECT_EQ(events, (std::vector<std::string>{std::string("click ") + start, std::string("change ") + picked}));
+    events.clear();
+    drive.SetDrive(static_cast<char>(picked - 'a' + 'A'));  // the drive it shows: no change
+    EXPECT_TRUE(events.empty());
+    drive.SetDrive(start);
+    EXPECT_EQ(events, (std::vector<std::string>{std::string("change ") + start}));
+}
+
+}  // namespace

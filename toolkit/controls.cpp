@@ -1,0 +1,527 @@
+#include "toolkit/controls.h"
+
+#include <algorithm>
+#include <map>
+
+#include "toolkit/application.h"
+#include "toolkit/forms.h"
+
+namespace toolkit {
+
+namespace {
+
+// The window property that ties a window to its control.
+constexpr const char* kControlProperty = "Kirv.Toolkit.Control";
+
+void RegisterOwnClass(const char* className) {
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (::GetClassInfoExA(Application.Instance(), className, &existing)) return;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = ToolkitWndProc;
+    wc.hInstance = Application.Instance();
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.hIcon = ::LoadIcon(Application.Instance(), MAKEINTRESOURCE(1));
+    wc.lpszClassName = className;
+    ::RegisterClassExA(&wc);
+}
+
+}  // namespace
+
+COLORREF ColorToRGB(TColor color) {
+    if ((color & gradient::clSystemColor) != 0) return ::GetSysColor(static_cast<int>(color & 0xFF));
+    return static_cast<COLORREF>(color & 0xFFFFFF);
+}
+
+FontHandle CreateFontHandle(const TFont& font) {
+    return FontHandle(::CreateFontA(-font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic ? TRUE : FALSE,
+                                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name.c_str()));
+}
+
+// ---- TControl ----
+
+TControl::TControl(TWinControl* parent, std::string name) : name_(std::move(name)), parent_(parent) {
+    if (parent_ != nullptr) parent_->controls_.push_back(this);
+}
+
+TControl::~TControl() {
+    if (parent_ != nullptr) parent_->RemoveChild(this);
+}
+
+TForm* TControl::Form() const {
+    const TControl* c = this;
+    while (c->parent_ != nullptr) c = c->parent_;
+    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    bounds_ = RECT{left, top, left + width, top + height};
+}
+
+void TControl::SetAlign(TAlign align) {
+    align_ = align;
+    if (parent_ != nullptr) parent_->Realign();
+}
+
+void TControl::SetVisible(bool visible) { visible_ = visible; }
+
+LRESULT TControl::Perform(UINT, WPARAM, LPARAM) { return 0; }
+
+// ---- TCanvas ----
+
+void TCanvas::FillRect(int left, int top, int right, int bottom) {
+    const RECT r{left, top, right, bottom};
+    ::SetDCBrushColor(dc_, brush_);
+    ::FillRect(dc_, &r, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+}
+
+// ---- TGraphicControl ----
+
+TGraphicControl::TGraphicControl(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
+    if (parent != nullptr) parent->graphics_.push_back(this);
+}
+
+TGraphicControl::~TGraphicControl() {
+    if (Parent() != nullptr) {
+        auto& g = Parent()->graphics_;
+        g.erase(std::remove(g.begin(), g.end(), this), g.end());
+        Invalidate();
+    }
+}
+
+void TGraphicControl::SetBounds(int left, int top, int width, int height) {
+    Invalidate();
+    TControl::SetBounds(left, top, width, height);
+    Invalidate();
+}
+
+void TGraphicControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    TControl::SetVisible(visible);
+    Invalidate();
+}
+
+void TGraphicControl::Invalidate() {
+    if (Parent() != nullptr && Parent()->Handle() != nullptr) ::InvalidateRect(Parent()->Handle(), &bounds_, FALSE);
+}
+
+void TGraphicControl::PaintNow() {
+    if (Parent() == nullptr || Parent()->Handle() == nullptr) throw EInvalidOperation(Name());
+    WindowDc dc(Parent()->Handle());
+    SavedDc saved(dc.Get());
+    ::SetViewportOrgEx(dc.Get(), Left(), Top(), nullptr);
+    ::IntersectClipRect(dc.Get(), 0, 0, Width(), Height());
+    TCanvas canvas(dc.Get());
+    Paint(canvas);
+}
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {}
+
+TWinControl::~TWinControl() {
+    for (TControl* c : controls_) c->parent_ = nullptr;  // children that outlive us
+    for (TGraphicControl* g : graphics_) g->parent_ = nullptr;
+    if (hwnd_) ::RemovePropA(hwnd_.Get(), kControlProperty);
+}
+
+void TWinControl::RemoveChild(TControl* child) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), child), controls_.end());
+}
+
+TWinControl* TWinControl::FromHandle(HWND hwnd) {
+    if (hwnd == nullptr) return nullptr;
+    return static_cast<TWinControl*>(::GetPropA(hwnd, kControlProperty));
+}
+
+void TWinControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, bool ownClass, HWND parentOverride) {
+    ownClass_ = ownClass;
+    if (ownClass) RegisterOwnClass(className);
+    HWND parentWindow = parentOverride;
+    HMENU id = nullptr;
+    if (Parent() != nullptr) {
+        parentWindow = Parent()->Handle();
+        style |= WS_CHILD;
+        if (TForm* form = Form()) id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(form->NextControlId()));
+    }
+    if (visible_ && Parent() != nullptr) style |= WS_VISIBLE;
+    HWND hwnd = ::CreateWindowExA(exStyle, className, "", style, Left(), Top(), Width(), Height(), parentWindow, id,
+                                  Application.Instance(), this);
+    if (hwnd == nullptr) return;
+    if (!hwnd_) hwnd_.Reset(hwnd);  // own classes took it on WM_NCCREATE already
+    ::SetPropA(hwnd, kControlProperty, this);
+    ApplyFont();
+}
+
+void TWinControl::ApplyFont() {
+    TForm* form = Form();
+    if (form != nullptr && form != this && form->FontObject() != nullptr)
+        ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form->FontObject()), FALSE);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+    if (hwnd_) ::MoveWindow(Handle(), left, top, width, height, TRUE);
+}
+
+void TWinControl::SetVisible(bool visible) {
+    TControl::SetVisible(visible);
+    if (!hwnd_) return;
+    const HWND focus = ::GetFocus();
+    const bool hadFocus = !visible && focus != nullptr && (focus == Handle() || ::IsChild(Handle(), focus));
+    ::ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE);
+    if (hadFocus) {
+        // The focus leaves with the hidden control: to the form's first tab stop that
+        // is still shown, or to the form itself.
+        if (TForm* form = Form()) {
+            HWND next = ::GetNextDlgTabItem(form->Handle(), nullptr, FALSE);
+            ::SetFocus(next != nullptr && ::IsWindowVisible(next) ? next : form->Handle());
+        }
+    }
+}
+
+std::string TWinControl::Text() const {
+    if (!hwnd_) return {};
+    const int length = ::GetWindowTextLengthA(Handle());
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int got = ::GetWindowTextA(Handle(), text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return text;
+}
+
+void TWinControl::SetText(const std::string& text) {
+    if (hwnd_) ::SetWindowTextA(Handle(), text.c_str());
+}
+
+bool TWinControl::Focused() const { return hwnd_ && ::GetFocus() == Handle(); }
+
+void TWinControl::SetFocus() {
+    if (hwnd_) ::SetFocus(Handle());
+}
+
+int TWinControl::ClientWidth() const {
+    RECT r{};
+    if (hwnd_) ::GetClientRect(Handle(), &r);
+    return r.right;
+}
+
+int TWinControl::ClientHeight() const {
+    RECT r{};
+    if (hwnd_) ::GetClientRect(Handle(), &r);
+    return r.bottom;
+}
+
+void TWinControl::Realign() {
+    for (TControl* c : controls_)
+        if (c->Align() == TAlign::alClient) c->SetBounds(0, 0, ClientWidth(), ClientHeight());
+}
+
+LRESULT TWinControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::DefWindowProcA(Handle(), message, wParam, lParam);
+}
+
+void TWinControl::PaintWindow(HDC dc, const RECT& client) {
+    // A windowless child that answers the erase-background message takes over the
+    // background (the gradient covers the whole client area); otherwise it is filled.
+    bool erased = false;
+    for (TGraphicControl* g : graphics_)
+        if (g->Visible() && g->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0) erased = true;
+    if (!erased) {
+        ::SetDCBrushColor(dc, ColorToRGB(color_));
+        ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    }
+    for (TGraphicControl* g : graphics_) {
+        if (!g->Visible()) continue;
+        RECT overlap{};
+        if (!::IntersectRect(&overlap, &g->BoundsRect(), &client)) continue;
+        SavedDc saved(dc);
+        ::SetViewportOrgEx(dc, g->Left(), g->Top(), nullptr);
+        ::IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
+        TCanvas canvas(dc);
+        g->Paint(canvas);
+    }
+}
+
+LRESULT TWinControl::HandlePaint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(Handle(), &ps);
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    if (client.right > 0 && client.bottom > 0) {
+        // Drawn off screen first, so the background never shows through the labels.
+        MemoryDc memory(::CreateCompatibleDC(dc));
+        BitmapHandle bitmap(::CreateCompatibleBitmap(dc, client.right, client.bottom));
+        if (memory && bitmap) {
+            SelectedObject selected(memory.Get(), bitmap.Get());
+            PaintWindow(memory.Get(), client);
+            const RECT& r = ps.rcPaint;
+            ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.Get(), r.left, r.top, SRCCOPY);
+        } else {
+            PaintWindow(dc, client);
+        }
+    }
+    ::EndPaint(Handle(), &ps);
+    return 0;
+}
+
+void TWinControl::Command(WORD) {}
+
+LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        return HandlePaint();
+    case WM_ERASEBKGND:
+        return 1;  // the paint cycle draws the whole client area
+    case WM_SIZE:
+        Realign();
+        return 0;
+    case WM_COMMAND:
+        if (lParam != 0) {
+            if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(lParam))) child->Command(HIWORD(wParam));
+        }
+        return 0;  // commands without a control (the dialog keys' IDOK, IDCANCEL) do nothing
+    case WM_DRAWITEM: {
+        const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (TWinControl* child = FromHandle(dis->hwndItem)) {
+            child->DrawItem(*dis);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_MEASUREITEM: {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        for (TControl* c : controls_) {
+            auto* w = dynamic_cast<TWinControl*>(c);
+            if (w != nullptr && w->Handle() != nullptr &&
+                static_cast<UINT>(::GetDlgCtrlID(w->Handle())) == mis->CtlID) {
+                w->MeasureItem(*mis);
+                return TRUE;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return DefaultProc(message, wParam, lParam);
+}
+
+LRESULT CALLBACK ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* control = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        if (control != nullptr) {
+            control->hwnd_.Reset(hwnd);
+            ::SetPropA(hwnd, kControlProperty, control);
+        }
+    }
+    TWinControl* control = TWinControl::FromHandle(hwnd);
+    if (control == nullptr) return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::RemovePropA(hwnd, kControlProperty);
+        control->hwnd_.Release();
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return Guarded([&] { return control->WndProc(message, wParam, lParam); }, LRESULT{0});
+}
+
+// ---- TPanel ----
+
+namespace {
+
+void Frame3D(HDC dc, RECT& r, COLORREF topLeft, COLORREF bottomRight, int width) {
+    for (int i = 0; i < width; ++i) {
+        ::SetDCBrushColor(dc, topLeft);
+        const auto brush = static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
+        RECT top{r.left, r.top, r.right - 1, r.top + 1};
+        RECT left{r.left, r.top, r.left + 1, r.bottom - 1};
+        ::FillRect(dc, &top, brush);
+        ::FillRect(dc, &left, brush);
+        ::SetDCBrushColor(dc, bottomRight);
+        RECT right{r.right - 1, r.top, r.right, r.bottom};
+        RECT bottom{r.left, r.bottom - 1, r.right, r.bottom};
+        ::FillRect(dc, &right, brush);
+        ::FillRect(dc, &bottom, brush);
+        ::InflateRect(&r, -1, -1);
+    }
+}
+
+void Bevel(HDC dc, RECT& r, TBevelCut cut, int width) {
+    if (cut == TBevelCut::bvNone) return;
+    const COLORREF light = ColorToRGB(clBtnHighlight);
+    const COLORREF dark = ColorToRGB(clBtnShadow);
+    if (cut == TBevelCut::bvRaised) Frame3D(dc, r, light, dark, width);
+    else Frame3D(dc, r, dark, light, width);
+}
+
+}  // namespace
+
+TPanel::TPanel(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+    CreateHandle("TPanel", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, true);
+}
+
+void TPanel::PaintWindow(HDC dc, const RECT& client) {
+    TWinControl::PaintWindow(dc, client);
+    RECT r = client;
+    Bevel(dc, r, bevelOuter, bevelWidth);
+    Bevel(dc, r, bevelInner, bevelWidth);
+}
+
+// ---- TLabel ----
+
+TLabel::TLabel(TWinControl* parent, std::string name) : TGraphicControl(parent, std::move(name)) {
+    if (TForm* form = Form()) SetFont(form->ScaleFont(TFont{}));
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    AdjustSize();
+    Invalidate();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    font_ = font;
+    fontHandle_ = CreateFontHandle(font_);
+    AdjustSize();
+    Invalidate();
+}
+
+void TLabel::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    Invalidate();
+}
+
+void TLabel::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    AdjustSize();
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustSize();
+}
+
+void TLabel::SetAlignment(UINT alignment) {
+    alignment_ = alignment;
+    Invalidate();
+}
+
+void TLabel::AdjustSize() {
+    if (!autoSize_ || !fontHandle_) return;
+    WindowDc screen(nullptr);
+    SelectedObject font(screen.Get(), fontHandle_.Get());
+    RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
+    const std::string text = caption_.empty() ? std::string(" ") : caption_;
+    ::DrawTextA(screen.Get(), text.c_str(), -1, &r,
+                DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0u));
+    SetBounds(Left(), Top(), wordWrap_ ? Width() : r.right, r.bottom);
+}
+
+void TLabel::Paint(TCanvas& canvas) {
+    const HDC dc = canvas.Handle();
+    if (!transparent_ && Parent() != nullptr) {
+        canvas.SetBrushColor(clBtnFace);
+        canvas.FillRect(0, 0, Width(), Height());
+    }
+    SelectedObject font(dc, fontHandle_.Get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ColorToRGB(font_.color));
+    RECT r{0, 0, Width(), Height()};
+    ::DrawTextA(dc, caption_.c_str(), -1, &r, alignment_ | DT_NOPREFIX | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0u));
+}
+
+// ---- TImage ----
+
+TImage::TImage(TWinControl* parent, std::string name) : TGraphicControl(parent, std::move(name)) {}
+
+void TImage::LoadIconResource(int resourceId, int size) {
+    icon_.Reset(static_cast<HICON>(
+        ::LoadImageA(Application.Instance(), MAKEINTRESOURCEA(resourceId), IMAGE_ICON, size, size, 0)));
+    size_ = size;
+    Invalidate();
+}
+
+void TImage::Paint(TCanvas& canvas) {
+    if (icon_) ::DrawIconEx(canvas.Handle(), 0, 0, icon_.Get(), size_, size_, 0, nullptr, DI_NORMAL);
+}
+
+// ---- TButton ----
+
+TButton::TButton(TWinControl* parent, std::string name, const std::string& caption, bool isDefault)
+    : TWinControl(parent, std::move(name)), default_(isDefault) {
+    CreateHandle("BUTTON", WS_TABSTOP | WS_CLIPSIBLINGS | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, false);
+    SetText(caption);
+    if (isDefault && Form() != nullptr) Form()->AddDefaultButton(this);
+}
+
+void TButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TButton::Command(WORD code) {
+    if (code == BN_CLICKED) Click();
+}
+
+// ---- TEdit ----
+
+TEdit::TEdit(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+    CreateHandle("EDIT", WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, false);
+}
+
+void TEdit::Command(WORD code) {
+    if (code == EN_CHANGE && OnChange) OnChange(this);
+}
+
+// ---- TGauge ----
+
+TGauge::TGauge(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+    CreateHandle("TGauge", WS_CLIPSIBLINGS, 0, true);
+    if (TForm* form = Form()) SetFont(form->ScaleFont(TFont{}));
+}
+
+void TGauge::SetFont(const TFont& font) {
+    font_ = CreateFontHandle(font);
+    fontColor_ = font.color;
+    ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TGauge::SetProgress(int value) {
+    value = std::clamp(value, 0, 100);
+    if (value == progress_) return;
+    progress_ = value;
+    if (Handle() != nullptr) {
+        ::InvalidateRect(Handle(), nullptr, FALSE);
+        ::UpdateWindow(Handle());
+    }
+}
+
+void TGauge::PaintWindow(HDC dc, const RECT& client) {
+    RECT r = client;
+    ::SetDCBrushColor(dc, RGB(0, 0, 0));
+    ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    ::InflateRect(&r, -1, -1);
+    const int split = r.left + MulDiv(r.right - r.left, progress_, 100);
+    const RECT done{r.left, r.top, split, r.bottom};
+    const RECT rest{split, r.top, r.right, r.bottom};
+    ::SetDCBrushColor(dc, ColorToRGB(fontColor_));
+    ::FillRect(dc, &done, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    ::SetDCBrushColor(dc, RGB(255, 255, 255));
+    ::FillRect(dc, &rest, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    // The percentage in the font colour over the empty part, inverted over the bar.
+    const std::string text = std::to_string(progress_) + "%";
+    SelectedObject font(dc, font_.Get());
+    ::SetBkMode(dc, TRANSPARENT);
+    for (int part = 0; part < 2; ++part) {
+        SavedDc saved(dc);
+        const RECT& clip = part == 0 ? done : rest;
+        ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        ::SetTextColor(dc, part == 0 ? RGB(255, 255, 255) : ColorToRGB(fontColor_));
+        RECT textRect = r;
+        ::DrawTextA(dc, text.c_str(), -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+}
+
+}  // namespace toolkit

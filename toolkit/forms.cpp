@@ -1,0 +1,138 @@
+#include "toolkit/forms.h"
+
+#include <algorithm>
+
+#include "toolkit/application.h"
+#include "toolkit/scale.h"
+
+namespace toolkit {
+
+TForm::TForm(const TFormOptions& options)
+    : TWinControl(nullptr, options.className), options_(options), pixelsPerInch_(Application.ScreenPixelsPerInch()) {
+    font_ = CreateFontHandle(ScaleFont(options.font));
+
+    DWORD style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    DWORD exStyle = WS_EX_CONTROLPARENT | (options.stayOnTop ? WS_EX_TOPMOST : 0u);
+    switch (options.borderStyle) {
+    case TBorderStyle::bsNone: style |= WS_POPUP; break;
+    case TBorderStyle::bsSingle: style |= WS_CAPTION | WS_BORDER; break;
+    case TBorderStyle::bsSizeable: style |= WS_CAPTION | WS_THICKFRAME; break;
+    }
+    if (options.borderStyle != TBorderStyle::bsNone) {
+        if (options.systemMenu) style |= WS_SYSMENU;
+        if (options.minimizeBox) style |= WS_MINIMIZEBOX;
+        if (options.maximizeBox) style |= WS_MAXIMIZEBOX;
+    }
+    int width = Scale(options.width);
+    int height = Scale(options.height);
+    if (options.clientSize) {
+        RECT r{0, 0, width, height};
+        ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    TControl::SetBounds(Scale(options.left), Scale(options.top), width, height);
+    visible_ = false;
+    CreateHandle(options.className, style, exStyle, true, Application.Handle());
+    ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+}
+
+TForm::~TForm() = default;
+
+int TForm::Scale(int designValue) const { return ScaleFromDesign(designValue, pixelsPerInch_); }
+
+TFont TForm::ScaleFont(TFont font) const {
+    font.height = Scale(font.height);
+    return font;
+}
+
+void TForm::SetVisible(bool visible) {
+    visible_ = visible;
+    if (!visible) {
+        ::ShowWindow(Handle(), SW_HIDE);
+        return;
+    }
+    int show = SW_SHOW;
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (options_.position == TPosition::poScreenCenter) {
+            const int left = (::GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
+            const int top = (::GetSystemMetrics(SM_CYSCREEN) - Height()) / 2;
+            SetBounds(left, top, Width(), Height());
+        }
+        if (options_.windowState == TWindowState::wsMaximized) show = SW_SHOWMAXIMIZED;
+    }
+    ::ShowWindow(Handle(), show);
+    ::UpdateWindow(Handle());
+}
+
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::Close() {
+    if (!CloseQuery()) return;
+    if (Application.MainForm() == this) {
+        Hide();
+        Application.Terminate();
+    } else {
+        Hide();
+    }
+}
+
+void TForm::RemoveDefaultButton(TButton* button) {
+    defaultButtons_.erase(std::remove(defaultButtons_.begin(), defaultButtons_.end(), button), defaultButtons_.end());
+}
+
+TButton* TForm::ActiveDefaultButton() const {
+    for (TButton* b : defaultButtons_)
+        if (b->Handle() != nullptr && ::IsWindowVisible(b->Handle()) && ::IsWindowEnabled(b->Handle())) return b;
+    return nullptr;
+}
+
+bool TForm::PressEnter(HWND focus) {
+    if (auto* button = dynamic_cast<TButton*>(FromHandle(focus))) {
+        if (::IsWindowVisible(focus) && ::IsWindowEnabled(focus)) {
+            button->Click();
+            return true;
+        }
+    }
+    if (TButton* button = ActiveDefaultButton()) {
+        button->Click();
+        return true;
+    }
+    return false;
+}
+
+void TForm::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_ACTIVATE:
+        // Like a dialog: the focus goes back to the control that had it, or to the
+        // first tab stop, when the form becomes active again.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = ::GetFocus();
+            if (focus != nullptr && ::IsChild(Handle(), focus)) lastFocus_ = focus;
+        } else if (HIWORD(wParam) == 0) {
+            HWND target = lastFocus_;
+            if (target == nullptr || !::IsWindow(target) || !::IsWindowVisible(target) || !::IsChild(Handle(), target))
+                target = ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+            ::SetFocus(target != nullptr ? target : Handle());
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,83 @@
+// Forms: top-level windows that hold the controls. A form is designed at 120 pixels per
+// inch; its bounds and font are scaled to the screen when it is created, and so are the
+// values its subclass lays out with Scale().
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/controls.h"
+
+namespace toolkit {
+
+enum class TBorderStyle { bsSizeable, bsSingle, bsNone };
+enum class TWindowState { wsNormal, wsMaximized };
+enum class TPosition { poDesigned, poScreenCenter };
+
+struct TFormOptions {
+    const char* className = "TForm";  // the window class, so a form can be found by it
+    int left = 0, top = 0, width = 0, height = 0;  // design values, outer bounds
+    bool clientSize = false;  // width and height give the client area instead
+    TBorderStyle borderStyle = TBorderStyle::bsSizeable;
+    bool systemMenu = true;
+    bool minimizeBox = true;
+    bool maximizeBox = true;
+    TWindowState windowState = TWindowState::wsNormal;
+    TPosition position = TPosition::poDesigned;
+    bool stayOnTop = false;
+    TFont font;  // design height
+};
+
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(const TFormOptions& options);
+    ~TForm() override;
+
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    // A design length on this screen.
+    int Scale(int designValue) const;
+    // A design font on this screen.
+    TFont ScaleFont(TFont font) const;
+    HFONT FontObject() const { return font_.Get(); }
+
+    void SetCaption(const std::string& caption) { SetText(caption); }
+    // Shows the form (maximised or centred as designed) or hides it.
+    void SetVisible(bool visible) override;
+    // Asks to close: the close query first; then the main form ends the application
+    // and any other form is hidden.
+    void Close();
+    bool CloseQuery();
+
+    WORD NextControlId() { return nextId_++; }
+    void AddDefaultButton(TButton* button) { defaultButtons_.push_back(button); }
+    void RemoveDefaultButton(TButton* button);
+    // The default button of what is shown now: the first visible, enabled one.
+    TButton* ActiveDefaultButton() const;
+    // Enter pressed in the form: a focused button is pressed, otherwise the default
+    // button of the shown panel. False when there is none.
+    bool PressEnter(HWND focus);
+
+    // Run by the application once the form is built and stored in its variable.
+    void DoCreate();
+
+    TNotifyEvent OnCreate;
+    TCloseQueryEvent OnCloseQuery;
+
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    TFormOptions options_;
+    int pixelsPerInch_;
+    FontHandle font_;
+    WORD nextId_ = 100;
+    std::vector<TButton*> defaultButtons_;
+    bool shownOnce_ = false;
+    HWND lastFocus_ = nullptr;
+};
+
+}  // namespace toolkit
