@@ -1,0 +1,147 @@
+// In-process benchmarks of the codec: both methods in each direction, the byte source
+// and sink alone, and expanding the entries of an archive one at a time as the setup
+// does. Throughput is counted in bytes of expanded data per second.
+//
+// The corpus comes from bench/make-corpus; KIRV_CORPUS names its folder
+// (default: build/corpus below the working folder).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "codec/archive_codec.h"
+#include "codec/archive_writer.h"
+#include "codec/codec_io.h"
+#include "runtime/memory/memory_file_system.h"
+#include "runtime/memory/memory_resources.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string CorpusDir() {
+    const char* dir = std::getenv("KIRV_CORPUS");
+    return dir != nullptr ? dir : "build/corpus";
+}
+
+const Bytes& CorpusFile(const std::string& name) {
+    static std::map<std::string, Bytes> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        std::ifstream in(CorpusDir() + "/" + name, std::ios::binary);
+        if (!in) throw std::runtime_error("corpus file missing (run bench/make-corpus): " + name);
+        it = cache.emplace(name, Bytes(std::istreambuf_iterator<char>(in), {})).first;
+    }
+    return it->second;
+}
+
+struct Codec {
+    runtime::TMemoryFileSystem fs;
+    runtime::TMemoryResources resources;
+    codec::TArchiveCodec codec{fs, resources};
+
+    Bytes Run(const Bytes& in, std::uint8_t method, codec::TCodecDirection direction, std::int32_t destSize) {
+        runtime::TReadOnlyMemoryStream source(in.data(), static_cast<std::int32_t>(in.size()));
+        runtime::TMemoryStream dest;
+        dest.Bytes().reserve(direction == codec::TCodecDirection::Expand ? static_cast<std::size_t>(destSize) : in.size());
+        std::uint32_t sum = 0;
+        codec.RunCodec(dest, source, static_cast<std::int32_t>(in.size()), destSize, method, sum, direction);
+        return std::move(dest.Bytes());
+    }
+};
+
+void Compress(benchmark::State& state, std::uint8_t method, const char* file) {
+    const Bytes& plain = CorpusFile(file);
+    Codec c;
+    for (auto _ : state) benchmark::DoNotOptimize(c.Run(plain, method, codec::TCodecDirection::Compress, 0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
+}
+
+void Expand(benchmark::State& state, std::uint8_t method, const char* file) {
+    const Bytes& plain = CorpusFile(file);
+    Codec c;
+    const Bytes packed = c.Run(plain, method, codec::TCodecDirection::Compress, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            c.Run(packed, method, codec::TCodecDirection::Expand, static_cast<std::int32_t>(plain.size())));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
+    state.counters["ratio"] = static_cast<double>(packed.size()) / static_cast<double>(plain.size());
+}
+
+// The byte source and sink alone: every byte fetched and emitted once.
+void SourceAndSink(benchmark::State& state) {
+    const Bytes& plain = CorpusFile("mixed.bin");
+    for (auto _ : state) {
+        runtime::TReadOnlyMemoryStream source(plain.data(), static_cast<std::int32_t>(plain.size()));
+        runtime::TMemoryStream dest;
+        dest.Bytes().reserve(plain.size());
+        codec::TCodecIo io(source, dest, static_cast<std::int32_t>(plain.size()), nullptr);
+        for (;;) {
+            const std::uint8_t b = io.FetchByte();
+            if (io.EndOfInput) break;
+            io.EmitByte(b);
+        }
+        io.Finish();
+        benchmark::DoNotOptimize(dest.Bytes().data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
+}
+
+// An archive of `entries` small LZH entries cut from the corpus, expanded one entry per
+// ExpandEntries call with a one-name selection, as the setup's extraction loop does.
+void ExpandOneAtATime(benchmark::State& state) {
+    const auto entries = static_cast<int>(state.range(0));
+    const Bytes& text = CorpusFile("mixed.bin");
+    Codec c;
+    runtime::TMemoryStream archive;
+    {
+        codec::TArchiveWriter writer(archive, c.codec, codec::kMethodLzh);
+        std::size_t pos = 0;
+        for (int i = 0; i < entries; ++i) {
+            const std::size_t size = 100 + static_cast<std::size_t>(i * 7919) % 3900;
+            runtime::TReadOnlyMemoryStream data(text.data() + pos, static_cast<std::int32_t>(size));
+            std::string name = "d";
+            name.append(std::to_string(i / 100)).append("\\f").append(std::to_string(i)).append(".dat");
+            writer.Add({name, 0, 0x20, &data, static_cast<std::int32_t>(size)});
+            pos = (pos + size) % (text.size() - 4000);
+        }
+        writer.Finish();
+    }
+    runtime::TStringList names;
+    c.codec.ScanArchive(archive, names);
+    c.codec.MakeDirectories = true;
+    c.codec.SetTargetPath("C:\\dest");
+    std::int64_t perPass = 0;
+    for (std::int32_t i = 0; i < names.Count(); ++i) {
+        if (const auto* info = names.ObjectAs<codec::TPackedFileInfo>(i)) perPass += info->ExpandedSize;
+    }
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < names.Count(); ++i) {
+            runtime::TStringList selection;
+            selection.Add(names[i]);
+            c.codec.ExpandEntries(archive, &selection);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * perPass);
+    state.counters["entries_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * entries, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Compress, rle_pe, codec::kMethodRle, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Expand, rle_pe, codec::kMethodRle, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compress, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Expand, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compress, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Expand, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK(SourceAndSink)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpandOneAtATime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
