@@ -1,10 +1,65 @@
-// The installation sequence behind the destination panel's Continue button.
+// The installation sequence behind the destination panel's Continue button, and the
+// Start Menu shortcut of the installed program.
+#include <windows.h>
+
+#include <string>
+
+#include "app/copy_form.h"
+#include "app/install_logic.h"
 #include "app/main_form.h"
+#include "app/shell_links.h"
+#include "app/shell_links_win32.h"
+#include "runtime/file_system.h"
+#include "toolkit/application.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/registry.h"
 
 namespace app {
 
-// Filled by the installation: folder check, backup question, extraction with the
-// progress dialog, shortcut and README questions, completion. Until then it does nothing.
-void TfrmMain::btnDirContinueClick(toolkit::TObject*) {}
+namespace {
+
+// The sequence's steps on the real windows and the system.
+class TWindowSteps : public ISetupSteps {
+public:
+    explicit TWindowSteps(TfrmMain& form) : form_(form) {}
+
+    bool Ask(const std::string& text, TQuestionType type) override { return AskYesNo(text, type); }
+    void ShowMessage(const std::string& text) override { toolkit::ShowMessage(text); }
+    void HideDestinationPanel() override { form_.PathPanel.Hide(); }
+    void CreateProgressDialog() override {
+        toolkit::Application.CreateForm(frmCopy);
+        frmCopy->Show();
+    }
+    bool ExtractFiles() override { return frmCopy->ExtractFiles(); }
+    void DestroyProgressDialog() override {
+        toolkit::Application.DestroyForm(frmCopy);
+        frmCopy = nullptr;
+    }
+    void AddStartMenuShortcut() override { app::AddStartMenuShortcut(); }
+    void StartProgram(const std::string& commandLine) override { ::WinExec(commandLine.c_str(), SW_SHOWNORMAL); }
+    std::string WindowsFolder() override {
+        char folder[MAX_PATH + 1] = {};
+        const UINT n = ::GetWindowsDirectoryA(folder, sizeof folder);
+        return n > 0 && n < sizeof folder ? std::string(folder, n) : std::string("C:\\Windows");
+    }
+    void Terminate() override { toolkit::Application.Terminate(); }
+    bool QuitRequested() override { return toolkit::Application.Terminated(); }
+
+private:
+    TfrmMain& form_;
+};
+
+}  // namespace
+
+void AddStartMenuShortcut() {
+    TWin32ShellLinkPlatform platform;
+    const TShellLinks links(platform, toolkit::UserRegistry());
+    AddStartMenuShortcut(links, DestDirSlash);
+}
+
+void TfrmMain::btnDirContinueClick(toolkit::TObject*) {
+    TWindowSteps steps(*this);
+    InstallSequence(txtDestPath.Text(), runtime::PlatformFileSystem(), steps, DestDir, BackupWanted);
+}
 
 }  // namespace app

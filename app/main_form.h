@@ -65,4 +65,7 @@ extern bool BackupWanted;
 extern std::int32_t FileCount;
 extern char LastDrive;
 
+// Puts a shortcut to the installed program into the user's Start Menu Programs folder.
+void AddStartMenuShortcut();
+
 }  // namespace app

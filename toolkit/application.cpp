@@ -118,7 +118,10 @@ void TApplication::ProcessMessages() {
     }
 }
 
-void TApplication::Terminate() { ::PostQuitMessage(0); }
+void TApplication::Terminate() {
+    terminated_ = true;
+    ::PostQuitMessage(0);
+}
 
 bool TApplication::IsKeyMessage(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd == nullptr) return false;

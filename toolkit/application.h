@@ -51,6 +51,7 @@ public:
     void ProcessMessages();
     // Asks the message loop to end (a quit request).
     void Terminate();
+    // The application has been asked to end: by Terminate, or a quit message served.
     bool Terminated() const { return terminated_; }
 
     void HandleException(const std::exception& e);

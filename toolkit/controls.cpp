@@ -479,6 +479,7 @@ void TEdit::Command(WORD code) {
 
 TGauge::TGauge(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
     CreateHandle("TGauge", WS_CLIPSIBLINGS, 0, true);
+    SetText("0%");
     if (TForm* form = Form()) SetFont(form->ScaleFont(TFont{}));
 }
 
@@ -492,6 +493,8 @@ void TGauge::SetProgress(int value) {
     value = std::clamp(value, 0, 100);
     if (value == progress_) return;
     progress_ = value;
+    // The window's text is the percentage too, for screen readers and the UI driver.
+    SetText(std::to_string(progress_) + "%");
     if (Handle() != nullptr) {
         ::InvalidateRect(Handle(), nullptr, FALSE);
         ::UpdateWindow(Handle());

@@ -1,30 +1,56 @@
 #!/usr/bin/env bash
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR
-# It prepares what the scenario names in its "# needs:" line:
-#   workdir   a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
-#             (lower case, as the window shows it) and WORKDIR
-#   qdrive    drive q: mapped to a folder that the scenario may remove (QDIR)
-#   layout    afterwards, check_layout.py checks the screenshots against the layout
+# The scenario gets SETUP, SETUP_DAMAGED and SETUP_NOSPACE (the setup executables),
+# ARCHIVE, DAMAGED_ARCHIVE and OVERSIZE_ARCHIVE (the archives they carry) and OUT, all
+# as Windows paths. It prepares what the scenario names in its "# needs:" line:
+#   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
+#              (lower case, as the window shows it) and WORKDIR
+#   qdrive     drive q: mapped to a folder that the scenario may remove (QDIR)
+#   smalldrive drive t: mapped to a 1 MiB file system (made in a mount namespace of the
+#              scenario's own; where none can be made the scenario is skipped, exit 77)
+#   layout     afterwards, check_layout.py checks the screenshots against the layout
+#   lnkinfo    afterwards, OUT\Quillon.lnk is read with lnkinfo (liblnk-utils) and its
+#              fields compared with the scenario's "# lnkinfo: FIELD: VALUE" lines
 # Screenshots (BMP) are also written as PNG beside them.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+needs=$(sed -n 's/^# needs: *//p' "$2")
+
+if [[ " $needs " == *" smalldrive "* ]] && [ -z "${KIRV_SCENARIO_MOUNT_NS:-}" ]; then
+    if [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2>/dev/null; then
+        KIRV_SCENARIO_MOUNT_NS=1 exec unshare -m --propagation private bash "$0" "$@"
+    fi
+    echo "run-scenario.sh: a small drive needs a mount namespace of its own (root): skipped" >&2
+    exit 77
+fi
+
 build_dir=$(cd "$1" && pwd)
 scenario=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 out=$3
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 scratch=$(mktemp -d "$build_dir/gui-scenario.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+cleanup_scratch() {
+    if mountpoint -q "$scratch/small" 2>/dev/null; then umount -l "$scratch/small"; fi
+    rm -rf "$scratch"
+}
+trap cleanup_scratch EXIT
 
-needs=$(sed -n 's/^# needs: *//p' "$scenario")
 # The Windows name of a path: Wine's drive z: is the root. (Not winepath: the first Wine
 # command starts the Wine server, which reads the drive mappings once, and q: must be
 # mapped before that.)
 win() { local p=$1; echo "Z:${p//\//\\}"; }
 
 body() {
-    local args=(SETUP="$(win "$build_dir/app/setup.exe")" OUT="$(win "$out")")
+    local args=(SETUP="$(win "$build_dir/app/setup.exe")"
+                SETUP_DAMAGED="$(win "$build_dir/tests/gui/setup_damaged.exe")"
+                SETUP_NOSPACE="$(win "$build_dir/tests/gui/setup_nospace.exe")"
+                ARCHIVE="$(win "$build_dir/product/payload.kirv")"
+                DAMAGED_ARCHIVE="$(win "$build_dir/tests/gui/payloads/damaged.kirv")"
+                OVERSIZE_ARCHIVE="$(win "$build_dir/tests/gui/payloads/oversize.kirv")"
+                OUT="$(win "$out")")
+    local drives=()
     if [[ " $needs " == *" workdir "* ]]; then
         mkdir -p "$scratch/setup-cwd/Apps/Tools" "$scratch/setup-cwd/Data"
         local w
@@ -35,13 +61,24 @@ body() {
         mkdir -p "$scratch/qdrive"
         args+=(QDIR="$(win "$scratch/qdrive")")
         ln -sfn "$scratch/qdrive" "$WINEPREFIX/dosdevices/q:"
+        drives+=(q:)
+    fi
+    if [[ " $needs " == *" smalldrive "* ]]; then
+        mkdir -p "$scratch/small"
+        mount -t tmpfs -o size=1m kirv-small "$scratch/small"
+        ln -sfn "$scratch/small" "$WINEPREFIX/dosdevices/t:"
+        drives+=(t:)
     fi
     local rc=0
     wine "$build_dir/tests/gui/uidriver.exe" "$(win "$scenario")" "${args[@]}" || rc=$?
-    rm -f "$WINEPREFIX/dosdevices/q:"
+    local d
+    for d in "${drives[@]}"; do rm -f "$WINEPREFIX/dosdevices/$d"; done
     [ $rc -eq 0 ] || return $rc
     if [[ " $needs " == *" layout "* ]]; then
         python3 "$here/check_layout.py" "$out" || return 1
+    fi
+    if [[ " $needs " == *" lnkinfo "* ]]; then
+        python3 "$here/check_lnkinfo.py" "$scenario" "$out/Quillon.lnk" || return 1
     fi
     local bmp
     for bmp in "$out"/*.bmp; do

@@ -191,6 +191,10 @@ TEST(Gauge, KeepsItsRange) {
     EXPECT_EQ(gauge.Progress(), 0);
     gauge.SetProgress(42);
     EXPECT_EQ(gauge.Progress(), 42);
+    // The window's text follows the value (what screen readers and the UI driver read).
+    EXPECT_EQ(gauge.Text(), "42%");
+    gauge.SetProgress(100);
+    EXPECT_EQ(gauge.Text(), "100%");
 }
 
 class DirectoryListTest : public ::testing::Test {

@@ -22,6 +22,7 @@
 //   expect-dialog CAPTION BUTTONS TEXT   a message dialog (#32770): its caption, its
 //                                    buttons (comma-separated, in order) and its text
 //   answer BUTTON                    press a button of the open dialog; it must close
+//   move-dialog X Y                  move the open dialog, as a user drags it aside
 //   expect-no-dialog                 no message dialog is open (checked after a pause)
 //   screenshot FILE.bmp              the whole screen as a 24-bit BMP
 //   report FILE                      geometry of the screen and the program's windows
@@ -29,12 +30,39 @@
 //   expect-running                   the program has not ended
 //   remove-folder PATH               remove an empty folder (a drive that goes away)
 //   sleep MS
+// Files, shortcuts and other programs:
+//   remove-tree PATH                 remove a file or a folder with all it holds (if there)
+//   write-file PATH TEXT             a file holding TEXT (its folders are made)
+//   copy-file FROM TO                copy a file (an existing TO is replaced)
+//   expect-file PATH [TEXT]          a file exists (holding exactly TEXT)
+//   expect-no-file PATH              no file or folder of that name
+//   expect-folder PATH
+//   expect-installed ARCHIVE FOLDER [N]   the first N entries (default: all) of the
+//                                    archive are in FOLDER with their size, bytes (their
+//                                    sum), date and attributes
+//   expect-entry ARCHIVE FOLDER NAME the entry of that name is installed so
+//   expect-gauge ARCHIVE N           the progress bar (TGauge) shows the share of the
+//                                    archive's packed bytes that its first N entries hold
+//   expect-shortcut LNK KEY=VALUE... the shortcut, loaded through the shell link object,
+//                                    has those properties: target, arguments, description,
+//                                    workdir, icon (FILE,INDEX), showcmd, hotkey
+//   start-shortcut LNK               start the shortcut's target in its folder, as the shell
+//                                    does; later commands work on that program
+//   wait-other-window CLASS TITLE    a visible top-level window of another program
+//   close-other-window CLASS TITLE   close it and wait until it has gone
+//   expect-no-other-window CLASS TITLE   none such (checked after a pause)
+// ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry).
 #include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -93,6 +121,183 @@ BOOL CALLBACK CollectOfProcess(HWND h, LPARAM p) {
     return TRUE;
 }
 
+BOOL CALLBACK CollectTopLevel(HWND h, LPARAM p) {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+    return TRUE;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("cannot read " + path);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One entry of an archive: its header fields and where its packed data is.
+struct ArchiveEntry {
+    std::string name;
+    std::uint32_t dosDateTime = 0;
+    std::uint16_t attributes = 0;
+    std::int32_t expandedSize = 0;
+    std::int32_t packedSize = 0;
+    std::uint32_t checksum = 0;
+};
+
+std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b.at(at + static_cast<std::size_t>(i));
+    return v;
+}
+
+// The entries of a KIRV archive: a 21-byte archive header, then per entry a 25-byte
+// header, the name and the packed data.
+std::vector<ArchiveEntry> ReadArchive(const std::string& path) {
+    const auto b = ReadWholeFile(path);
+    if (b.size() < 21 || std::string(b.begin(), b.begin() + 4) != "KIRV") Fail(path + " is no archive");
+    std::vector<ArchiveEntry> entries;
+    std::size_t at = 21;
+    while (at + 25 <= b.size()) {
+        ArchiveEntry e;
+        const auto nameLength = static_cast<std::size_t>(Le(b, at, 2));
+        e.dosDateTime = Le(b, at + 2, 4);
+        e.attributes = static_cast<std::uint16_t>(Le(b, at + 6, 2));
+        e.expandedSize = static_cast<std::int32_t>(Le(b, at + 8, 4));
+        const std::size_t packed = Le(b, at + 12, 4);
+        e.packedSize = static_cast<std::int32_t>(packed);
+        e.checksum = Le(b, at + 17, 4);
+        e.name.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 25),
+                      b.begin() + static_cast<std::ptrdiff_t>(at + 25 + nameLength));
+        entries.push_back(e);
+        at += 25 + nameLength + packed;
+    }
+    return entries;
+}
+
+std::string Hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", v);
+    return text;
+}
+
+// The file is the entry expanded: same size, same bytes (by their sum), the entry's
+// date as the file's local last-write time, the entry's attributes.
+void CheckInstalled(const ArchiveEntry& e, const std::string& folder) {
+    const std::string path = folder + "\\" + e.name;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) Fail("not installed: " + path);
+    if (attributes != e.attributes)
+        Fail(path + ": attributes " + Hex(attributes) + ", the archive has " + Hex(e.attributes));
+    const auto bytes = ReadWholeFile(path);
+    if (bytes.size() != static_cast<std::size_t>(e.expandedSize))
+        Fail(path + ": " + std::to_string(bytes.size()) + " bytes, the archive has " + std::to_string(e.expandedSize));
+    std::uint32_t sum = 0;
+    for (const std::uint8_t x : bytes) sum += x;
+    if (sum != e.checksum) Fail(path + ": other bytes than the archive's");
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME written{}, local{};
+    WORD date = 0, time = 0;
+    const bool ok = h != INVALID_HANDLE_VALUE && ::GetFileTime(h, nullptr, nullptr, &written) &&
+                    ::FileTimeToLocalFileTime(&written, &local) && ::FileTimeToDosDateTime(&local, &date, &time);
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    if (!ok) Fail(path + ": cannot read its date");
+    const std::uint32_t dos = static_cast<std::uint32_t>(date) << 16 | time;
+    if (dos != e.dosDateTime) Fail(path + ": date " + Hex(dos) + ", the archive has " + Hex(e.dosDateTime));
+}
+
+// A COM interface reference, released when it goes.
+template <class T>
+struct ComRef {
+    T* p = nullptr;
+    ComRef() = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef() {
+        if (p != nullptr) p->Release();
+    }
+    T* operator->() const { return p; }
+    void** Put() { return reinterpret_cast<void**>(&p); }
+};
+
+struct Shortcut {
+    std::map<std::string, std::string> properties;
+};
+
+// Loads a shortcut through the shell link object and reads its properties back.
+Shortcut LoadShortcut(const std::string& path) {
+    ComRef<IShellLinkA> link;
+    if (::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Put()) != S_OK)
+        Fail("no shell link object");
+    ComRef<IPersistFile> file;
+    if (link->QueryInterface(IID_IPersistFile, file.Put()) != S_OK) Fail("no IPersistFile");
+    wchar_t wide[MAX_PATH] = {};
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    if (file->Load(wide, STGM_READ) != S_OK) Fail("cannot load the shortcut " + path);
+    Shortcut s;
+    char text[1024] = {};
+    link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+    s.properties["target"] = text;
+    text[0] = '\0';
+    link->GetArguments(text, sizeof text);
+    s.properties["arguments"] = text;
+    text[0] = '\0';
+    link->GetDescription(text, sizeof text);
+    s.properties["description"] = text;
+    text[0] = '\0';
+    link->GetWorkingDirectory(text, sizeof text);
+    s.properties["workdir"] = text;
+    text[0] = '\0';
+    int index = -1;
+    link->GetIconLocation(text, sizeof text, &index);
+    s.properties["icon"] = std::string(text) + "," + std::to_string(index);
+    int show = -1;
+    link->GetShowCmd(&show);
+    s.properties["showcmd"] = std::to_string(show);
+    WORD hotkey = 0xFFFF;
+    link->GetHotkey(&hotkey);
+    s.properties["hotkey"] = std::to_string(hotkey);
+    return s;
+}
+
+void RemoveTree(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL | (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (!::DeleteFileA(path.c_str())) Fail("cannot delete " + path);
+        return;
+    }
+    WIN32_FIND_DATAA data;
+    HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = data.cFileName;
+            if (name != "." && name != "..") RemoveTree(path + "\\" + name);
+        } while (::FindNextFileA(find, &data));
+        ::FindClose(find);
+    }
+    if (!::RemoveDirectoryA(path.c_str())) Fail("cannot remove " + path);
+}
+
+void MakeFolders(const std::string& folder) {
+    const std::size_t slash = folder.find_last_of('\\');
+    if (slash != std::string::npos && slash > 2) MakeFolders(folder.substr(0, slash));
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+}
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The user's Start Menu Programs folder, as the shell folders key of the registry has it.
+std::string ProgramsFolder() {
+    char value[MAX_PATH * 2] = {};
+    DWORD size = sizeof value;
+    if (::RegGetValueA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                       "Programs", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
 BOOL CALLBACK CollectAll(HWND h, LPARAM p) {
     reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
     return TRUE;
@@ -143,10 +348,31 @@ private:
         return nullptr;
     }
 
-    HWND Dialog() const {
-        for (HWND h : TopLevel())
-            if (ClassOf(h) == "#32770" && ::IsWindowVisible(h)) return h;
+    // A visible top-level window of another program.
+    HWND OtherWindow(const std::string& cls, const std::string& title) const {
+        std::vector<HWND> all;
+        ::EnumWindows(&CollectTopLevel, reinterpret_cast<LPARAM>(&all));
+        for (HWND h : all) {
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(h, &pid);
+            if (pid == process_.dwProcessId || pid == ::GetCurrentProcessId()) continue;
+            if (SameClass(ClassOf(h), cls) && ::IsWindowVisible(h) && TextMatches(TextOf(h), title)) return h;
+        }
         return nullptr;
+    }
+
+    HWND Dialog() const {
+        const auto all = Dialogs();
+        return all.empty() ? nullptr : all.front();
+    }
+
+    // Every open message dialog of the program, topmost first (one dialog may be open
+    // over another one's window: a question asked while another question waits).
+    std::vector<HWND> Dialogs() const {
+        std::vector<HWND> found;
+        for (HWND h : TopLevel())
+            if (ClassOf(h) == "#32770" && ::IsWindowVisible(h)) found.push_back(h);
+        return found;
     }
 
     template <class F>
@@ -188,10 +414,15 @@ private:
     }
 
     // ---- commands ----
-    void Start(const std::string& path, const std::string& workdir) {
+    void Start(const std::string& path, const std::string& workdir, const std::string& arguments = {}) {
+        if (process_.hProcess != nullptr) {
+            ::CloseHandle(process_.hProcess);
+            ::CloseHandle(process_.hThread);
+            process_ = PROCESS_INFORMATION{};
+        }
         STARTUPINFOA si{};
         si.cb = sizeof si;
-        std::string commandLine = "\"" + path + "\"";
+        std::string commandLine = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
         std::string folder = workdir.empty() ? path.substr(0, path.find_last_of("\\/") + 1) : workdir;
         if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               folder.empty() ? nullptr : folder.c_str(), &si, &process_))
@@ -297,12 +528,17 @@ private:
         if (!WaitFor([&] { return (dialog = Dialog()) != nullptr; })) Fail("no dialog" + Visible());
         DialogContent d;
         std::string joined;
-        // The dialog fills in its controls while it appears.
+        // The dialog fills in its controls while it appears; of several open dialogs the
+        // one that matches counts.
         WaitFor([&] {
-            d = ReadDialog(dialog);
-            joined.clear();
-            for (const auto& b : d.buttons) joined += (joined.empty() ? "" : ",") + b;
-            return d.caption == caption && joined == buttons && d.text == text;
+            for (HWND candidate : Dialogs()) {
+                dialog = candidate;
+                d = ReadDialog(dialog);
+                joined.clear();
+                for (const auto& b : d.buttons) joined += (joined.empty() ? "" : ",") + b;
+                if (d.caption == caption && joined == buttons && d.text == text) return true;
+            }
+            return false;
         }, 5000);
         if (d.caption != caption) Fail("dialog caption \"" + d.caption + "\", expected \"" + caption + "\"");
         if (joined != buttons) Fail("dialog buttons \"" + joined + "\", expected \"" + buttons + "\"");
@@ -450,6 +686,12 @@ void Driver::Execute(const std::vector<std::string>& w) {
     } else if (verb == "answer") {
         need(1);
         Answer(w[1]);
+    } else if (verb == "move-dialog") {
+        need(2);
+        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
+        if (dialog == nullptr) Fail("no dialog to move");
+        ::SetWindowPos(dialog, nullptr, std::stoi(w[1]), std::stoi(w[2]), 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (verb == "expect-no-dialog") {
         ::Sleep(1000);
         if (HWND d = Dialog()) Fail("a dialog is open: " + ReadDialog(d).text);
@@ -476,6 +718,92 @@ void Driver::Execute(const std::vector<std::string>& w) {
     } else if (verb == "remove-folder") {
         need(1);
         if (!::RemoveDirectoryA(w[1].c_str())) Fail("cannot remove " + w[1]);
+    } else if (verb == "remove-tree") {
+        need(1);
+        RemoveTree(w[1]);
+    } else if (verb == "write-file") {
+        need(2);
+        MakeFolders(ParentOf(w[1]));
+        std::ofstream out(w[1], std::ios::binary);
+        out << w[2];
+        if (!out) Fail("cannot write " + w[1]);
+    } else if (verb == "copy-file") {
+        need(2);
+        if (!::CopyFileA(w[1].c_str(), w[2].c_str(), FALSE)) Fail("cannot copy " + w[1] + " to " + w[2]);
+    } else if (verb == "expect-file") {
+        need(1);
+        const DWORD a = ::GetFileAttributesA(w[1].c_str());
+        if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) != 0) Fail("no file " + w[1]);
+        if (w.size() > 2) {
+            const auto bytes = ReadWholeFile(w[1]);
+            const std::string text(bytes.begin(), bytes.end());
+            if (text != w[2]) Fail(w[1] + " holds \"" + text + "\", expected \"" + w[2] + "\"");
+        }
+    } else if (verb == "expect-no-file") {
+        need(1);
+        if (::GetFileAttributesA(w[1].c_str()) != INVALID_FILE_ATTRIBUTES) Fail("there is " + w[1]);
+    } else if (verb == "expect-folder") {
+        need(1);
+        const DWORD a = ::GetFileAttributesA(w[1].c_str());
+        if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0) Fail("no folder " + w[1]);
+    } else if (verb == "expect-installed") {
+        need(2);
+        const auto entries = ReadArchive(w[1]);
+        const std::size_t count = w.size() > 3 ? std::stoul(w[3]) : entries.size();
+        if (count > entries.size()) Fail(w[1] + " has only " + std::to_string(entries.size()) + " entries");
+        for (std::size_t i = 0; i < count; ++i) CheckInstalled(entries[i], w[2]);
+    } else if (verb == "expect-entry") {
+        need(3);
+        bool found = false;
+        for (const auto& e : ReadArchive(w[1]))
+            if (::lstrcmpiA(e.name.c_str(), w[3].c_str()) == 0) {
+                CheckInstalled(e, w[2]);
+                found = true;
+            }
+        if (!found) Fail("no entry " + w[3] + " in " + w[1]);
+    } else if (verb == "expect-gauge") {
+        need(2);
+        const auto entries = ReadArchive(w[1]);
+        const std::size_t done = std::stoul(w[2]);
+        long long total = 0, read = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            total += std::max(entries[i].packedSize, 0);
+            if (i < done) read += std::max(entries[i].packedSize, 0);
+        }
+        long long percent = total > 0 ? read * 100 / total : 0;
+        if (done < entries.size()) percent = std::min(percent, 99LL);
+        WaitControl("TGauge", std::to_string(percent) + "%");
+    } else if (verb == "expect-shortcut") {
+        need(1);
+        const Shortcut shortcut = LoadShortcut(w[1]);
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            const auto eq = w[i].find('=');
+            if (eq == std::string::npos) Fail("expect-shortcut takes KEY=VALUE, not " + w[i]);
+            const std::string key = w[i].substr(0, eq);
+            const auto it = shortcut.properties.find(key);
+            if (it == shortcut.properties.end()) Fail("no shortcut property " + key);
+            if (it->second != w[i].substr(eq + 1))
+                Fail("shortcut " + key + " \"" + it->second + "\", expected \"" + w[i].substr(eq + 1) + "\"");
+        }
+    } else if (verb == "start-shortcut") {
+        need(1);
+        const Shortcut shortcut = LoadShortcut(w[1]);
+        Start(shortcut.properties.at("target"), shortcut.properties.at("workdir"),
+              shortcut.properties.at("arguments"));
+    } else if (verb == "wait-other-window") {
+        need(2);
+        if (!WaitFor([&] { return OtherWindow(w[1], w[2]) != nullptr; }))
+            Fail("no window " + w[1] + " \"" + w[2] + "\" of another program");
+    } else if (verb == "expect-no-other-window") {
+        need(2);
+        ::Sleep(1000);
+        if (OtherWindow(w[1], w[2]) != nullptr) Fail("a window " + w[1] + " of another program is open");
+    } else if (verb == "close-other-window") {
+        need(2);
+        HWND h = OtherWindow(w[1], w[2]);
+        if (h == nullptr) Fail("no window " + w[1] + " \"" + w[2] + "\" of another program");
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+        if (!WaitFor([&] { return !::IsWindow(h); })) Fail("the window " + w[1] + " stayed open");
     } else if (verb == "sleep") {
         need(1);
         ::Sleep(static_cast<DWORD>(std::stoul(w[1])));
@@ -507,12 +835,14 @@ void Driver::Run(const std::vector<std::string>& args) {
     std::ifstream script(args[0]);
     if (!script) Fail("cannot read " + args[0]);
     std::map<std::string, std::string> vars;
+    vars["PROGRAMS"] = ProgramsFolder();
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto eq = args[i].find('=');
         if (eq != std::string::npos) vars[args[i].substr(0, eq)] = args[i].substr(eq + 1);
     }
     std::string line;
     int number = 0;
+    const DWORD started = ::GetTickCount();
     while (std::getline(script, line)) {
         ++number;
         for (const auto& [name, value] : vars) {
@@ -521,7 +851,9 @@ void Driver::Run(const std::vector<std::string>& args) {
         }
         const auto words = SplitWords(line);
         if (words.empty()) continue;
-        std::printf("%s:%d: %s\n", args[0].c_str(), number, line.c_str());
+        // Each step with the seconds since the script began (how long the program took).
+        const double seconds = (::GetTickCount() - started) / 1000.0;
+        std::printf("[%7.2f s] %s:%d: %s\n", seconds, args[0].c_str(), number, line.c_str());
         std::fflush(stdout);
         try {
             Execute(words);
@@ -538,6 +870,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: uidriver SCRIPT [NAME=VALUE...]\n");
         return 2;
     }
+    ::CoInitialize(nullptr);  // the shell link object reads shortcuts back
     try {
         Driver driver;
         driver.Run(std::vector<std::string>(argv + 1, argv + argc));

@@ -12,7 +12,9 @@ build_dir=$(cd "$1" && pwd)
 shift
 export WINEPREFIX=${KIRV_GUI_PREFIX:-$build_dir/wineprefix-gui}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko installers; and no menu entries on the host for the shortcuts that
+# the setup makes in the Start Menu (Wine's menu builder would write them).
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
 exec 9>"$WINEPREFIX.lock"
 flock 9

@@ -1,0 +1,201 @@
+#include "app/install_logic.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/main_logic.h"
+#include "runtime/string_list.h"
+
+namespace app {
+
+std::string FormatText(const std::string& format, const std::string& argument) {
+    std::string text = format;
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// ---- TGaugeShare ----
+
+TGaugeShare::TGaugeShare(const std::vector<std::int32_t>& packedSizes) {
+    for (const std::int32_t size : packedSizes) weights_.push_back(std::max<std::int64_t>(size, 0));
+    for (const std::int64_t w : weights_) total_ += w;
+    if (total_ == 0) {
+        // Nothing packed at all (empty files only): each entry is one step.
+        std::fill(weights_.begin(), weights_.end(), 1);
+        total_ = static_cast<std::int64_t>(weights_.size());
+    }
+}
+
+void TGaugeShare::BeginEntry(std::size_t index) {
+    if (index < weights_.size()) current_ = index;
+    else current_.reset();
+}
+
+int TGaugeShare::EntryProgress(std::int32_t percentage) {
+    if (!current_) return value_;
+    const std::int64_t p = std::clamp<std::int64_t>(percentage, 0, 100);
+    return Update(done_ + weights_[*current_] * p / 100);
+}
+
+int TGaugeShare::EndEntry() {
+    if (current_) {
+        done_ += weights_[*current_];
+        ++finished_;
+        current_.reset();
+    }
+    return Update(done_);
+}
+
+int TGaugeShare::Update(std::int64_t read) {
+    if (total_ <= 0) return value_;
+    int value = static_cast<int>(std::min<std::int64_t>(read * 100 / total_, 100));
+    // Full only when every entry is done, not while the last one is still being written.
+    if (finished_ < weights_.size()) value = std::min(value, 99);
+    value_ = std::max(value_, value);
+    return value_;
+}
+
+// ---- TExtraction ----
+
+TExtraction::TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view)
+    : codec_(codec), fs_(fileSystem), view_(view) {}
+
+void TExtraction::ShowProgress(std::int32_t& percentageDone) {
+    if (gauge_) view_.ShowProgress(gauge_->EntryProgress(percentageDone));
+}
+
+namespace {
+
+// Makes the folders between the backup folder and a backup file (for entries in
+// sub-folders), so that the file can be moved or copied there. Results are ignored.
+void MakeBackupFolders(runtime::IFileSystem& fs, const std::string& backupFolder, const std::string& backupTarget) {
+    std::size_t at = backupFolder.size() + 1;
+    for (;;) {
+        const std::size_t slash = backupTarget.find('\\', at);
+        if (slash == std::string::npos) return;
+        const std::string folder = backupTarget.substr(0, slash);
+        if (!fs.DirectoryExists(folder)) fs.MakeDir(folder);
+        at = slash + 1;
+    }
+}
+
+}  // namespace
+
+void TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& name,
+                         bool keep) {
+    const std::string backupTarget = WithBackslash(backupFolder) + name;
+    MakeBackupFolders(fs_, backupFolder, backupTarget);
+    if (keep) {
+        fs_.CopyFileTo(target, backupTarget, false);
+        return;
+    }
+    // A move does not replace a file: a backup of that name from an earlier run gives way,
+    // so the file this run replaces is always the one kept.
+    if (fs_.FileExists(backupTarget)) {
+        fs_.ChangeAttributes(backupTarget, runtime::kAttrNormal);
+        fs_.EraseFile(backupTarget);
+    }
+    fs_.MoveFileTo(target, backupTarget);
+}
+
+bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_t& fileCount,
+                      std::string& destDirSlash) {
+    bool backupReady = false;
+    const std::unique_ptr<runtime::TStream> archive = codec_.OpenArchiveResource(texts::kArchiveResource, "");
+    codec_.MakeDirectories = true;
+    codec_.SetTargetPath(destDir);
+    runtime::TStringList catalogue;
+    runtime::TStringList selection;
+    codec_.ScanArchive(*archive, catalogue);
+    fileCount = catalogue.Count();
+    destDirSlash = WithBackslash(destDir);
+    const std::string backupFolder = destDirSlash + texts::kBackupFolder;
+
+    std::vector<std::int32_t> packedSizes;
+    for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
+        const auto* info = catalogue.ObjectAs<codec::TPackedFileInfo>(i);
+        packedSizes.push_back(info != nullptr ? info->CompressedSize : 0);
+    }
+    gauge_.emplace(packedSizes);
+    struct ResetGauge {
+        std::optional<TGaugeShare>& gauge;
+        ~ResetGauge() { gauge.reset(); }
+    } resetGauge{gauge_};
+
+    for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
+        const std::string& name = catalogue[i];
+        const std::string target = destDirSlash + name;
+        bool keep = false;
+        gauge_->BeginEntry(static_cast<std::size_t>(i));
+        view_.ShowEntryText(texts::kExtracting + name);
+        view_.ProcessMessages();
+        if (view_.QuitRequested()) return false;
+        if (fs_.FileExists(target)) {
+            if (UpperAscii(name) == texts::kSiteDatabase) {
+                keep = view_.Ask(texts::kKeepSiteDatabase, TQuestionType::Confirmation);
+                // Asked to end while the question was open: the question went unanswered,
+                // so the existing file stays as it is.
+                if (view_.QuitRequested()) return false;
+            }
+            bool backedUp = false;
+            if (backupWanted) {
+                if (!backupReady) {
+                    fs_.MakeDir(backupFolder);
+                    if (fs_.DirectoryExists(backupFolder)) backupReady = true;
+                }
+                if (backupReady) {
+                    BackUp(target, backupFolder, name, keep);
+                    backedUp = true;
+                }
+            }
+            if (!keep && !backedUp) fs_.EraseFile(target);
+        }
+        if (!keep) {
+            selection.Clear();
+            selection.Add(name);
+            codec_.ExpandEntries(*archive, &selection);
+        }
+        view_.ShowProgress(gauge_->EndEntry());
+    }
+    return true;
+}
+
+// ---- the sequence ----
+
+std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir) {
+    return "\"" + WithBackslash(windowsFolder) + texts::kEditor + "\" " + WithBackslash(destDir) + texts::kReadme;
+}
+
+void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                     std::string& destDir, bool& backupWanted) {
+    destDir = typedDestination;
+    if (!fileSystem.DirectoryExists(destDir)) {
+        if (!steps.Ask(FormatText(texts::kCreateFolderQuestion, destDir), TQuestionType::Confirmation)) return;
+        // One level only; when the parents are missing too this fails, and the folders
+        // are made as the first file is written.
+        fileSystem.MakeDir(destDir);
+    }
+    steps.HideDestinationPanel();
+    backupWanted = steps.Ask(texts::kBackupQuestion, TQuestionType::Confirmation);
+    if (steps.QuitRequested()) return;
+    steps.CreateProgressDialog();
+    const bool completed = steps.ExtractFiles();
+    steps.DestroyProgressDialog();
+    if (!completed || steps.QuitRequested()) return;
+    if (steps.Ask(texts::kShortcutQuestion, TQuestionType::Confirmation)) steps.AddStartMenuShortcut();
+    if (steps.QuitRequested()) return;
+    if (steps.Ask(texts::kReadmeQuestion, TQuestionType::Information))
+        steps.StartProgram(EditorCommandLine(steps.WindowsFolder(), destDir));
+    if (steps.QuitRequested()) return;
+    steps.ShowMessage(texts::kComplete);
+    steps.Terminate();
+}
+
+}  // namespace app

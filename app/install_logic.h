@@ -1,0 +1,157 @@
+// The installation without its windows: the sequence behind the destination panel's
+// Continue (folder, questions, extraction, shortcut, README, completion), the extraction
+// loop with its keep and backup rules, the progress bar's arithmetic and the editor's
+// command line. Portable: files go through the file-system seam, the user's answers and
+// what the windows show through the small interfaces below, so that all of it runs
+// natively against the memory file system with scripted answers. The forms (TfrmMain,
+// TfrmCopy) implement the interfaces with real dialogs and controls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codec/archive_codec.h"
+#include "runtime/file_system.h"
+
+namespace app {
+
+namespace texts {
+inline constexpr const char* kCreateFolderQuestion = "The directory %s does not exist. Create it?";
+inline constexpr const char* kBackupQuestion = "Do you want to backup replaced files ?";
+inline constexpr const char* kShortcutQuestion = "Add a shortcut to the Start Menu?";
+inline constexpr const char* kReadmeQuestion = "Do you want to view the README file now?";
+inline constexpr const char* kComplete = "Quillon Setup Complete.";
+inline constexpr const char* kKeepSiteDatabase =
+    "There is currently a site database file. Do you want to keep the existing file? ";
+inline constexpr const char* kExtracting = "Extracting: ";
+inline constexpr const char* kExtractingFiles = "Extracting Files";
+inline constexpr const char* kSiteDatabase = "SITES.INI";
+inline constexpr const char* kBackupFolder = "Backup";
+inline constexpr const char* kReadme = "readme.txt";
+inline constexpr const char* kEditor = "notepad.exe";
+// The archive resource (type "ARCHIVE") that carries the product.
+inline constexpr const char* kArchiveResource = "data";
+}  // namespace texts
+
+// The format with its one "%s" replaced by the argument.
+std::string FormatText(const std::string& format, const std::string& argument);
+
+// ASCII letters a to z turned into capitals; nothing else changes.
+std::string UpperAscii(std::string text);
+
+// The question dialog's type: its icon and caption.
+enum class TQuestionType { Confirmation, Information };
+
+// The progress bar's value while the archive is installed: the share of the whole
+// archive's packed bytes read so far. An entry that is kept or that the codec skips
+// counts as read once it is done. The value never goes back, and it is 100 only once
+// the last entry is done. When no entry has packed bytes, each entry counts as one.
+class TGaugeShare {
+public:
+    explicit TGaugeShare(const std::vector<std::int32_t>& packedSizes);
+
+    // The entry at that index (archive order) begins.
+    void BeginEntry(std::size_t index);
+    // The codec has read that percentage of the current entry's packed bytes; the new value.
+    int EntryProgress(std::int32_t percentage);
+    // The current entry is done; the new value.
+    int EndEntry();
+    int Value() const { return value_; }
+
+private:
+    int Update(std::int64_t read);
+
+    std::vector<std::int64_t> weights_;
+    std::int64_t total_ = 0;
+    std::int64_t done_ = 0;
+    std::size_t finished_ = 0;
+    std::optional<std::size_t> current_;
+    int value_ = 0;
+};
+
+// What the extraction loop needs of its dialog.
+class IExtractionView {
+public:
+    IExtractionView() = default;
+    IExtractionView(const IExtractionView&) = delete;
+    IExtractionView& operator=(const IExtractionView&) = delete;
+    virtual ~IExtractionView() = default;
+
+    // Shows the line naming the entry being installed.
+    virtual void ShowEntryText(const std::string& text) = 0;
+    virtual void ShowProgress(int value) = 0;
+    // A Yes/No question; true only for Yes.
+    virtual bool Ask(const std::string& text, TQuestionType type) = 0;
+    // Lets the toolkit serve every pending message (repaints, Cancel, the main window).
+    virtual void ProcessMessages() = 0;
+    // The program has been asked to end (the main window was closed meanwhile).
+    virtual bool QuitRequested() = 0;
+};
+
+// The extraction loop of the progress dialog: opens the archive resource, lists it and
+// installs its entries one by one into the destination folder, asking about an existing
+// site database and backing up or removing each file that an entry replaces.
+class TExtraction {
+public:
+    TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view);
+
+    // Installs every entry; sets fileCount and destDirSlash on the way. Codec errors pass
+    // through unchanged. False when it stopped early because the program was asked to end:
+    // the entry being installed then is finished, the next one is not touched.
+    bool Run(const std::string& destDir, bool backupWanted, std::int32_t& fileCount, std::string& destDirSlash);
+
+    // The codec's progress event: the percentage of the current entry's packed data read.
+    void ShowProgress(std::int32_t& percentageDone);
+
+private:
+    void BackUp(const std::string& target, const std::string& backupFolder, const std::string& name, bool keep);
+
+    codec::TArchiveCodec& codec_;
+    runtime::IFileSystem& fs_;
+    IExtractionView& view_;
+    std::optional<TGaugeShare> gauge_;
+};
+
+// The command line that opens the README in the system's editor: the editor by its full
+// path in the Windows folder (never a bare name, which is looked for beside the setup
+// program first), then the README's path as it stands, unquoted.
+std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir);
+
+// What the installation sequence does to the windows and the system.
+class ISetupSteps {
+public:
+    ISetupSteps() = default;
+    ISetupSteps(const ISetupSteps&) = delete;
+    ISetupSteps& operator=(const ISetupSteps&) = delete;
+    virtual ~ISetupSteps() = default;
+
+    // A Yes/No question; true only for Yes.
+    virtual bool Ask(const std::string& text, TQuestionType type) = 0;
+    // A plain message with an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void HideDestinationPanel() = 0;
+    // Creates the progress dialog and shows it.
+    virtual void CreateProgressDialog() = 0;
+    // Runs the dialog's extraction; false when it stopped because the program was asked to end.
+    virtual bool ExtractFiles() = 0;
+    virtual void DestroyProgressDialog() = 0;
+    virtual void AddStartMenuShortcut() = 0;
+    // Starts a program by command line in the normal show state; the result is ignored.
+    virtual void StartProgram(const std::string& commandLine) = 0;
+    virtual std::string WindowsFolder() = 0;
+    // Asks the application to end (a quit request to the message loop).
+    virtual void Terminate() = 0;
+    virtual bool QuitRequested() = 0;
+};
+
+// The installation sequence of the destination panel's Continue. destDir and
+// backupWanted are the program-wide values it writes. An exception from a step ends it
+// where it arose. Once the program has been asked to end (the main window closed while
+// the files were being installed), nothing more is asked or done.
+void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                     std::string& destDir, bool& backupWanted);
+
+}  // namespace app

@@ -1,0 +1,103 @@
+#include "app/shell_links.h"
+
+#include "gradient/errors.h"
+
+namespace app {
+
+std::string EShellOleError::Hex(std::uint32_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
+int LastPos(const std::string& substring, const std::string& text) {
+    if (substring.empty() || substring.size() > text.size()) return 0;
+    for (std::size_t start = text.size() - substring.size() + 1; start >= 1; --start)
+        if (text.compare(start - 1, substring.size(), substring) == 0) return static_cast<int>(start);
+    return 0;
+}
+
+std::string ReplaceExtension(const std::string& fileName, const std::string& extension) {
+    const std::size_t separator = fileName.find_last_of("\\:");
+    std::string part = separator == std::string::npos ? fileName : fileName.substr(separator + 1);
+    const int dot = LastPos(".", part);
+    if (dot > 0) part.resize(static_cast<std::size_t>(dot - 1));
+    return part + "." + extension;
+}
+
+TShellLinks::TShellLinks(IShellLinkPlatform& platform, gradient::RegistryFactory registry)
+    : platform_(platform), registry_(std::move(registry)) {}
+
+void TShellLinks::CheckOle(std::int32_t result) const {
+    if (result != 0) throw EShellOleError(result, platform_.LastError());
+}
+
+std::unique_ptr<IShellLinkObject> TShellLinks::NewShellLink() const {
+    std::unique_ptr<IShellLinkObject> link;
+    CheckOle(platform_.CreateShellLink(link));
+    return link;
+}
+
+std::string TShellLinks::GetShellFolder(const std::string& folderName) const {
+    const std::unique_ptr<gradient::IRegistry> registry = registry_();
+    if (!registry->OpenKey(links::kShellFoldersKey)) throw gradient::ERegistryException::KeyNotFound(links::kShellFoldersKey);
+    std::string folder = registry->ReadString(folderName);
+    if (folder.empty()) throw gradient::ERegistryException::ItemNotFound(folderName);
+    registry->CloseKey();
+    return folder;
+}
+
+std::string TShellLinks::CreateShortcut(const std::string& target, const std::string& description,
+                                        const std::string& folderName) const {
+    const std::unique_ptr<IShellLinkObject> link = NewShellLink();
+    CheckOle(link->QueryPersistFile());
+    CheckOle(link->SetPath(target));
+    if (!description.empty()) CheckOle(link->SetDescription(description));
+    const std::string path = GetShellFolder(folderName) + "\\" + ReplaceExtension(target, links::kLinkExtension);
+    link->Save(path, true);  // a failure shows in the Load that follows
+    return path;
+}
+
+void TShellLinks::UpdateShortcut(const std::string& shortcutPath, const TShellLinkInfo& info) const {
+    const std::unique_ptr<IShellLinkObject> link = NewShellLink();
+    CheckOle(link->QueryPersistFile());
+    CheckOle(link->Load(shortcutPath, links::kLoadMode));
+    CheckOle(link->Resolve(links::kResolveFlags));
+    CheckOle(link->SetPath(info.Path));
+    CheckOle(link->SetArguments(info.Arguments));
+    CheckOle(link->SetDescription(info.Description));
+    CheckOle(link->SetWorkingDirectory(info.WorkingDirectory));
+    CheckOle(link->SetIconLocation(info.IconLocation, info.IconIndex));
+    CheckOle(link->SetShowCmd(info.ShowCmd));
+    CheckOle(link->SetHotkey(info.Hotkey));
+    link->Save(shortcutPath, true);
+}
+
+TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash) {
+    TShellLinkInfo info;
+    info.Path = destDirSlash + links::kProgramFile;
+    info.Description = destDirSlash + links::kProgramFile;
+    info.WorkingDirectory = destDirSlash;
+    info.IconLocation = destDirSlash + links::kProgramFile;
+    info.IconIndex = 0;
+    info.ShowCmd = links::kShowNormal;
+    info.Hotkey = 0;
+    return info;
+}
+
+void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash) {
+    const TShellLinkInfo info = StartMenuShortcutInfo(destDirSlash);
+    // The first shortcut points at the installed program under the shortcut's own name
+    // (Quillon.exe is QUILLON.EXE: Windows file names ignore letter case), so that the
+    // file is named Quillon.lnk and its target exists: the shell answers a target that
+    // does not exist, such as the bare name "Quillon", with a result that is not 0.
+    const std::string path =
+        shellLinks.CreateShortcut(destDirSlash + links::kShortcutName + ".exe", "", links::kProgramsFolder);
+    shellLinks.UpdateShortcut(path, info);
+}
+
+}  // namespace app

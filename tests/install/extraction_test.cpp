@@ -1,0 +1,323 @@
+// The extraction loop of the progress dialog over the memory file system, with the
+// archive as a module resource and the user's answers scripted: which entry is
+// expanded, kept, backed up or deleted, the questions it asks, the progress it shows,
+// and where it stops on a codec error or when the program is asked to end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/install_logic.h"
+#include "codec/archive_codec.h"
+#include "codec/archive_writer.h"
+#include "codec/errors.h"
+#include "runtime/exception.h"
+#include "runtime/memory/memory_file_system.h"
+#include "runtime/memory/memory_resources.h"
+#include "runtime/stream.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Text that packs into many 8192-byte chunks: the codec reports progress several times.
+std::string LargeText() {
+    std::string text;
+    std::uint32_t x = 7;
+    while (text.size() < 120000) {
+        x = x * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return text;
+}
+
+struct Entry {
+    std::string name;
+    std::string text;
+};
+
+constexpr std::uint32_t kArchiveDate = 0x5882A000;  // 2024-04-02 20:00:00
+
+// Packs entries as the build packs the product (LZH).
+Bytes Pack(const std::vector<Entry>& entries) {
+    runtime::TMemoryFileSystem fs;
+    runtime::TMemoryResources resources;
+    codec::TArchiveCodec codec(fs, resources);
+    runtime::TMemoryStream out;
+    codec::TArchiveWriter writer(out, codec, codec::kMethodLzh);
+    for (const Entry& e : entries) {
+        runtime::TMemoryStream data(FromText(e.text));
+        writer.Add({e.name, kArchiveDate, 0x20, &data, static_cast<std::int32_t>(e.text.size())});
+    }
+    writer.Finish();
+    return out.Bytes();
+}
+
+// Flips a byte in the middle of an entry's packed data.
+Bytes Damage(Bytes archive, std::int32_t entry) {
+    runtime::TMemoryFileSystem fs;
+    runtime::TMemoryResources resources;
+    codec::TArchiveCodec codec(fs, resources);
+    runtime::TMemoryStream stream(archive);
+    runtime::TStringList catalogue;
+    codec.ScanArchive(stream, catalogue);
+    const auto* info = catalogue.ObjectAs<codec::TPackedFileInfo>(entry);
+    if (info == nullptr) throw std::logic_error("no such entry");
+    const auto at = static_cast<std::size_t>(info->HeaderPosition + codec::kEntryHeaderSize +
+                                             static_cast<std::int32_t>(catalogue[entry].size()) +
+                                             info->CompressedSize / 2);
+    archive.at(at) ^= 0xFF;
+    return archive;
+}
+
+// The dialog with the user's answers scripted; what it was shown and asked, in order.
+class ScriptedView : public app::IExtractionView {
+public:
+    std::vector<std::string> events;
+    std::vector<int> progress;
+    std::vector<bool> answers;  // taken in order; No when none is left
+    std::vector<app::TQuestionType> questionTypes;
+    // Runs while messages are served, with the entry text shown then.
+    std::function<void(const std::string&)> whileServingMessages;
+    // Runs while a question is open.
+    std::function<void()> whileAsking;
+    bool quit = false;
+
+    void ShowEntryText(const std::string& text) override {
+        events.push_back(text);
+        shown_ = text;
+    }
+    void ShowProgress(int value) override { progress.push_back(value); }
+    bool Ask(const std::string& text, app::TQuestionType type) override {
+        events.push_back("ask: " + text);
+        questionTypes.push_back(type);
+        if (whileAsking) whileAsking();
+        const bool answer = next_ < answers.size() && answers[next_];
+        ++next_;
+        return answer;
+    }
+    void ProcessMessages() override {
+        if (whileServingMessages) whileServingMessages(shown_);
+    }
+    bool QuitRequested() override { return quit; }
+
+private:
+    std::string shown_;
+    std::size_t next_ = 0;
+};
+
+const std::string kKeepQuestion =
+    "ask: There is currently a site database file. Do you want to keep the existing file? ";
+
+class Extraction : public ::testing::Test {
+protected:
+    static constexpr const char* kDest = "C:\\Program Files\\Quillon";
+
+    void SetUp() override {
+        codec_.OnShowProgress = [this](std::int32_t& p) { extraction_.ShowProgress(p); };
+    }
+
+    void Embed(const Bytes& archive) { resources_.AddResource("", "ARCHIVE", "DATA", archive); }
+    void Embed(const std::vector<Entry>& entries) { Embed(Pack(entries)); }
+
+    bool Run(bool backupWanted) { return extraction_.Run(kDest, backupWanted, fileCount_, destDirSlash_); }
+
+    std::string Text(const std::string& relative) {
+        const Bytes b = fs_.Contents(std::string(kDest) + "\\" + relative);
+        return std::string(b.begin(), b.end());
+    }
+    bool Exists(const std::string& relative) { return fs_.FileExists(std::string(kDest) + "\\" + relative); }
+    void Put(const std::string& relative, const std::string& text, std::uint32_t attributes = runtime::kAttrArchive) {
+        fs_.AddFile(std::string(kDest) + "\\" + relative, FromText(text), attributes);
+    }
+    std::vector<std::string> Asked() const {
+        std::vector<std::string> asked;
+        for (const auto& e : view_.events)
+            if (e.rfind("ask: ", 0) == 0) asked.push_back(e);
+        return asked;
+    }
+
+    runtime::TMemoryFileSystem fs_;
+    runtime::TMemoryResources resources_;
+    codec::TArchiveCodec codec_{fs_, resources_};
+    ScriptedView view_;
+    app::TExtraction extraction_{codec_, fs_, view_};
+    std::int32_t fileCount_ = -1;
+    std::string destDirSlash_;
+};
+
+const std::vector<Entry> kProduct = {
+    {"Help\\guide.txt", "The guide of 2.03"},
+    {"QUILLON.EXE", LargeText()},
+    {"SITES.INI", "[Kestrova Downloads]\r\nHost=ftp.kestrova.example\r\n"},
+    {"readme.txt", "Quillon 2.03"},
+};
+
+TEST_F(Extraction, FreshFolderGetsEveryEntryWithoutAQuestionOrABackupFolder) {
+    Embed(kProduct);
+    EXPECT_TRUE(Run(true));
+    EXPECT_EQ(fileCount_, 4);
+    EXPECT_EQ(destDirSlash_, "C:\\Program Files\\Quillon\\");
+    for (const Entry& e : kProduct) EXPECT_EQ(Text(e.name), e.text) << e.name;
+    EXPECT_EQ(fs_.Find(std::string(kDest) + "\\readme.txt")->dosDateTime, kArchiveDate);
+    EXPECT_FALSE(fs_.DirectoryExists(std::string(kDest) + "\\Backup"));
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"Extracting: Help\\guide.txt", "Extracting: QUILLON.EXE",
+                                                      "Extracting: SITES.INI", "Extracting: readme.txt"}));
+    // The bar moves through the large entry chunk by chunk, never back, and is full only
+    // once the last entry is done.
+    ASSERT_GE(view_.progress.size(), 8u);
+    for (std::size_t i = 1; i < view_.progress.size(); ++i) EXPECT_GE(view_.progress[i], view_.progress[i - 1]);
+    EXPECT_EQ(view_.progress.back(), 100);
+    EXPECT_LT(view_.progress[view_.progress.size() - 2], 100);
+    int distinct = 0;
+    for (std::size_t i = 1; i < view_.progress.size(); ++i) distinct += view_.progress[i] != view_.progress[i - 1];
+    EXPECT_GE(distinct, 5);
+}
+
+TEST_F(Extraction, ReplacedFilesAreMovedIntoBackupReplacingOlderBackups) {
+    Embed(kProduct);
+    Put("readme.txt", "Quillon 2.02");
+    Put("Help\\guide.txt", "The guide of 2.02");
+    // Backups of an earlier run; one of them read-only.
+    Put("Backup\\readme.txt", "Quillon 2.01", runtime::kAttrArchive | runtime::kAttrReadOnly);
+    Put("Backup\\Help\\keys.txt", "keys of 2.01");
+    EXPECT_TRUE(Run(true));
+    EXPECT_EQ(Text("Backup\\readme.txt"), "Quillon 2.02");
+    EXPECT_EQ(Text("Backup\\Help\\guide.txt"), "The guide of 2.02");
+    EXPECT_EQ(Text("Backup\\Help\\keys.txt"), "keys of 2.01");
+    EXPECT_FALSE(Exists("Backup\\QUILLON.EXE"));
+    EXPECT_FALSE(Exists("Backup\\SITES.INI"));
+    for (const Entry& e : kProduct) EXPECT_EQ(Text(e.name), e.text) << e.name;
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(Extraction, KeptSiteDatabaseStaysAndItsCopyReplacesAnOlderOne) {
+    Embed(kProduct);
+    Put("SITES.INI", "[My Server]");
+    Put("Backup\\SITES.INI", "[An Old Server]");
+    view_.answers = {true};
+    EXPECT_TRUE(Run(true));
+    EXPECT_EQ(Asked(), std::vector<std::string>{kKeepQuestion});
+    EXPECT_EQ(view_.questionTypes, std::vector<app::TQuestionType>{app::TQuestionType::Confirmation});
+    EXPECT_EQ(Text("SITES.INI"), "[My Server]");
+    EXPECT_EQ(Text("Backup\\SITES.INI"), "[My Server]");
+    EXPECT_EQ(Text("readme.txt"), "Quillon 2.03");
+    EXPECT_EQ(view_.progress.back(), 100);  // a kept entry counts as done
+}
+
+TEST_F(Extraction, SiteDatabaseNotKeptIsReplaced) {
+    for (const bool backupWanted : {false, true}) {
+        SCOPED_TRACE(backupWanted ? "backups wanted" : "no backups");
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        codec::TArchiveCodec codec(fs, resources);
+        ScriptedView view;
+        view.answers = {false};
+        app::TExtraction extraction(codec, fs, view);
+        resources.AddResource("", "ARCHIVE", "DATA", Pack(kProduct));
+        fs.AddFile("C:\\Q\\SITES.INI", FromText("[My Server]"));
+        std::int32_t count = 0;
+        std::string slash;
+        EXPECT_TRUE(extraction.Run("C:\\Q", backupWanted, count, slash));
+        EXPECT_EQ(fs.Contents("C:\\Q\\SITES.INI"), FromText(kProduct[2].text));
+        EXPECT_EQ(fs.Contents("C:\\Q\\Backup\\SITES.INI"), backupWanted ? FromText("[My Server]") : Bytes{});
+        EXPECT_EQ(fs.DirectoryExists("C:\\Q\\Backup"), backupWanted);
+    }
+}
+
+TEST_F(Extraction, OnlyTheWholeNameIsTheSiteDatabaseInAnyLetterCase) {
+    Embed({{"sites.ini", "new"}, {"Data\\SITES.INI", "new data"}, {"SITES.INI.bak", "new bak"}});
+    Put("sites.ini", "mine");
+    Put("Data\\SITES.INI", "old data");
+    Put("SITES.INI.bak", "old bak");
+    view_.answers = {true, true, true};
+    EXPECT_TRUE(Run(false));
+    EXPECT_EQ(Asked(), std::vector<std::string>{kKeepQuestion});
+    EXPECT_EQ(Text("sites.ini"), "mine");
+    EXPECT_EQ(Text("Data\\SITES.INI"), "new data");
+    EXPECT_EQ(Text("SITES.INI.bak"), "new bak");
+}
+
+TEST_F(Extraction, BackupFolderThatCannotBeMadeLeavesFilesReplacedWithoutCopies) {
+    Embed(kProduct);
+    Put("readme.txt", "Quillon 2.02");
+    Put("Help\\guide.txt", "The guide of 2.02");
+    fs_.FailMakeDirOf(std::string(kDest) + "\\Backup");
+    EXPECT_TRUE(Run(true));
+    EXPECT_FALSE(fs_.DirectoryExists(std::string(kDest) + "\\Backup"));
+    EXPECT_EQ(Text("readme.txt"), "Quillon 2.03");
+    EXPECT_EQ(Text("Help\\guide.txt"), "The guide of 2.03");
+}
+
+TEST_F(Extraction, CodecErrorEndsTheRunWithTheEntriesBeforeItInstalled) {
+    Embed(Damage(Pack({{"a.txt", "first file"}, {"b.txt", "second file"}, {"c.txt", LargeText()}, {"d.txt", "4"}}), 2));
+    Put("c.txt", "the old third file");
+    EXPECT_THROW(Run(true), codec::EBadChecksum);
+    EXPECT_EQ(Text("a.txt"), "first file");
+    EXPECT_EQ(Text("b.txt"), "second file");
+    EXPECT_EQ(Text("Backup\\c.txt"), "the old third file");  // backed up before its entry failed
+    EXPECT_FALSE(Exists("d.txt"));
+    EXPECT_LT(view_.progress.back(), 100);
+    EXPECT_EQ(fs_.OpenHandles(), 0);
+}
+
+TEST_F(Extraction, EntryWhoseFileCannotBeCreatedIsSkipped) {
+    Embed(kProduct);
+    fs_.FailCreateOf(std::string(kDest) + "\\QUILLON.EXE");
+    EXPECT_TRUE(Run(false));
+    EXPECT_FALSE(Exists("QUILLON.EXE"));
+    EXPECT_EQ(Text("readme.txt"), "Quillon 2.03");
+    EXPECT_EQ(view_.progress.back(), 100);
+}
+
+TEST_F(Extraction, AskedToEndWhileMessagesAreServedStopsBeforeTheNextEntry) {
+    Embed(kProduct);
+    Put("SITES.INI", "[My Server]");
+    view_.whileServingMessages = [this](const std::string& shown) {
+        if (shown == "Extracting: SITES.INI") view_.quit = true;
+    };
+    EXPECT_FALSE(Run(true));
+    EXPECT_EQ(Text("Help\\guide.txt"), kProduct[0].text);
+    EXPECT_EQ(Text("QUILLON.EXE"), kProduct[1].text);
+    EXPECT_EQ(Text("SITES.INI"), "[My Server]");
+    EXPECT_FALSE(Exists("readme.txt"));
+    EXPECT_FALSE(fs_.DirectoryExists(std::string(kDest) + "\\Backup"));
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(Extraction, AskedToEndWhileTheKeepQuestionIsOpenLeavesTheSiteDatabase) {
+    Embed(kProduct);
+    Put("SITES.INI", "[My Server]");
+    // The question closes without a Yes when the program is asked to end meanwhile.
+    view_.whileAsking = [this] { view_.quit = true; };
+    EXPECT_FALSE(Run(true));
+    EXPECT_EQ(Asked(), std::vector<std::string>{kKeepQuestion});
+    EXPECT_EQ(Text("SITES.INI"), "[My Server]");
+    EXPECT_FALSE(fs_.DirectoryExists(std::string(kDest) + "\\Backup"));
+    EXPECT_FALSE(Exists("readme.txt"));
+}
+
+TEST_F(Extraction, ArchiveWithoutEntriesInstallsNothing) {
+    Embed(Pack({}));
+    EXPECT_TRUE(Run(true));
+    EXPECT_EQ(fileCount_, 0);
+    EXPECT_TRUE(view_.events.empty());
+    EXPECT_TRUE(fs_.Files().empty());
+}
+
+TEST_F(Extraction, MissingArchiveResourceRaisesTheResourceError) {
+    try {
+        Run(false);
+        ADD_FAILURE() << "no exception";
+    } catch (const runtime::EResNotFound& e) {
+        EXPECT_EQ(e.Message(), "Resource data not found");
+    }
+    EXPECT_TRUE(view_.events.empty());
+}
+
+}  // namespace

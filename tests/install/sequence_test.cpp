@@ -1,0 +1,194 @@
+// The installation sequence of the destination panel's Continue: the order of its
+// questions and steps, the folder question, the editor's command line, and where it
+// ends on a failure or when the program has been asked to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/install_logic.h"
+#include "runtime/memory/memory_file_system.h"
+
+namespace {
+
+// The windows and the system as the sequence sees them, scripted: every step is
+// recorded, questions are answered from a list (No when not listed).
+class ScriptedSteps : public app::ISetupSteps {
+public:
+    std::vector<std::string> log;
+    std::vector<std::pair<std::string, bool>> answers;  // question text, answer; in order
+    std::function<bool()> extract = [] { return true; };
+    std::function<void()> shortcut = [] {};
+    bool quit = false;
+
+    bool Ask(const std::string& text, app::TQuestionType type) override {
+        log.push_back(std::string(type == app::TQuestionType::Information ? "information: " : "confirm: ") + text);
+        for (auto it = answers.begin(); it != answers.end(); ++it)
+            if (it->first == text) {
+                const bool answer = it->second;
+                answers.erase(it);
+                return answer;
+            }
+        return false;
+    }
+    void ShowMessage(const std::string& text) override { log.push_back("message: " + text); }
+    void HideDestinationPanel() override { log.push_back("hide destination panel"); }
+    void CreateProgressDialog() override { log.push_back("create progress dialog"); }
+    bool ExtractFiles() override {
+        log.push_back("extract");
+        return extract();
+    }
+    void DestroyProgressDialog() override { log.push_back("destroy progress dialog"); }
+    void AddStartMenuShortcut() override {
+        log.push_back("shortcut");
+        shortcut();
+    }
+    void StartProgram(const std::string& commandLine) override { log.push_back("start: " + commandLine); }
+    std::string WindowsFolder() override { return "C:\\windows"; }
+    void Terminate() override { log.push_back("terminate"); }
+    bool QuitRequested() override { return quit; }
+};
+
+const std::string kBackup = "Do you want to backup replaced files ?";
+const std::string kShortcut = "Add a shortcut to the Start Menu?";
+const std::string kReadme = "Do you want to view the README file now?";
+
+class Sequence : public ::testing::Test {
+protected:
+    void Run(const std::string& typed) { app::InstallSequence(typed, fs_, steps_, destDir_, backupWanted_); }
+
+    runtime::TMemoryFileSystem fs_;
+    ScriptedSteps steps_;
+    std::string destDir_;
+    bool backupWanted_ = false;
+};
+
+TEST_F(Sequence, ExistingDestinationWithYesToEverything) {
+    fs_.AddFolder("C:\\Program Files\\Quillon");
+    steps_.answers = {{kBackup, true}, {kShortcut, true}, {kReadme, true}};
+    Run("C:\\Program Files\\Quillon");
+    EXPECT_EQ(steps_.log, (std::vector<std::string>{
+                              "hide destination panel",
+                              "confirm: " + kBackup,
+                              "create progress dialog",
+                              "extract",
+                              "destroy progress dialog",
+                              "confirm: " + kShortcut,
+                              "shortcut",
+                              "information: " + kReadme,
+                              // The editor by its full path; the README's path unquoted.
+                              "start: \"C:\\windows\\notepad.exe\" C:\\Program Files\\Quillon\\readme.txt",
+                              "message: Quillon Setup Complete.",
+                              "terminate",
+                          }));
+    EXPECT_EQ(destDir_, "C:\\Program Files\\Quillon");
+    EXPECT_TRUE(backupWanted_);
+}
+
+TEST_F(Sequence, NoToEveryQuestionStillCompletes) {
+    fs_.AddFolder("C:\\Q");
+    Run("C:\\Q");
+    EXPECT_EQ(steps_.log, (std::vector<std::string>{
+                              "hide destination panel",
+                              "confirm: " + kBackup,
+                              "create progress dialog",
+                              "extract",
+                              "destroy progress dialog",
+                              "confirm: " + kShortcut,
+                              "information: " + kReadme,
+                              "message: Quillon Setup Complete.",
+                              "terminate",
+                          }));
+    EXPECT_FALSE(backupWanted_);
+}
+
+TEST_F(Sequence, MissingDestinationDeclinedLeavesEverythingAsItWas) {
+    Run("C:\\Quillon");
+    EXPECT_EQ(steps_.log, std::vector<std::string>{"confirm: The directory C:\\Quillon does not exist. Create it?"});
+    EXPECT_FALSE(fs_.DirectoryExists("C:\\Quillon"));
+    // A second Continue asks again.
+    steps_.log.clear();
+    Run("C:\\Quillon");
+    EXPECT_EQ(steps_.log, std::vector<std::string>{"confirm: The directory C:\\Quillon does not exist. Create it?"});
+}
+
+TEST_F(Sequence, MissingDestinationAcceptedIsMadeOneLevelOnly) {
+    struct Case {
+        const char* typed;
+        bool made;
+    };
+    for (const Case c : {Case{"C:\\Quillon", true}, Case{"C:\\New Parent\\Child\\Quillon", false}}) {
+        runtime::TMemoryFileSystem fs;
+        ScriptedSteps steps;
+        steps.answers = {{std::string("The directory ") + c.typed + " does not exist. Create it?", true}};
+        app::InstallSequence(c.typed, fs, steps, destDir_, backupWanted_);
+        EXPECT_EQ(fs.DirectoryExists(c.typed), c.made) << c.typed;
+        EXPECT_FALSE(fs.DirectoryExists("C:\\New Parent")) << c.typed;
+        // The installation goes on either way: the files' folders are made as they are written.
+        ASSERT_GE(steps.log.size(), 3u);
+        EXPECT_EQ(steps.log[1], "hide destination panel") << c.typed;
+        EXPECT_EQ(steps.log.back(), "terminate") << c.typed;
+    }
+}
+
+TEST_F(Sequence, TypedDestinationIsTakenAsItStands) {
+    fs_.AddFolder("C:\\Q");
+    steps_.answers = {{kReadme, true}};
+    Run("C:\\Q\\");
+    EXPECT_EQ(destDir_, "C:\\Q\\");
+    EXPECT_NE(std::find(steps_.log.begin(), steps_.log.end(), "start: \"C:\\windows\\notepad.exe\" C:\\Q\\readme.txt"),
+              steps_.log.end());
+}
+
+TEST_F(Sequence, FailedExtractionEndsTheSequenceWithTheDialogLeftShown) {
+    fs_.AddFolder("C:\\Q");
+    steps_.extract = []() -> bool { throw std::runtime_error("Bad checksum during expansion -- data may be invalid"); };
+    EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
+    EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
+                                                    "create progress dialog", "extract"}));
+}
+
+TEST_F(Sequence, FailedShortcutEndsTheSequence) {
+    fs_.AddFolder("C:\\Q");
+    steps_.answers = {{kShortcut, true}, {kReadme, true}};
+    steps_.shortcut = [] { throw std::runtime_error("\"Programs\" item not found in registry"); };
+    EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
+    EXPECT_EQ(steps_.log.back(), "shortcut");
+}
+
+TEST_F(Sequence, AskedToEndDuringTheExtractionAsksNothingMore) {
+    fs_.AddFolder("C:\\Q");
+    steps_.answers = {{kShortcut, true}, {kReadme, true}};
+    steps_.extract = [this] {
+        steps_.quit = true;
+        return false;
+    };
+    Run("C:\\Q");
+    EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
+                                                    "create progress dialog", "extract", "destroy progress dialog"}));
+}
+
+TEST(EditorCommandLine, EditorFromTheWindowsFolderAndTheReadmeUnquoted) {
+    struct Case {
+        const char* windows;
+        const char* dest;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\WINDOWS", "C:\\Program Files\\Quillon", "\"C:\\WINDOWS\\notepad.exe\" C:\\Program Files\\Quillon\\readme.txt"},
+        {"C:\\My Windows", "D:\\Apps\\", "\"C:\\My Windows\\notepad.exe\" D:\\Apps\\readme.txt"},
+        {"C:\\", "C:", "\"C:\\notepad.exe\" C:\\readme.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::EditorCommandLine(c.windows, c.dest), c.expected) << c.windows;
+}
+
+TEST(FormatText, ReplacesTheOnePlaceholder) {
+    EXPECT_EQ(app::FormatText("The directory %s does not exist. Create it?", "C:\\100%s"),
+              "The directory C:\\100%s does not exist. Create it?");
+    EXPECT_EQ(app::FormatText("no placeholder", "x"), "no placeholder");
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The shortcut routines over a recording shell link object and registry: the calls,
+// their order and arguments, the release of every reference on every way out, the
+// error texts, and the Start Menu shortcut's record.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell_links.h"
+#include "gradient/errors.h"
+#include "gradient/registry.h"
+
+namespace {
+
+using app::EShellOleError;
+using app::TShellLinks;
+
+// Every call on the fake objects, in order, and what they answer.
+struct World {
+    std::vector<std::string> log;
+    std::map<std::string, std::int32_t> results;  // method name -> result (default 0)
+    std::int32_t createResult = 0;
+    std::uint32_t lastError = 0;
+    // The user's Shell Folders key.
+    bool keyExists = true;
+    std::map<std::string, std::string> shellFolders{{"Programs", "C:\\Users\\me\\Start Menu\\Programs"}};
+    int registriesAlive = 0;
+    int linksAlive = 0;
+
+    std::int32_t Call(const std::string& method, const std::string& arguments) {
+        log.push_back(method + "(" + arguments + ")");
+        const auto it = results.find(method);
+        return it == results.end() ? 0 : it->second;
+    }
+};
+
+class FakeLink : public app::IShellLinkObject {
+public:
+    FakeLink(World& world, int number) : world_(world), id_("link" + std::to_string(number)) { ++world_.linksAlive; }
+    ~FakeLink() override {
+        if (persist_) world_.log.push_back(id_ + " release persist");
+        world_.log.push_back(id_ + " release link");
+        --world_.linksAlive;
+    }
+    std::int32_t QueryPersistFile() override {
+        const std::int32_t r = world_.Call("QueryPersistFile", "");
+        persist_ = r == 0;
+        return r;
+    }
+    std::int32_t SetPath(const std::string& s) override { return world_.Call("SetPath", s); }
+    std::int32_t SetArguments(const std::string& s) override { return world_.Call("SetArguments", s); }
+    std::int32_t SetDescription(const std::string& s) override { return world_.Call("SetDescription", s); }
+    std::int32_t SetWorkingDirectory(const std::string& s) override { return world_.Call("SetWorkingDirectory", s); }
+    std::int32_t SetIconLocation(const std::string& s, std::int32_t i) override {
+        return world_.Call("SetIconLocation", s + "," + std::to_string(i));
+    }
+    std::int32_t SetShowCmd(std::int32_t v) override { return world_.Call("SetShowCmd", std::to_string(v)); }
+    std::int32_t SetHotkey(std::uint16_t v) override { return world_.Call("SetHotkey", std::to_string(v)); }
+    std::int32_t Resolve(std::uint32_t flags) override { return world_.Call("Resolve", std::to_string(flags)); }
+    std::int32_t Load(const std::string& s, std::uint32_t mode) override {
+        return world_.Call("Load", s + "," + std::to_string(mode));
+    }
+    std::int32_t Save(const std::string& s, bool remember) override {
+        return world_.Call("Save", s + "," + (remember ? "1" : "0"));
+    }
+
+private:
+    World& world_;
+    std::string id_;
+    bool persist_ = false;
+};
+
+class FakePlatform : public app::IShellLinkPlatform {
+public:
+    explicit FakePlatform(World& world) : world_(world) {}
+    std::int32_t CreateShellLink(std::unique_ptr<app::IShellLinkObject>& link) override {
+        world_.log.push_back("create");
+        if (world_.createResult != 0) return world_.createResult;
+        link = std::make_unique<FakeLink>(world_, ++created_);
+        return 0;
+    }
+    std::uint32_t LastError() override { return world_.lastError; }
+
+private:
+    World& world_;
+    int created_ = 0;
+};
+
+class FakeRegistry : public gradient::IRegistry {
+public:
+    explicit FakeRegistry(World& world) : world_(world) { ++world_.registriesAlive; }
+    ~FakeRegistry() override { --world_.registriesAlive; }
+    bool OpenKey(const std::string& key) override {
+        world_.log.push_back("open key " + key);
+        open_ = world_.keyExists &&
+                key == "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+        return open_;
+    }
+    std::string ReadString(const std::string& name) override {
+        world_.log.push_back("read " + name);
+        if (!open_) return {};
+        const auto it = world_.shellFolders.find(name);
+        if (it == world_.shellFolders.end()) return {};
+        if (it->second == "<not a string>") throw gradient::ERegistryException::InvalidDataType(name);
+        return it->second;
+    }
+    void CloseKey() override {
+        world_.log.push_back("close key");
+        open_ = false;
+    }
+
+private:
+    World& world_;
+    bool open_ = false;
+};
+
+class ShellLinks : public ::testing::Test {
+protected:
+    World world_;
+    FakePlatform platform_{world_};
+    TShellLinks links_{platform_,
+                       [this] { return std::unique_ptr<gradient::IRegistry>(std::make_unique<FakeRegistry>(world_)); }};
+
+    void ExpectAllReleased() {
+        EXPECT_EQ(world_.linksAlive, 0);
+        EXPECT_EQ(world_.registriesAlive, 0);
+    }
+    template <class E>
+    std::string MessageOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const E& e) {
+            return e.Message();
+        }
+        return "<no exception>";
+    }
+};
+
+TEST(LastPos, LastOccurrenceOneBased) {
+    struct Case {
+        const char* sub;
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {{".", ".abc", 1}, {".", "abc.", 4}, {".", "abc", 0},    {"", "abc", 0},
+                          {"abcd", "abc", 0}, {".", "a.b.c", 4}, {"ab", "abab", 3}, {"abc", "abc", 1},
+                          {"aa", "aaa", 2},  {".", "", 0}};
+    for (const Case& c : cases) EXPECT_EQ(app::LastPos(c.sub, c.text), c.expected) << c.sub << " in " << c.text;
+}
+
+TEST(ReplaceExtension, OnlyTheFileNamesLastExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.b.c", "a.b.lnk"},
+        {"C:\\x.y\\prog.exe", "prog.lnk"},
+        {"Quillon", "Quillon.lnk"},
+        {"name.", "name.lnk"},
+        {"C:\\dir.d\\noext", "noext.lnk"},
+        {"C:prog.exe", "prog.lnk"},
+        {"C:\\Program Files\\Quillon\\Quillon.exe", "Quillon.lnk"},
+        {"", ".lnk"},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(app::ReplaceExtension(name, "lnk"), expected) << name;
+}
+
+TEST(EShellOleError, ResultAndLastErrorInUpperCaseHex) {
+    EXPECT_EQ(EShellOleError(1, 0).Message(), "OLE function call failed. HResult is $1. GetLastError is $0");
+    EXPECT_EQ(EShellOleError(static_cast<std::int32_t>(0x80004005u), 0x57).Message(),
+              "OLE function call failed. HResult is $80004005. GetLastError is $57");
+    EXPECT_EQ(EShellOleError(0x7FFFFFFF, 0xFFFFFFFFu).Message(),
+              "OLE function call failed. HResult is $7FFFFFFF. GetLastError is $FFFFFFFF");
+    EXPECT_EQ(EShellOleError(0xABCDEF, 0x10).Message(),
+              "OLE function call failed. HResult is $ABCDEF. GetLastError is $10");
+}
+
+TEST_F(ShellLinks, CheckOleAcceptsOnlyZeroAndReadsTheLastErrorThen) {
+    EXPECT_NO_THROW(links_.CheckOle(0));
+    world_.lastError = 0x2A;
+    EXPECT_EQ(MessageOf<EShellOleError>([&] { links_.CheckOle(1); }),
+              "OLE function call failed. HResult is $1. GetLastError is $2A");
+    EXPECT_THROW(links_.CheckOle(-2147024894), EShellOleError);
+}
+
+TEST_F(ShellLinks, GetShellFolderReturnsTheValueAsStored) {
+    world_.shellFolders["Programs"] = "%USERPROFILE%\\Programs\\";
+    EXPECT_EQ(links_.GetShellFolder("Programs"), "%USERPROFILE%\\Programs\\");
+    EXPECT_EQ(world_.log, (std::vector<std::string>{
+                              "open key \\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                              "read Programs", "close key"}));
+    ExpectAllReleased();
+}
+
+TEST_F(ShellLinks, GetShellFolderErrors) {
+    world_.shellFolders["Empty"] = "";
+    world_.shellFolders["Number"] = "<not a string>";
+    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Startup"); }),
+              "\"Startup\" item not found in registry");
+    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Empty"); }),
+              "\"Empty\" item not found in registry");
+    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Number"); }),
+              "Invalid data type for 'Number'");
+    world_.keyExists = false;
+    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Programs"); }),
+              "Folder key \"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\" not found");
+    ExpectAllReleased();
+}
+
+TEST_F(ShellLinks, CreateShortcutSavesTheLinkInTheShellFolder) {
+    const std::string path = links_.CreateShortcut("C:\\Apps\\Tool.exe", "A tool", "Programs");
+    EXPECT_EQ(path, "C:\\Users\\me\\Start Menu\\Programs\\Tool.lnk");
+    EXPECT_EQ(world_.log, (std::vector<std::string>{
+                              "create",
+                              "QueryPersistFile()",
+                              "SetPath(C:\\Apps\\Tool.exe)",
+                              "SetDescription(A tool)",
+                              "open key \\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                              "read Programs",
+                              "close key",
+                              "Save(C:\\Users\\me\\Start Menu\\Programs\\Tool.lnk,1)",
+                              "link1 release persist",
+                              "link1 release link",
+                          }));
+    ExpectAllReleased();
+}
+
+TEST_F(ShellLinks, CreateShortcutDetails) {
+    // No description: none is set. A folder value ending in a backslash gets one more.
+    // The result of Save is not looked at.
+    world_.shellFolders["Programs"] = "C:\\Programs\\";
+    world_.results["Save"] = static_cast<std::int32_t>(0x80070005u);
+    EXPECT_EQ(links_.CreateShortcut("Quillon", "", "Programs"), "C:\\Programs\\\\Quillon.lnk");
+    for (const auto& line : world_.log) EXPECT_EQ(line.rfind("SetDescription", 0), std::string::npos) << line;
+}
+
+TEST_F(ShellLinks, CreateShortcutFailuresReleaseWhatWasTaken) {
+    struct Case {
+        const char* failing;  // the call that fails, or "registry" for a missing folder value
+        std::vector<std::string> tail;  // the log from the failing call on
+    };
+    const Case cases[] = {
+        {"QueryPersistFile", {"QueryPersistFile()", "link1 release link"}},
+        {"SetPath", {"SetPath(T.exe)", "link1 release persist", "link1 release link"}},
+        {"SetDescription", {"SetDescription(D)", "link1 release persist", "link1 release link"}},
+        {"registry", {"read Programs", "link1 release persist", "link1 release link"}},
+    };
+    for (const Case& c : cases) {
+        World world;
+        FakePlatform platform(world);
+        const TShellLinks links(platform, [&world] {
+            return std::unique_ptr<gradient::IRegistry>(std::make_unique<FakeRegistry>(world));
+        });
+        if (std::string(c.failing) == "registry") world.shellFolders.clear();
+        else world.results[c.failing] = 1;
+        EXPECT_THROW(links.CreateShortcut("T.exe", "D", "Programs"), runtime::Exception) << c.failing;
+        ASSERT_GE(world.log.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::string>(world.log.end() - static_cast<std::ptrdiff_t>(c.tail.size()), world.log.end()),
+                  c.tail)
+            << c.failing;
+        for (const auto& line : world.log) EXPECT_EQ(line.rfind("Save", 0), std::string::npos) << c.failing;
+        EXPECT_EQ(world.linksAlive, 0) << c.failing;
+        EXPECT_EQ(world.registriesAlive, 0) << c.failing;
+    }
+}
+
+TEST_F(ShellLinks, NoLinkObjectNoShortcut) {
+    world_.createResult = static_cast<std::int32_t>(0x80040154u);  // class not registered
+    world_.lastError = 0x7E;
+    EXPECT_EQ(MessageOf<EShellOleError>([&] { links_.CreateShortcut("T.exe", "", "Programs"); }),
+              "OLE function call failed. HResult is $80040154. GetLastError is $7E");
+    EXPECT_EQ(world_.log, std::vector<std::string>{"create"});
+}
+
+TEST_F(ShellLinks, UpdateShortcutWritesEveryFieldInOrder) {
+    app::TShellLinkInfo info;  // empty strings and zeros are written too
+    info.Path = "C:\\Q\\QUILLON.EXE";
+    info.IconIndex = 2;
+    links_.UpdateShortcut("C:\\P\\Quillon.lnk", info);
+    EXPECT_EQ(world_.log, (std::vector<std::string>{
+                              "create",
+                              "QueryPersistFile()",
+                              "Load(C:\\P\\Quillon.lnk,32)",
+                              "Resolve(7)",
+                              "SetPath(C:\\Q\\QUILLON.EXE)",
+                              "SetArguments()",
+                              "SetDescription()",
+                              "SetWorkingDirectory()",
+                              "SetIconLocation(,2)",
+                              "SetShowCmd(0)",
+                              "SetHotkey(0)",
+                              "Save(C:\\P\\Quillon.lnk,1)",
+                              "link1 release persist",
+                              "link1 release link",
+                          }));
+}
+
+TEST_F(ShellLinks, UpdateShortcutStopsAtTheFirstCallThatIsNotZero) {
+    for (const char* failing : {"Load", "Resolve", "SetWorkingDirectory", "SetHotkey"}) {
+        World world;
+        FakePlatform platform(world);
+        const TShellLinks links(platform, [&world] {
+            return std::unique_ptr<gradient::IRegistry>(std::make_unique<FakeRegistry>(world));
+        });
+        world.results[failing] = 1;  // a success code other than 0 counts as a failure
+        EXPECT_THROW(links.UpdateShortcut("C:\\P\\Q.lnk", app::StartMenuShortcutInfo("C:\\Q\\")), EShellOleError)
+            << failing;
+        const std::vector<std::string> tail(world.log.end() - 3, world.log.end());
+        EXPECT_EQ(tail[0].rfind(failing, 0), 0u) << failing;
+        EXPECT_EQ(tail[1], "link1 release persist") << failing;
+        EXPECT_EQ(tail[2], "link1 release link") << failing;
+        EXPECT_EQ(world.linksAlive, 0) << failing;
+    }
+}
+
+TEST(StartMenuShortcutInfo, TheInstalledProgramStartingInItsOwnFolder) {
+    const app::TShellLinkInfo info = app::StartMenuShortcutInfo("C:\\Program Files\\Quillon\\");
+    EXPECT_EQ(info.Path, "C:\\Program Files\\Quillon\\QUILLON.EXE");
+    EXPECT_EQ(info.Arguments, "");
+    EXPECT_EQ(info.Description, "C:\\Program Files\\Quillon\\QUILLON.EXE");
+    EXPECT_EQ(info.WorkingDirectory, "C:\\Program Files\\Quillon\\");
+    EXPECT_EQ(info.IconLocation, "C:\\Program Files\\Quillon\\QUILLON.EXE");
+    EXPECT_EQ(info.IconIndex, 0);
+    EXPECT_EQ(info.ShowCmd, 1);  // SW_SHOWNORMAL
+    EXPECT_EQ(info.Hotkey, 0);
+}
+
+TEST_F(ShellLinks, AddStartMenuShortcutCreatesQuillonLnkThenWritesTheRecord) {
+    app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\");
+    const std::string lnk = "C:\\Users\\me\\Start Menu\\Programs\\Quillon.lnk";
+    EXPECT_EQ(world_.log, (std::vector<std::string>{
+                              "create",
+                              "QueryPersistFile()",
+                              // The installed program, so that the target exists when the
+                              // first shortcut is made; named so the file is Quillon.lnk.
+                              "SetPath(C:\\Program Files\\Quillon\\Quillon.exe)",
+                              "open key \\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                              "read Programs",
+                              "close key",
+                              "Save(" + lnk + ",1)",
+                              "link1 release persist",
+                              "link1 release link",
+                              "create",
+                              "QueryPersistFile()",
+                              "Load(" + lnk + ",32)",
+                              "Resolve(7)",
+                              "SetPath(C:\\Program Files\\Quillon\\QUILLON.EXE)",
+                              "SetArguments()",
+                              "SetDescription(C:\\Program Files\\Quillon\\QUILLON.EXE)",
+                              "SetWorkingDirectory(C:\\Program Files\\Quillon\\)",
+                              "SetIconLocation(C:\\Program Files\\Quillon\\QUILLON.EXE,0)",
+                              "SetShowCmd(1)",
+                              "SetHotkey(0)",
+                              "Save(" + lnk + ",1)",
+                              "link2 release persist",
+                              "link2 release link",
+                          }));
+    ExpectAllReleased();
+}
+
+TEST_F(ShellLinks, AddStartMenuShortcutWithoutProgramsFolderWritesNothing) {
+    world_.shellFolders.clear();
+    EXPECT_EQ(MessageOf<gradient::ERegistryException>(
+                  [&] { app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\"); }),
+              "\"Programs\" item not found in registry");
+    for (const auto& line : world_.log) EXPECT_EQ(line.rfind("Save", 0), std::string::npos) << line;
+    ExpectAllReleased();
+}
+
+}  // namespace
