@@ -6,6 +6,7 @@
 // (default: build/corpus below the working folder).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "codec/archive_codec.h"
 #include "codec/archive_writer.h"
 #include "codec/codec_io.h"
+#include "codec/reference/reference.h"
 #include "runtime/memory/memory_file_system.h"
 #include "runtime/memory/memory_resources.h"
 
@@ -62,6 +64,21 @@ void Compress(benchmark::State& state, std::uint8_t method, const char* file) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
 }
 
+// The better parse (BestPacking), LZH only.
+void CompressBest(benchmark::State& state, const char* file) {
+    const Bytes& plain = CorpusFile(file);
+    Codec c;
+    c.codec.BestPacking = true;
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        const Bytes out = c.Run(plain, codec::kMethodLzh, codec::TCodecDirection::Compress, 0);
+        packed = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
+    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(plain.size());
+}
+
 void Expand(benchmark::State& state, std::uint8_t method, const char* file) {
     const Bytes& plain = CorpusFile(file);
     Codec c;
@@ -72,6 +89,39 @@ void Expand(benchmark::State& state, std::uint8_t method, const char* file) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
     state.counters["ratio"] = static_cast<double>(packed.size()) / static_cast<double>(plain.size());
+}
+
+// The reference coders over the same byte source and sink, for comparison.
+Bytes RunReference(const Bytes& in, std::uint8_t method, codec::TCodecDirection direction, std::int32_t destSize) {
+    runtime::TReadOnlyMemoryStream source(in.data(), static_cast<std::int32_t>(in.size()));
+    runtime::TMemoryStream dest;
+    dest.Bytes().reserve(direction == codec::TCodecDirection::Expand ? static_cast<std::size_t>(destSize) : in.size());
+    codec::TCodecIo io(source, dest, static_cast<std::int32_t>(in.size()), nullptr);
+    if (direction == codec::TCodecDirection::Expand) {
+        if (method == codec::kMethodRle) codec::reference::RleExpand(io);
+        if (method == codec::kMethodLzh) codec::reference::LzhExpand(io, destSize);
+    } else {
+        if (method == codec::kMethodRle) codec::reference::RleCompress(io);
+        if (method == codec::kMethodLzh) codec::reference::LzhCompress(io);
+    }
+    io.Finish();
+    return std::move(dest.Bytes());
+}
+
+void ReferenceCompress(benchmark::State& state, std::uint8_t method, const char* file) {
+    const Bytes& plain = CorpusFile(file);
+    for (auto _ : state) benchmark::DoNotOptimize(RunReference(plain, method, codec::TCodecDirection::Compress, 0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
+}
+
+void ReferenceExpand(benchmark::State& state, std::uint8_t method, const char* file) {
+    const Bytes& plain = CorpusFile(file);
+    const Bytes packed = RunReference(plain, method, codec::TCodecDirection::Compress, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            RunReference(packed, method, codec::TCodecDirection::Expand, static_cast<std::int32_t>(plain.size())));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
 }
 
 // The byte source and sink alone: every byte fetched and emitted once.
@@ -94,10 +144,14 @@ void SourceAndSink(benchmark::State& state) {
 }
 
 // An archive of `entries` small LZH entries cut from the corpus, expanded one entry per
-// ExpandEntries call with a one-name selection, as the setup's extraction loop does.
+// ExpandEntries call with a one-name selection from read-only memory, as the setup's
+// extraction loop does with its embedded archive.
 void ExpandOneAtATime(benchmark::State& state) {
     const auto entries = static_cast<int>(state.range(0));
     const Bytes& text = CorpusFile("mixed.bin");
+    // Every archive's entries come from the same 2 MiB of the corpus, so that archives
+    // of 1,000 and of 10,000 entries hold the same kind of files.
+    const std::size_t kSpan = std::min<std::size_t>(text.size() - 4000, 2u << 20);
     Codec c;
     runtime::TMemoryStream archive;
     {
@@ -109,12 +163,14 @@ void ExpandOneAtATime(benchmark::State& state) {
             std::string name = "d";
             name.append(std::to_string(i / 100)).append("\\f").append(std::to_string(i)).append(".dat");
             writer.Add({name, 0, 0x20, &data, static_cast<std::int32_t>(size)});
-            pos = (pos + size) % (text.size() - 4000);
+            pos = (pos + size) % kSpan;
         }
         writer.Finish();
     }
+    // The setup reads its archive from an embedded resource: read-only memory.
+    runtime::TReadOnlyMemoryStream resource(archive.Bytes().data(), static_cast<std::int32_t>(archive.Bytes().size()));
     runtime::TStringList names;
-    c.codec.ScanArchive(archive, names);
+    c.codec.ScanArchive(resource, names);
     c.codec.MakeDirectories = true;
     c.codec.SetTargetPath("C:\\dest");
     std::int64_t perPass = 0;
@@ -125,7 +181,7 @@ void ExpandOneAtATime(benchmark::State& state) {
         for (std::int32_t i = 0; i < names.Count(); ++i) {
             runtime::TStringList selection;
             selection.Add(names[i]);
-            c.codec.ExpandEntries(archive, &selection);
+            c.codec.ExpandEntries(resource, &selection);
         }
     }
     state.SetBytesProcessed(state.iterations() * perPass);
@@ -141,6 +197,14 @@ BENCHMARK_CAPTURE(Compress, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark
 BENCHMARK_CAPTURE(Expand, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compress, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Expand, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressBest, lzh_pe, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressBest, lzh_text, "text.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceCompress, rle_pe, codec::kMethodRle, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceExpand, rle_pe, codec::kMethodRle, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceCompress, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceExpand, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceCompress, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceExpand, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK(SourceAndSink)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpandOneAtATime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,9 @@
 // file-system seam; the application sees progress, output paths and custom methods
 // through the component's events.
 //
-// The component keeps no archive state between calls: every ScanArchive and
-// ExpandEntries call reads the stream from its start.
+// Every ScanArchive and ExpandEntries call reads the stream from its start. The one
+// thing kept between calls is where the entries of an archive in read-only memory
+// start (see ExpandEntries), which changes no result.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,10 @@ public:
     bool MakeDirectories = false;
     std::int32_t Key = 0;
     bool ExceptionOnFileError = false;
+    // Packing with LZH (the compress direction of RunCodec) chooses its matches better
+    // (LzhCompressBest) for a smaller stream that every decoder reads; off, it is the
+    // format's standard encoder, bit for bit.
+    bool BestPacking = false;
     const std::string& TargetPath() const { return targetPath_; }
     // Stores the folder with one trailing backslash added when missing; empty stays empty.
     void SetTargetPath(const std::string& path);
@@ -63,6 +68,14 @@ public:
     void ScanArchive(runtime::TStream& archive, runtime::TStringList& list);
     // Expands all entries, or those named in the selection (letter case ignored); on a
     // normal end the selection is replaced by the paths written.
+    //
+    // Each call reads and checks the archive header and then walks the entries from the
+    // first. For an archive in read-only memory (a TReadOnlyMemoryStream, such as an
+    // embedded resource) the component remembers, per archive (its bytes' address, its
+    // size and its header), where each entry starts and the running total there, and
+    // with a selection moves straight to the next entry that the selection names; the
+    // entries it passes over are ones the walk would only have skipped, so every result
+    // is that of the full walk, at a cost that no longer grows with the entries before.
     void ExpandEntries(runtime::TStream& archive, runtime::TStringList* selection);
 
     // The steps behind them.
@@ -81,9 +94,18 @@ public:
     runtime::IFileSystem& FileSystem() { return fs_; }
 
 private:
+    // Where each entry of an archive in read-only memory starts, learned once so that
+    // expanding entries one at a time does not walk all earlier entries every time.
+    struct TEntryIndex;
+    enum class TEntryStep { Next, Stop };
+    const TEntryIndex* IndexFor(runtime::TStream& archive, const TArchiveHeader& header);
+    TEntryStep ExpandNextEntry(runtime::TStream& archive, runtime::TStringList* selection, const TArchiveHeader& header,
+                               const std::string& methodId, std::int32_t& total, runtime::TStringList& written);
+
     runtime::IFileSystem& fs_;
     runtime::IResourceSource& resources_;
     std::string targetPath_;
+    std::shared_ptr<TEntryIndex> entryIndex_;
 };
 
 // True when a string of the list equals the name, ASCII letters compared without case.

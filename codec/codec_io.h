@@ -14,6 +14,17 @@
 //    just read are still delivered, with EndOfInput still set.
 //  - EmitByte always takes the byte; a failed write raises the stream's write error.
 //  - The sums of the bytes fetched (InSum) and emitted (OutSum) wrap modulo 2^32.
+//    They are formed a buffer at a time, not per byte: both are up to date after
+//    Finish and after UpdateSums, InSum also after every refill and OutSum after
+//    every block written.
+//
+// The common case of FetchByte and EmitByte is one comparison and one move. Coders
+// that move many bytes per step may work on the buffers directly: while InPtr is not
+// InLimit, FetchByte is *InPtr++; while OutPtr is not OutLimit, EmitByte(b) is
+// *OutPtr++ = b. A coder that keeps copies of these pointers stores them back before
+// it calls FetchByte, EmitByte, Refill, WriteFullBuffer or Finish. The input buffer
+// has kInSlack readable bytes after every chunk (their content means nothing), so that
+// a coder may load a word at InPtr without first testing for the chunk's end.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +41,7 @@ using TShowProgressEvent = std::function<void(std::int32_t& PercentageDone)>;
 
 inline constexpr std::int32_t kCodecBufferSize = 8192;
 inline constexpr std::size_t kOutCapacity = kCodecBufferSize;
+inline constexpr std::size_t kInSlack = 8;
 
 class TCodecIo {
 public:
@@ -39,42 +51,47 @@ public:
     TCodecIo& operator=(const TCodecIo&) = delete;
 
     std::uint8_t FetchByte() {
-        if (inPos_ != inEnd_) {
-            const std::uint8_t b = inBuffer_[inPos_++];
-            InSum += b;
-            return b;
-        }
+        if (InPtr != InLimit) return *InPtr++;
         return Refill();
     }
 
     void EmitByte(std::uint8_t b) {
-        if (outPos_ == kOutCapacity) WriteFullBuffer();
-        outBuffer_[outPos_++] = b;
-        OutSum += b;
+        if (OutPtr == OutLimit) WriteFullBuffer();
+        *OutPtr++ = b;
     }
 
-    // Writes the bytes still in the output buffer.
+    // Writes the bytes still in the output buffer and brings both sums up to date.
     void Finish();
+    // Brings InSum and OutSum up to date with the bytes fetched and emitted so far.
+    void UpdateSums();
+
+    // FetchByte once the buffer is used up (InPtr == InLimit): reads the next chunk
+    // and returns its first byte, or returns 0 with EndOfInput set.
+    std::uint8_t Refill();
+    // EmitByte's write of a full buffer (OutPtr == OutLimit); OutPtr is then at the start.
+    void WriteFullBuffer();
 
     bool EndOfInput = false;
     std::uint32_t InSum = 0;
     std::uint32_t OutSum = 0;
 
-private:
-    std::uint8_t Refill();
-    void WriteFullBuffer();
+    // The buffers as the coders see them (see the comment at the top).
+    const std::uint8_t* InPtr = nullptr;
+    const std::uint8_t* InLimit = nullptr;
+    std::uint8_t* OutPtr = nullptr;
+    std::uint8_t* OutLimit = nullptr;
 
+private:
     runtime::TStream& in_;
     runtime::TStream& out_;
     TShowProgressEvent progress_;
     std::unique_ptr<std::uint8_t[]> inBuffer_;
     std::unique_ptr<std::uint8_t[]> outBuffer_;
-    std::size_t inPos_ = 0;
-    std::size_t inEnd_ = 0;
+    const std::uint8_t* inSummed_ = nullptr;  // bytes of the chunk before it are in InSum
+    std::uint8_t* outSummed_ = nullptr;       // bytes of the buffer before it are in OutSum
     std::int32_t inRemaining_;
     std::int32_t chunkSize_ = kCodecBufferSize;
     std::int32_t inConsumed_ = 0;
-    std::size_t outPos_ = 0;
 };
 
 }  // namespace codec

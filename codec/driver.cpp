@@ -52,7 +52,7 @@ void TArchiveCodec::RunCodec(runtime::TStream& dest, runtime::TStream& source, s
             checksum = io.OutSum;
         } else {
             if (method == kMethodRle) RleCompress(io);
-            if (method == kMethodLzh) LzhCompress(io);
+            if (method == kMethodLzh) BestPacking ? LzhCompressBest(io) : LzhCompress(io);
             io.Finish();
             checksum = io.InSum;
         }

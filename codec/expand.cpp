@@ -1,6 +1,10 @@
 // Expanding entries to files: output paths, free space, folders, the file itself,
 // and the entry's date and attributes.
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <unordered_map>
+#include <vector>
 
 #include "codec/archive_codec.h"
 #include "codec/errors.h"
@@ -48,67 +52,181 @@ void TArchiveCodec::ForceDirs(const std::string& folder) {
     if (!fs_.MakeDir(dir)) throw runtime::EInOutError(fs_.LastError());
 }
 
+// The entry index of one archive: the chain of entries that a walk skipping every
+// entry passes, from the first entry up to the one where such a walk ends.
+struct TArchiveCodec::TEntryIndex {
+    // The archive it belongs to. The bytes of a TReadOnlyMemoryStream do not change
+    // while it exists; address, size and header together tell one archive from another.
+    const std::uint8_t* data = nullptr;
+    std::int32_t size = 0;
+    std::array<std::uint8_t, kArchiveHeaderSize> header{};
+
+    std::vector<std::int32_t> position;  // where entry j's header starts
+    std::vector<std::int32_t> total;     // the running total when entry j's header has been read
+    // The entry at which a walk that selects nothing ends: the first whose running
+    // total has reached TotalSize, or the last one (a negative packed size), or, when
+    // the stream ends first, the index one past the entries (position[last] is where
+    // the failing read starts).
+    std::size_t last = 0;
+    // Entries before `last` by name, ASCII letters folded to upper case.
+    std::unordered_map<std::string, std::vector<std::size_t>> byName;
+};
+
+namespace {
+
+std::string FoldedName(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+// Selections of more names than this are walked entry by entry.
+constexpr std::int32_t kMostIndexedNames = 64;
+
+}  // namespace
+
+const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& archive, const TArchiveHeader& header) {
+    auto* memory = dynamic_cast<runtime::TReadOnlyMemoryStream*>(&archive);
+    if (memory == nullptr || memory->Size() < kArchiveHeaderSize) return nullptr;
+    const std::uint8_t* const data = memory->Data();
+    const std::int32_t size = memory->Size();
+    if (entryIndex_ && entryIndex_->data == data && entryIndex_->size == size &&
+        std::equal(entryIndex_->header.begin(), entryIndex_->header.end(), data)) {
+        return entryIndex_.get();
+    }
+    // Learn the chain with a stream of its own over the same bytes, exactly as the
+    // walk below reads and skips.
+    auto index = std::make_shared<TEntryIndex>();
+    index->data = data;
+    index->size = size;
+    std::copy(data, data + kArchiveHeaderSize, index->header.begin());
+    runtime::TReadOnlyMemoryStream probe(data, size);
+    probe.SetPosition(kArchiveHeaderSize);
+    std::int32_t total = 0;
+    TEntryHeader entry;
+    std::string name;
+    for (;;) {
+        const std::int32_t at = probe.Position();
+        index->position.push_back(at);
+        index->total.push_back(total);
+        const std::size_t j = index->position.size() - 1;
+        if (!ReadEntryHeader(probe, entry, name) || total >= header.TotalSize) {
+            index->last = j;
+            break;
+        }
+        if (entry.CompressedSize < 0) {
+            index->last = j;
+            break;
+        }
+        index->byName[FoldedName(name)].push_back(j);
+        total = AddWrapping(total, entry.ExpandedSize);
+        SkipPacked(probe, entry.CompressedSize);
+    }
+    entryIndex_ = std::move(index);
+    return entryIndex_.get();
+}
+
 void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringList* selection) {
     runtime::TStringList written;
     TArchiveHeader header;
     std::string methodId;
     ReadArchiveHeader(archive, header, methodId);
     std::int32_t total = 0;
-    TEntryHeader entry;
-    std::string name;
-    while (ReadEntryHeader(archive, entry, name)) {
-        if (total >= header.TotalSize) break;
-        // An entry with a negative packed size is the last one that can be located.
-        const bool lastLocatable = entry.CompressedSize < 0;
-        if (selection != nullptr && !NameInList(*selection, name)) {
-            SkipPacked(archive, entry.CompressedSize);
-            total = AddWrapping(total, entry.ExpandedSize);
-            if (lastLocatable) break;
-            continue;
+    const TEntryIndex* index =
+        selection != nullptr && selection->Count() <= kMostIndexedNames ? IndexFor(archive, header) : nullptr;
+    if (index == nullptr) {
+        while (ExpandNextEntry(archive, selection, header, methodId, total, written) == TEntryStep::Next) {
         }
-        std::string path = (!name.empty() && name[0] == '\\') ? name : TargetPath() + name;
-        if (OnCheckFile) {
-            OnCheckFile(path, TCProcessMode::pmExpand);
-            if (path.empty()) {
-                SkipPacked(archive, entry.CompressedSize);
-                if (lastLocatable) break;
-                continue;
+    } else {
+        // The entries the selection names, in archive order.
+        std::vector<std::size_t> named;
+        for (std::int32_t i = 0; i < selection->Count(); ++i) {
+            const auto found = index->byName.find(FoldedName((*selection)[i]));
+            if (found != index->byName.end()) named.insert(named.end(), found->second.begin(), found->second.end());
+        }
+        std::sort(named.begin(), named.end());
+        auto nextNamed = named.begin();
+        // While on the chain, the stream stands at entry j's header with the total of
+        // the walk there; every entry before the next named one (or the last) is one the
+        // walk would skip, so the walk can go on from there at once.
+        bool onChain = true;
+        std::size_t j = 0;
+        for (;;) {
+            if (onChain) {
+                while (nextNamed != named.end() && *nextNamed < j) ++nextNamed;
+                const std::size_t target = nextNamed != named.end() ? std::min(*nextNamed, index->last) : index->last;
+                if (target > j) {
+                    j = target;
+                    archive.SetPosition(index->position[j]);
+                    total = index->total[j];
+                }
             }
-            if (path == "*") break;
+            if (ExpandNextEntry(archive, selection, header, methodId, total, written) == TEntryStep::Stop) break;
+            if (onChain) {
+                ++j;
+                onChain = j <= index->last && archive.Position() == index->position[j] && total == index->total[j];
+            }
         }
-        // A locked entry cannot be expanded without a key; refuse it before the file it
-        // would replace is truncated, so that an existing file is never lost to it.
-        if (entry.LockFlag > 0 && Key == 0) throw EInvalidKey();
-        if (FreeSpaceFor(path) < entry.ExpandedSize) throw EInsufficientDiskSpace(path);
-        if (MakeDirectories) ForceDirs(ExtractFilePath(path));
-        std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);
-        if (!out) {
-            if (ExceptionOnFileError) throw runtime::EFCreateError(path);
-            SkipPacked(archive, entry.CompressedSize);
-            if (lastLocatable) break;
-            continue;
-        }
-        const auto attributes = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(entry.Attributes)));
-        try {
-            ProcessStream(*out, archive, entry.CompressedSize, entry.ExpandedSize, entry.Checksum, entry.Method,
-                          methodId, entry.LockFlag > 0);
-        } catch (const EInvalidKey&) {
-            out.reset();
-            fs_.EraseFile(path);
-            throw;
-        } catch (...) {
-            out.reset();
-            fs_.ChangeAttributes(path, attributes);
-            throw;
-        }
-        out->SetDosDateTime(entry.DateTime);
-        written.Add(path);
-        out.reset();
-        fs_.ChangeAttributes(path, attributes);
-        total = AddWrapping(total, entry.ExpandedSize);
-        if (lastLocatable) break;
     }
     if (selection != nullptr) selection->AssignStrings(written);
+}
+
+// One step of the walk: reads the entry header where the stream stands and skips or
+// expands that entry.
+TArchiveCodec::TEntryStep TArchiveCodec::ExpandNextEntry(runtime::TStream& archive, runtime::TStringList* selection,
+                                                         const TArchiveHeader& header, const std::string& methodId,
+                                                         std::int32_t& total, runtime::TStringList& written) {
+    TEntryHeader entry;
+    std::string name;
+    if (!ReadEntryHeader(archive, entry, name)) return TEntryStep::Stop;
+    if (total >= header.TotalSize) return TEntryStep::Stop;
+    // An entry with a negative packed size is the last one that can be located.
+    const TEntryStep afterThis = entry.CompressedSize < 0 ? TEntryStep::Stop : TEntryStep::Next;
+    if (selection != nullptr && !NameInList(*selection, name)) {
+        SkipPacked(archive, entry.CompressedSize);
+        total = AddWrapping(total, entry.ExpandedSize);
+        return afterThis;
+    }
+    std::string path = (!name.empty() && name[0] == '\\') ? name : TargetPath() + name;
+    if (OnCheckFile) {
+        OnCheckFile(path, TCProcessMode::pmExpand);
+        if (path.empty()) {
+            SkipPacked(archive, entry.CompressedSize);
+            return afterThis;
+        }
+        if (path == "*") return TEntryStep::Stop;
+    }
+    // A locked entry cannot be expanded without a key; refuse it before the file it
+    // would replace is truncated, so that an existing file is never lost to it.
+    if (entry.LockFlag > 0 && Key == 0) throw EInvalidKey();
+    if (FreeSpaceFor(path) < entry.ExpandedSize) throw EInsufficientDiskSpace(path);
+    if (MakeDirectories) ForceDirs(ExtractFilePath(path));
+    std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);
+    if (!out) {
+        if (ExceptionOnFileError) throw runtime::EFCreateError(path);
+        SkipPacked(archive, entry.CompressedSize);
+        return afterThis;
+    }
+    const auto attributes = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(entry.Attributes)));
+    try {
+        ProcessStream(*out, archive, entry.CompressedSize, entry.ExpandedSize, entry.Checksum, entry.Method, methodId,
+                      entry.LockFlag > 0);
+    } catch (const EInvalidKey&) {
+        out.reset();
+        fs_.EraseFile(path);
+        throw;
+    } catch (...) {
+        out.reset();
+        fs_.ChangeAttributes(path, attributes);
+        throw;
+    }
+    out->SetDosDateTime(entry.DateTime);
+    written.Add(path);
+    out.reset();
+    fs_.ChangeAttributes(path, attributes);
+    total = AddWrapping(total, entry.ExpandedSize);
+    return afterThis;
 }
 
 }  // namespace codec

@@ -1,14 +1,27 @@
-// The LZH encoder: greedy parsing over a match finder of 4096 binary search trees.
+// The LZH encoder, fast version: greedy parsing over a match finder of 4096 binary
+// search trees, node for node the same trees as the reference encoder
+// (codec/reference/lzh_encode.cpp), so that it finds the same matches and writes the
+// same bits.
 //
 // Every window position holds the 60-byte string that starts there. Strings are kept
 // in binary search trees chosen by their first byte and a 4-bit mix of the next two;
 // each node remembers how many leading bytes it shares with its parent (SharedPrefix),
 // so that on the way down only the comparisons whose outcome is still open are made.
 // The window has a 59-byte mirror after the ring so that no comparison wraps.
+//
+// What is faster than the reference: strings are compared eight bytes at a time (the
+// first difference found from the lowest set bit of the two words' XOR, on this
+// little-endian machine), the best match is kept in locals during the search, and the
+// model update uses the faster search of lzh_fast_model.h. (Packing the trees into one
+// word per node, and a search without the branch between its three cases, were tried
+// and measured slower: the search is bound by the chain of loads from node to node.)
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "codec/lzh.h"
-#include "codec/lzh_model.h"
+#include "codec/lzh_fast_model.h"
 
 namespace codec {
 
@@ -20,9 +33,33 @@ constexpr int kNil = kWindowSize;           // 4096
 constexpr int kFirstRoot = kWindowSize + 1;  // 4097; roots 4097-8192
 constexpr int kMirror = kMaxMatch - 1;       // 59 bytes repeated after the ring
 
+static_assert(std::endian::native == std::endian::little, "the word compares find the first difference in the lowest byte");
+
+std::uint64_t Load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first j from `from` on (below 60) where the strings at a and b differ, or 60.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int from) {
+    int j = from;
+    while (j < kMaxMatch) {
+        const std::uint64_t x = Load64(a + j) ^ Load64(b + j);
+        if (x != 0) {
+            j += std::countr_zero(x) >> 3;
+            return j < kMaxMatch ? j : kMaxMatch;
+        }
+        j += 8;
+    }
+    return kMaxMatch;
+}
+
 struct EncoderState {
-    TLzhModel model;
-    std::array<std::uint8_t, kWindowSize + kMaxMatch> window{};  // 4156; the last byte is unused
+    TFastModel model;
+    // 4156 as in the reference, and 8 more so that a word compare of the last bytes of
+    // a string never reads past the array; bytes past a string never decide anything.
+    std::array<std::uint8_t, kWindowSize + kMaxMatch + 8> window{};
     std::array<std::uint16_t, kWindowSize + 4098> TreeGreater{};  // nodes, nil, roots 4097-8192
     std::array<std::uint16_t, kWindowSize + 1> TreeLess{};
     std::array<std::uint16_t, kWindowSize + 2> TreeParent{};
@@ -42,10 +79,16 @@ public:
         for (int p = 0; p < kWindowSize; ++p) Parent(p) = kNil;
     }
 
+    // With kCollect it also notes in Nearest[i] the smallest distance value among the
+    // nodes met that share exactly i bytes with the key (for the better parse); the
+    // search and the trees are the same either way.
+    template <bool kCollect = false>
     void InsertString(int r) {
+        if constexpr (kCollect) Nearest.fill(0xFFFF);
         Greater(r) = kNil;
         Less(r) = kNil;
-        s_.MatchLength = 0;
+        unsigned matchLength = 0;
+        unsigned matchDistance = s_.MatchDistance;
         const std::uint8_t* key = &s_.window[static_cast<std::size_t>(r)];
         const unsigned x = static_cast<unsigned>(key[1] ^ key[2]);
         int p = kFirstRoot + key[0] + 256 * static_cast<int>((x ^ (x >> 4)) & 0x0F);
@@ -57,6 +100,8 @@ public:
                 link = static_cast<std::uint16_t>(r);
                 Parent(r) = static_cast<std::uint16_t>(p);
                 Prefix(r) = static_cast<std::uint8_t>(i);
+                s_.MatchLength = static_cast<std::uint16_t>(matchLength);
+                s_.MatchDistance = static_cast<std::uint16_t>(matchDistance);
                 return;
             }
             p = link;
@@ -66,23 +111,26 @@ public:
                 i = k;
                 d = key[i] - other[i];
             } else if (k == i) {
-                while (i < kMaxMatch) {
-                    d = key[i] - other[i];
-                    if (d != 0) break;
-                    ++i;
-                }
+                i = FirstDifference(key, other, i);
+                d = i < kMaxMatch ? key[i] - other[i] : 0;
             }
             if (i >= kMinMatch) {
-                const auto e = static_cast<std::uint16_t>(((r - p) & (kWindowSize - 1)) - 1);
-                if (i > s_.MatchLength) {
-                    s_.MatchDistance = e;
-                    s_.MatchLength = static_cast<std::uint16_t>(i);
+                const auto e = static_cast<unsigned>(((r - p) & (kWindowSize - 1)) - 1);
+                const auto length = static_cast<unsigned>(i);
+                if constexpr (kCollect) {
+                    if (e < Nearest[length]) Nearest[length] = static_cast<std::uint16_t>(e);
+                }
+                if (length > matchLength) {
+                    matchDistance = e;
+                    matchLength = length;
                     if (i >= kMaxMatch) break;
-                } else if (i == s_.MatchLength && e < s_.MatchDistance) {
-                    s_.MatchDistance = e;
+                } else if (length == matchLength && e < matchDistance) {
+                    matchDistance = e;
                 }
             }
         }
+        s_.MatchLength = static_cast<std::uint16_t>(matchLength);
+        s_.MatchDistance = static_cast<std::uint16_t>(matchDistance);
         // The string at r equals the one at p in all 60 bytes: r takes p's place.
         Prefix(r) = Prefix(p);
         Parent(r) = Parent(p);
@@ -144,11 +192,11 @@ public:
     void EncodeSymbol(int c) {
         std::uint32_t code = 0;
         unsigned length = 0;
-        int k = s_.model.HuffParent[static_cast<std::size_t>(kLeafBase + c)];
+        int k = s_.model.model.HuffParent[static_cast<std::size_t>(kLeafBase + c)];
         do {
             code = (code >> 1) | (static_cast<std::uint32_t>(k & 1) << 31);
             ++length;
-            k = s_.model.HuffParent[static_cast<std::size_t>(k)];
+            k = s_.model.model.HuffParent[static_cast<std::size_t>(k)];
         } while (k != kRoot);
         if (length <= 16) {
             WriteBits(length, code >> 16);
@@ -192,9 +240,7 @@ private:
         }
         const std::uint8_t* x = &s_.window[static_cast<std::size_t>(a)];
         const std::uint8_t* y = &s_.window[static_cast<std::size_t>(b)];
-        int j = k;
-        while (j < kMaxMatch && x[j] == y[j]) ++j;
-        Prefix(b) = static_cast<std::uint8_t>(j);
+        Prefix(b) = static_cast<std::uint8_t>(k >= kMaxMatch ? k : FirstDifference(x, y, k));
     }
 
     // q, a child of p, moves up to hang directly below a, the parent of p.
@@ -210,6 +256,9 @@ private:
 
     TCodecIo& io_;
     EncoderState& s_;
+
+public:
+    std::array<std::uint16_t, kMaxMatch + 1> Nearest{};
 };
 
 }  // namespace
@@ -261,6 +310,152 @@ void LzhCompress(TCodecIo& io) {
             if (--n > 0) encoder.InsertString(r);
         }
     } while (n > 0);
+    encoder.FlushBits();
+}
+
+
+// Packing that chooses its matches better: a parse that minimises the bits.
+//
+// The trees are fed exactly as in LzhCompress, every position in turn, and the matches
+// met on each position's search are noted: for each length the nearest one (any
+// shorter piece of a match, down to 3 bytes, is a match too). For a block of positions
+// the cheapest way through is then worked out backwards, a literal or a match of some
+// length at each step, with the code lengths of the model as the block starts; the
+// symbols are written from the front with the adaptive model and the fixed distance
+// code, so LzhExpand reads the stream unchanged. The last positions of a block, which
+// a match could still join with the next one, are decided with the next block.
+void LzhCompressBest(TCodecIo& io) {
+    auto state = std::make_unique<EncoderState>();
+    EncoderState& s = *state;
+    Encoder encoder(io, s);
+    s.model.ResetModel();
+    encoder.ResetTrees();
+    std::memset(s.window.data(), kStartByte, kStartFill);
+    unsigned oldest = 0;
+    unsigned r = kStartFill;
+    unsigned n = 0;
+    while (n < static_cast<unsigned>(kMaxMatch)) {
+        const std::uint8_t c = io.FetchByte();
+        if (io.EndOfInput) break;
+        s.window[r + n] = c;
+        ++n;
+    }
+    if (n == 0) return;
+    for (unsigned i = 1; i <= static_cast<unsigned>(kMaxMatch); ++i) encoder.InsertString(static_cast<int>(r - i));
+    encoder.InsertString<true>(static_cast<int>(r));
+    // Moves r on by `count` positions, reading a byte for each while input lasts.
+    bool inputEnded = false;
+    const auto advance = [&](unsigned count) {
+        for (unsigned i = 0; i < count; ++i) {
+            if (!inputEnded) {
+                const std::uint8_t c = io.FetchByte();
+                if (io.EndOfInput) {
+                    inputEnded = true;
+                } else {
+                    encoder.RemoveString(static_cast<int>(oldest));
+                    s.window[oldest] = c;
+                    if (oldest < kMirror) s.window[oldest + kWindowSize] = c;
+                    oldest = (oldest + 1) & (kWindowSize - 1);
+                    r = (r + 1) & (kWindowSize - 1);
+                    encoder.InsertString<true>(static_cast<int>(r));
+                    continue;
+                }
+            }
+            encoder.RemoveString(static_cast<int>(oldest));
+            oldest = (oldest + 1) & (kWindowSize - 1);
+            r = (r + 1) & (kWindowSize - 1);
+            if (--n > 0) encoder.InsertString<true>(static_cast<int>(r));
+        }
+    };
+    constexpr unsigned kBlock = 1024;
+    constexpr unsigned kChoices = 4;
+    // What position i offers: its literal, and matches: for lengths from 3 up to
+    // length[0] the distance value distance[j] of the last j whose length[j] is at least
+    // that long (lengths falling, distances falling: shorter matches may be nearer).
+    struct Site {
+        std::uint8_t byte;
+        std::uint8_t choices;
+        std::array<std::uint8_t, kChoices> length;
+        std::array<std::uint16_t, kChoices> distance;
+    };
+    auto site = std::make_unique<Site[]>(kBlock);
+    auto cost = std::make_unique<std::uint32_t[]>(kBlock + 1);
+    auto step = std::make_unique<std::uint8_t[]>(kBlock);
+    auto stepDistance = std::make_unique<std::uint16_t[]>(kBlock);
+    std::array<std::uint32_t, kSymbolCount> bits{};
+    unsigned count = 0;
+    for (bool last = false; !last;) {
+        while (count < kBlock && n > 0) {
+            Site& here = site[count];
+            here.byte = s.window[r];
+            here.choices = 0;
+            const unsigned longest = std::min(static_cast<unsigned>(s.MatchLength), n);
+            if (longest >= static_cast<unsigned>(kMinMatch)) {
+                unsigned nearest = 0xFFFF;
+                for (unsigned length = kMaxMatch; length >= static_cast<unsigned>(kMinMatch); --length) {
+                    if (encoder.Nearest[length] >= nearest) continue;
+                    nearest = encoder.Nearest[length];
+                    const unsigned usable = std::min(length, longest);
+                    if (here.choices > 0 && here.length[here.choices - 1u] == usable) {
+                        here.distance[here.choices - 1u] = static_cast<std::uint16_t>(nearest);
+                    } else if (here.choices < kChoices) {
+                        here.length[here.choices] = static_cast<std::uint8_t>(usable);
+                        here.distance[here.choices] = static_cast<std::uint16_t>(nearest);
+                        ++here.choices;
+                    } else {
+                        break;
+                    }
+                }
+            }
+            ++count;
+            advance(1);
+        }
+        last = n == 0;
+        const std::int16_t* const parent = s.model.model.HuffParent.data();
+        for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
+            std::uint32_t length = 0;
+            for (int k = parent[kLeafBase + symbol]; k != kRoot; k = parent[k]) ++length;
+            bits[static_cast<std::size_t>(symbol)] = length;
+        }
+        cost[count] = 0;
+        for (unsigned i = count; i-- > 0;) {
+            const Site& here = site[i];
+            std::uint32_t best = cost[i + 1] + bits[here.byte];
+            unsigned choice = 1;
+            unsigned choiceDistance = 0;
+            const unsigned room = count - i;
+            unsigned length = kMinMatch;
+            for (unsigned j = here.choices; j-- > 0;) {
+                const unsigned upTo = std::min<unsigned>(here.length[j], room);
+                const std::uint32_t distanceBits = DistCodeLen[here.distance[j] >> 6] + 6u;
+                for (; length <= upTo; ++length) {
+                    const std::uint32_t c = cost[i + length] + bits[length + kMatchSymbolBase] + distanceBits;
+                    if (c < best) {
+                        best = c;
+                        choice = length;
+                        choiceDistance = here.distance[j];
+                    }
+                }
+            }
+            cost[i] = best;
+            step[i] = static_cast<std::uint8_t>(choice);
+            stepDistance[i] = static_cast<std::uint16_t>(choiceDistance);
+        }
+        const unsigned decided = last ? count : count - kMaxMatch;
+        unsigned i = 0;
+        while (i < decided) {
+            const unsigned length = step[i];
+            if (length == 1) {
+                encoder.EncodeSymbol(site[i].byte);
+            } else {
+                encoder.EncodeSymbol(static_cast<int>(length) + kMatchSymbolBase);
+                encoder.EncodeDistance(stepDistance[i]);
+            }
+            i += length;
+        }
+        std::copy(site.get() + i, site.get() + count, site.get());
+        count -= i;
+    }
     encoder.FlushBits();
 }
 

@@ -51,10 +51,13 @@ public:
         std::int64_t* free = fs_.FreeOf(key_);
         std::int64_t allowed = count;
         if (free != nullptr && *free >= 0 && growth > *free) allowed = count - (growth - *free);  // the disk fills up
+        if (fs_.writeBudget_ >= 0 && growth > fs_.writeBudget_) allowed = std::min(allowed, count - (growth - fs_.writeBudget_));
         if (allowed <= 0) { fs_.lastError_ = kErrorDiskFull; return 0; }
         const std::int64_t newEnd = position_ + allowed;
         if (newEnd > static_cast<std::int64_t>(file_->data.size())) {
-            if (free != nullptr && *free >= 0) *free -= newEnd - static_cast<std::int64_t>(file_->data.size());
+            const std::int64_t grown = newEnd - static_cast<std::int64_t>(file_->data.size());
+            if (free != nullptr && *free >= 0) *free -= grown;
+            if (fs_.writeBudget_ >= 0) fs_.writeBudget_ -= grown;
             file_->data.resize(static_cast<std::size_t>(newEnd));
         }
         std::memcpy(file_->data.data() + position_, buffer, static_cast<std::size_t>(allowed));
@@ -98,13 +101,23 @@ std::string TMemoryFileSystem::Key(const std::string& path) const {
     } else {
         absolute = std::string(1, currentDrive_) + ":\\" + p;
     }
-    // Collapse doubled separators and drop a trailing one; a drive's root is kept as "C:".
-    std::string out;
-    for (char c : absolute) {
-        if (c == '\\' && !out.empty() && out.back() == '\\') continue;
-        out.push_back(c);
+    // Resolve the parts as Windows does: empty parts and "." go, ".." takes back the part
+    // before it (never the drive), and a drive's root is kept as "C:".
+    std::vector<std::string> parts;
+    std::size_t start = 3;
+    while (start <= absolute.size()) {
+        std::size_t end = absolute.find('\\', start);
+        if (end == std::string::npos) end = absolute.size();
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
     }
-    while (out.size() > 2 && out.back() == '\\') out.pop_back();
+    std::string out = absolute.substr(0, 2);
+    for (const std::string& part : parts) out += "\\" + part;
     return out;
 }
 

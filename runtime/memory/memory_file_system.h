@@ -42,6 +42,10 @@ public:
     void SetLockedByOtherProcess(const std::string& path, bool locked);
     void FailCreateOf(const std::string& path);  // CreateFileStream of that path fails (access denied)
     void FailMakeDirOf(const std::string& path); // MakeDir of that path fails (access denied)
+    // From now on all writes together may add at most `bytes` to the files; past that
+    // they fail as on a full disk, whatever the drives' free space says (-1: no limit).
+    // Replacing or erasing a file gives nothing back, so a run's output stays bounded.
+    void FailWritesAfter(std::int64_t bytes) { writeBudget_ = bytes; }
     // Every path of a file or folder, sorted, as the file system keeps them (upper case).
     std::vector<std::string> Files() const;
     std::vector<std::string> Folders() const;
@@ -61,7 +65,8 @@ public:
     bool MoveFileTo(const std::string& source, const std::string& target) override;
     std::uint32_t LastError() const override { return lastError_; }
 
-    // The key under which a path is kept: absolute, upper case, backslashes, no trailing one.
+    // The key under which a path is kept: absolute, upper case, backslashes, no trailing
+    // one, "." and ".." resolved.
     std::string Key(const std::string& path) const;
 
 private:
@@ -81,6 +86,7 @@ private:
     char currentDrive_ = 'C';
     std::uint32_t lastError_ = 0;
     int openHandles_ = 0;
+    std::int64_t writeBudget_ = -1;
 };
 
 }  // namespace runtime

@@ -389,6 +389,39 @@ group_hostile() {
     fi
     [ "$under_wine" = 1 ] && expect_no_file "${KIRV_BUILD_DIR:-.}/wineprefix/drive_c/x" "drive-letter entry written to drive C"
 
+    # Names that Windows cannot hold as files, and names that repeat an earlier one
+    # (in another letter case, with the other separator): refused and named; the
+    # first of each name is the one written.
+    local long_name
+    long_name=$(printf 'n%.0s' {1..260})
+    local unwritable=('CON' 'nul.txt' 'sub\COM1' 'Lpt3.log' 'aux .tar' 'what?.txt' 'a.txt:stream' "$long_name")
+    python3 "$here/make_archive.py" names.kirv first.txt "${unwritable[@]}" same.txt SAME.TXT 'sub\x.txt' 'SUB/X.TXT' last.txt
+    mkdir names
+    run extract -C names names.kirv
+    expect_rc 1 "unwritable and repeated names: extract"
+    for name in "${unwritable[@]}"; do
+        expect_err "kirv: $name: not extracted: the name" "unwritable name ${name:0:20} is reported"
+    done
+    expect_err "the name is a device name" "reason for a device name"
+    expect_err "the name is longer than the 259 characters" "reason for a long name"
+    expect_err "which Windows file names cannot hold" "reason for a character Windows names cannot hold"
+    expect_err "kirv: SAME.TXT: not extracted: an earlier entry has the same name" "a repeated name in another case"
+    expect_err "kirv: SUB/X.TXT: not extracted: an earlier entry has the same name" "a repeated name with a slash"
+    [ "$(cat names/same.txt)" = "data of same.txt" ] || fail "the first of two equal names is the one written"
+    [ "$(cat 'names/sub/x.txt')" = 'data of sub\x.txt' ] || fail "the first sub\x.txt is the one written"
+    [ "$(cd names && find . -type f | sort | tr '\n' ' ')" = "./first.txt ./last.txt ./same.txt ./sub/x.txt " ] ||
+        fail "extracted besides the good names: $(cd names && find . -type f | sort | tr '\n' ' ')"
+    no_temporaries names "unwritable and repeated names"
+
+    # Packing refuses what extraction would (under Wine the name already opens the device).
+    if [ "$under_wine" = 0 ]; then
+        mkdir devices && printf 'x\n' >devices/aux.txt
+        run create -C devices devices.kirv .
+        expect_rc 1 "create of a file with a device name"
+        expect_err "aux.txt: cannot be packed: the name is a device name" "create of a file with a device name"
+        expect_no_file devices.kirv "nothing written for a device name"
+    fi
+
     # An entry named "*" does not end the expansion early.
     python3 "$here/make_archive.py" star.kirv first.txt '*' last.txt
     mkdir star && (cd star && kirv extract ../star.kirv >../out.bin 2>../err.txt)
@@ -406,6 +439,131 @@ group_hostile() {
     run test total.kirv
     expect_rc 1 "test of a wrong total"
     expect_err "do not add up to the archive's total" "wrong total"
+}
+
+# ---------------------------------------------------------------------------
+# no_temporaries FOLDER WHAT: extraction left no temporary file anywhere below FOLDER.
+no_temporaries() {
+    local left
+    left=$(find "$1" -name 'kirv*.tmp' 2>/dev/null)
+    [ -z "$left" ] || fail "$2: temporary file left behind: $left"
+}
+
+# Faults while extracting, for real where this machine can make them: an entry that
+# turns out bad over an existing file, a folder in a file's place, a file-size limit,
+# a full disk, a folder that cannot be written or made. Each is reported for its
+# entry, the file an entry would replace keeps its contents, the other entries are
+# extracted, and no temporary file stays.
+group_faults() {
+    seq 1 30000 >big.txt
+    printf 'small\n' >small.txt
+    run create -m lzh faults.kirv big.txt small.txt
+    expect_rc 0 "faults: create"
+    cp faults.kirv bad.kirv
+    flip_byte bad.kirv $(($(first_data_offset bad.kirv) + 100))
+
+    mkdir bad
+    printf 'keep me\n' >bad/big.txt
+    run extract -C bad bad.kirv
+    expect_rc 1 "a bad entry over an existing file"
+    expect_err "kirv: big.txt: Bad checksum during expansion -- data may be invalid" "a bad entry over an existing file"
+    [ "$(cat bad/big.txt)" = "keep me" ] || fail "a bad entry replaced the existing file"
+    expect_same small.txt bad/small.txt "the entry after a bad one"
+    no_temporaries bad "a bad entry over an existing file"
+
+    mkdir -p folder/big.txt
+    run extract -C folder faults.kirv
+    expect_rc 1 "a folder where a file goes"
+    expect_err "kirv: big.txt: the file of this name cannot be replaced; it is left as it was" "a folder where a file goes"
+    [ -d folder/big.txt ] || fail "the folder in a file's place is gone"
+    expect_same small.txt folder/small.txt "the entry after a folder in the way"
+    no_temporaries folder "a folder where a file goes"
+
+    [ "$under_wine" = 1 ] && return 0
+
+    # A file-size limit: the write fails part way (SIGXFSZ ignored, so it is an error).
+    mkdir limit
+    printf 'keep me\n' >limit/big.txt
+    (
+        trap '' XFSZ
+        ulimit -f 64
+        kirv extract -C limit faults.kirv >out.bin 2>err.txt
+    )
+    rc=$?
+    expect_rc 1 "a write that fails part way"
+    expect_err "kirv: big.txt: Stream write error" "a write that fails part way"
+    [ "$(cat limit/big.txt)" = "keep me" ] || fail "a failed write replaced the existing file"
+    expect_same small.txt limit/small.txt "the entry after a failed write"
+    no_temporaries limit "a write that fails part way"
+
+    # A full disk: a 64 KiB file system in a mount namespace of its own (where this
+    # machine lets root make one); everything is looked at inside the namespace. The
+    # first archive's big entry is refused for want of room before it is written; the
+    # second's claims 10 bytes but unpacks to far more, so the disk fills up under it.
+    run create -m rle claims.kirv big.txt small.txt
+    python3 - <<'PY'
+import struct
+with open("claims.kirv", "r+b") as f:
+    f.seek(21 + 8)
+    f.write(struct.pack("<i", 10))
+PY
+    if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+        mkdir full
+        unshare -m bash -c '
+            mount -t tmpfs -o size=64k kirv-full full || exit 99
+            for archive in faults claims; do
+                printf "keep me\n" >full/big.txt
+                "$@" extract -C full $archive.kirv >full-$archive-err.txt 2>&1
+                echo $? >full-$archive-rc.txt
+                cat full/big.txt >full-$archive-big.txt
+                cp full/small.txt full-$archive-small.txt 2>/dev/null
+                find full -name "kirv*.tmp" >full-$archive-left.txt
+            done' kirv-full "${KIRV[@]}"
+        if [ $? = 99 ]; then
+            echo "[$group]: no tmpfs can be mounted here; the full-disk cases are skipped"
+        else
+            for archive in faults claims; do
+                rc=$(cat full-$archive-rc.txt)
+                cp full-$archive-err.txt err.txt
+                expect_rc 1 "a full disk ($archive)"
+                [ "$(cat full-$archive-big.txt)" = "keep me" ] || fail "a full disk lost the existing file ($archive)"
+                expect_same small.txt full-$archive-small.txt "the entry after a full disk ($archive)"
+                [ -s full-$archive-left.txt ] && fail "a full disk left temporary files: $(cat full-$archive-left.txt)"
+            done
+            cp full-faults-err.txt err.txt
+            expect_err 'kirv: big.txt: Not enough disk space to expand full\big.txt' "no room on the disk"
+            cp full-claims-err.txt err.txt
+            expect_err "kirv: big.txt: Stream write error" "the disk fills up while writing"
+        fi
+    fi
+
+    # A folder that cannot be written or made, as a user without the rights (root
+    # passes permission checks, so this needs setpriv).
+    if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+        as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+        mkdir -m 777 rights
+        mkdir -m 555 rights/closed
+        as_nobody "${KIRV[@]}" extract -C rights/closed faults.kirv >out.bin 2>err.txt
+        rc=$?
+        expect_rc 1 "a folder that cannot be written"
+        expect_err 'kirv: big.txt: Cannot create file "rights\closed\big.txt"' "a folder that cannot be written"
+        expect_err 'kirv: small.txt: Cannot create file' "a folder that cannot be written, second entry"
+        [ -z "$(ls -A rights/closed)" ] || fail "written into a folder without the right: $(ls -A rights/closed)"
+        as_nobody "${KIRV[@]}" extract -C rights/closed/new faults.kirv >out.bin 2>err.txt
+        rc=$?
+        expect_rc 1 "a folder that cannot be made"
+        expect_err "kirv: big.txt: File access denied" "a folder that cannot be made"
+        # A read-only file of the user's is replaced by extraction, as any file is.
+        mkdir -m 777 rights/open
+        printf 'old\n' >rights/open/small.txt
+        chmod 444 rights/open/small.txt
+        chown 65534:65534 rights/open/small.txt
+        as_nobody "${KIRV[@]}" extract -C rights/open faults.kirv small.txt >out.bin 2>err.txt
+        rc=$?
+        expect_rc 0 "a read-only file is replaced"
+        expect_same small.txt rights/open/small.txt "a read-only file is replaced"
+        no_temporaries rights "folders without rights"
+    fi
 }
 
 # ---------------------------------------------------------------------------
@@ -498,7 +656,7 @@ group_progress() {
 }
 
 case "$group" in
-examples | roundtrip | archive | damaged | hostile | usage | limits | progress) "group_$group" ;;
+examples | roundtrip | archive | damaged | hostile | faults | usage | limits | progress) "group_$group" ;;
 *)
     echo "unknown group $group" >&2
     exit 2

@@ -57,6 +57,13 @@ void CheckStoredEntry(const codec::TPackedFileInfo& info, std::uint32_t sum, std
     if (sum + static_cast<std::uint32_t>(key) != info.Checksum) throw codec::EInvalidKey();
 }
 
+const char* UnexpandableReason(const codec::TPackedFileInfo& info) {
+    if (info.CompressedSize < 0 || info.ExpandedSize < 0) return "its header gives a negative size (damaged entry)";
+    if (info.Method == codec::kMethodCustom) return "its method is custom (CUS), which only its own application can expand";
+    if (info.Method > codec::kMethodCustom) return "its method number is none of the archive format's (0-3)";
+    return nullptr;
+}
+
 std::string MethodName(std::uint8_t method) {
     switch (method) {
     case codec::kMethodStored: return codec::kIdStored;

@@ -46,6 +46,12 @@ std::int32_t PackedDataPosition(const TCatalogueEntry& entry);
 // checksum the codec does not compare: raises EBadChecksum or EInvalidKey.
 void CheckStoredEntry(const codec::TPackedFileInfo& info, std::uint32_t sum, std::int32_t key);
 
+// Why the tool cannot expand an entry, or null when it can: a negative size, a custom
+// method (its expander belongs to an application) or a method number beyond the four.
+// (The codec would write an empty file for any of these and, with a checksum of 0,
+// accept it.)
+const char* UnexpandableReason(const codec::TPackedFileInfo& info);
+
 // "NON", "RLE", "LZH", "CUS", or "#n" for a number with no method.
 std::string MethodName(std::uint8_t method);
 

@@ -57,6 +57,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
+    codec.BestPacking = options.best;
     codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
 
     TTemporaryFile temporary(fs, TemporaryNameFor(fs, options.archive));

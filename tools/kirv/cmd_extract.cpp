@@ -1,8 +1,13 @@
 // kirv extract: writes entries as files under a target folder, through the codec's
 // ExpandEntries. Entry names are outside input: one that would land outside the
-// target folder is not written. A failing entry does not stop the others: the
-// expansion is started again after it.
+// target folder, that Windows cannot hold as a file name, or that repeats an earlier
+// entry's name is not written. Each entry is written under a temporary name in its
+// folder and renamed over its own name only once it has checked out, so a failing
+// entry (bad data, a full disk, a file that cannot be replaced) never leaves a
+// half-written file under a good name, and the file it would replace stays as it was.
+// A failing entry does not stop the others: the expansion is started again after it.
 #include <optional>
+#include <set>
 
 #include "codec/errors.h"
 #include "runtime/exception.h"
@@ -10,6 +15,7 @@
 #include "tools/kirv/commands.h"
 #include "tools/kirv/entry_names.h"
 #include "tools/kirv/platform.h"
+#include "tools/kirv/tool_errors.h"
 
 namespace kirv {
 
@@ -95,11 +101,52 @@ void Report(TConsole& console, const std::vector<TProblem>& problems, int& statu
     }
 }
 
+// A name for an entry's file while it is written: in the folder of its final path,
+// short (a long final name must not make it too long), and free.
+std::string TemporaryBeside(runtime::IFileSystem& fs, const std::string& final, std::uint32_t processId,
+                            unsigned& counter) {
+    const std::string stem = codec::ExtractFilePath(final) + "kirv" + std::to_string(processId) + "-";
+    std::string name;
+    do {
+        name = stem + std::to_string(++counter) + ".tmp";
+    } while (fs.FileExists(name) || fs.DirectoryExists(name));
+    return name;
+}
+
+// Removes an entry's temporary file, whatever attributes the codec gave it.
+void Discard(runtime::IFileSystem& fs, const std::string& temporary) {
+    if (!fs.FileExists(temporary)) return;
+    fs.ChangeAttributes(temporary, runtime::kAttrNormal);
+    fs.EraseFile(temporary);
+}
+
+// Puts a finished file in place over whatever file has its name. A read-only file
+// there is replaced like any other (the entry brings its own attributes); when the
+// replacement fails, it keeps its attributes.
+bool PutInPlace(runtime::IFileSystem& fs, const TExtractTarget& target, const std::string& temporary,
+                const std::string& final) {
+    const std::int64_t existing = fs.ReadAttributes(final);
+    const bool readOnly = existing >= 0 && (existing & runtime::kAttrDirectory) == 0 && (existing & runtime::kAttrReadOnly) != 0;
+    if (readOnly) fs.ChangeAttributes(final, static_cast<std::uint32_t>(existing) & ~runtime::kAttrReadOnly);
+    const bool replaced = target.replace ? target.replace(temporary, final)
+                                         : (!fs.FileExists(final) || fs.EraseFile(final)) && fs.MoveFileTo(temporary, final);
+    if (!replaced && readOnly) fs.ChangeAttributes(final, static_cast<std::uint32_t>(existing));
+    return replaced;
+}
+
 }  // namespace
 
 int RunExtract(const TExtractOptions& options, TConsole& console) {
-    TWatchingFileSystem fs(runtime::PlatformFileSystem());
     platform::PrepareExtraction(options.folder);
+    TExtractTarget target{runtime::PlatformFileSystem(), platform::ProcessId(),
+                          [](const std::string& from, const std::string& to) {
+                              return platform::RenameOver(platform::NativePath(from), platform::NativePath(to));
+                          }};
+    return RunExtract(options, console, target);
+}
+
+int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target) {
+    TWatchingFileSystem fs(target.fs);
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
     codec.MakeDirectories = true;
@@ -135,30 +182,46 @@ int RunExtract(const TExtractOptions& options, TConsole& console) {
     }
     if (selecting && order.empty()) return status;
 
-    console.BeginJob(total);
-    std::size_t handled = 0;  // entries of `order` done (or failed) in earlier passes
-    std::optional<std::size_t> current;
-    // A stored entry is judged once its file is complete: when the next one comes up,
-    // or when the expansion ends.
-    const auto judgeCurrent = [&]() {
-        if (current && fs.Created()) {
-            const TCatalogueEntry& e = archive.entries[order[*current]];
-            if (e.info->Method == codec::kMethodStored) {
-                try {
-                    CheckStoredEntry(*e.info, fs.Sum(), codec.Key);
-                } catch (const runtime::Exception& ex) {
-                    console.Error(e.name, ex.Message());
-                    status = 1;
-                }
+    // The entry being written: its place in `order`, its temporary and its final path.
+    struct TPending {
+        std::size_t k;
+        std::string temporary;
+        std::string final;
+    };
+    std::optional<TPending> pending;
+    std::set<std::string> identities;  // of the names extracted so far
+    unsigned counter = 0;
+
+    // Finishes the entry written last: into place when the codec was content with it
+    // (and, for a stored entry, its sum matches), else its temporary file goes.
+    const auto settle = [&](bool expanded) {
+        if (!pending) return;
+        const TCatalogueEntry& e = archive.entries[order[pending->k]];
+        bool good = expanded && fs.Created();
+        if (good && e.info->Method == codec::kMethodStored) {
+            try {
+                CheckStoredEntry(*e.info, fs.Sum(), codec.Key);
+            } catch (const runtime::Exception& ex) {
+                console.Error(e.name, ex.Message());
+                status = 1;
+                good = false;
             }
         }
-        current.reset();
+        if (good && !PutInPlace(fs, target, pending->temporary, pending->final)) {
+            console.Error(e.name, ECannotReplace().Message());
+            status = 1;
+            good = false;
+        }
+        if (!good) Discard(fs, pending->temporary);
+        pending.reset();
     };
+
+    console.BeginJob(total);
+    std::size_t handled = 0;  // entries of `order` done (or failed) in earlier passes
     for (;;) {
         std::size_t offered = 0;
-        current.reset();
         codec.OnCheckFile = [&](std::string& path, codec::TCProcessMode) {
-            judgeCurrent();
+            settle(true);
             const std::size_t k = offered++;
             if (k < handled || k >= order.size()) {
                 path.clear();
@@ -166,20 +229,25 @@ int RunExtract(const TExtractOptions& options, TConsole& console) {
             }
             handled = k + 1;
             const TCatalogueEntry& e = archive.entries[order[k]];
-            if (const char* reason = UnsafeNameReason(e.name)) {
-                console.Error(e.name, std::string("not extracted, it would land outside the target folder: ") + reason);
+            std::string refusal;
+            if (const char* outside = UnsafeNameReason(e.name))
+                refusal = std::string("not extracted, it would land outside the target folder: ") + outside;
+            else if (const char* unwritable = UnwritableNameReason(e.name))
+                refusal = std::string("not extracted: ") + unwritable;
+            else if (const char* unexpandable = UnexpandableReason(*e.info))
+                refusal = std::string("not extracted: ") + unexpandable;
+            else if (!identities.insert(FileIdentity(e.name)).second)
+                refusal = "not extracted: an earlier entry has the same name";
+            if (!refusal.empty()) {
+                console.Error(e.name, refusal);
                 status = 1;
                 path.clear();
                 return;
             }
             // A '/' separates folders as much as '\' does; the codec makes folders only for '\'.
-            path = WithBackslashes(path);
-            // A read-only file in the way is replaced like any other (the entry brings
-            // its own attributes); the codec could not open it for writing.
-            const std::int64_t existing = fs.ReadAttributes(path);
-            if (existing >= 0 && (existing & runtime::kAttrDirectory) == 0 && (existing & runtime::kAttrReadOnly) != 0)
-                fs.ChangeAttributes(path, static_cast<std::uint32_t>(existing) & ~runtime::kAttrReadOnly);
-            current = k;
+            const std::string final = WithBackslashes(path);
+            pending = TPending{k, TemporaryBeside(fs, final, target.processId, counter), final};
+            path = pending->temporary;
             fs.Forget();
             console.BeginItem(std::max(e.info->CompressedSize, 0), e.name);
         };
@@ -187,19 +255,32 @@ int RunExtract(const TExtractOptions& options, TConsole& console) {
         pass.AssignStrings(selection);
         try {
             codec.ExpandEntries(*archive.stream, selecting ? &pass : nullptr);
-            judgeCurrent();
+            settle(true);
             break;
         } catch (const runtime::Exception& ex) {
             // Only the archive header comes before the first entry; a header error ends it all.
-            if (!current) {
+            if (!pending) {
                 console.Error(ex.Message());
                 return 1;
             }
-            console.Error(archive.entries[order[*current]].name, ex.Message());
+            // The codec names the file it was writing (it could not be created, or there is
+            // no room for it): that is the temporary one, and the user knows the final one.
+            std::string message = ex.Message();
+            for (auto at = message.find(pending->temporary); at != std::string::npos;
+                 at = message.find(pending->temporary, at + pending->final.size()))
+                message.replace(at, pending->temporary.size(), pending->final);
+            console.Error(archive.entries[order[pending->k]].name, message);
             status = 1;
+            settle(false);
         }
     }
     console.EndJob();
+    // The codec stops once the sizes of the entries it went through reach the header's
+    // total: a total that is too small leaves listed entries behind.
+    for (std::size_t k = handled; k < order.size(); ++k) {
+        console.Error(archive.entries[order[k]].name, "not extracted: the archive's total size was reached before it");
+        status = 1;
+    }
     return status;
 }
 

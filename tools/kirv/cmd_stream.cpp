@@ -35,6 +35,7 @@ int RunStream(const TStreamOptions& options, TConsole& console, codec::TCodecDir
     std::unique_ptr<TStdioStream> out = TStdioStream::OpenOutput(options.output);
 
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
+    codec.BestPacking = options.best;
     if (sized) {
         codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
         console.BeginJob(sourceSize);

@@ -29,6 +29,11 @@ int RunTest(const TTestOptions& options, TConsole& console) {
         const codec::TPackedFileInfo& info = *e.info;
         console.BeginItem(info.CompressedSize > 0 ? info.CompressedSize : 0, e.name);
         TSummingSink sink;
+        if (const char* reason = UnexpandableReason(info)) {
+            console.Error(e.name, std::string("cannot be tested: ") + reason);
+            ++bad;
+            continue;
+        }
         try {
             archive.stream->SetPosition(PackedDataPosition(e));
             codec.ProcessStream(sink, *archive.stream, info.CompressedSize, info.ExpandedSize, info.Checksum,

@@ -4,15 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/file_system.h"
 #include "tools/kirv/console.h"
 
 namespace kirv {
 
 struct TCreateOptions {
     std::string method = "lzh";
+    bool best = false;  // LZH chooses its matches better (not the standard encoder)
     std::int32_t key = 0;
     std::string folder;  // the base folder of the paths; empty: the current folder
     std::string archive;
@@ -37,6 +40,7 @@ struct TExtractOptions {
 
 struct TStreamOptions {
     std::string method;
+    bool best = false;  // encode: LZH chooses its matches better (not the standard encoder)
     bool haveCount = false;
     std::int32_t count = 0;
     std::string input;   // empty or "-": standard input
@@ -47,6 +51,17 @@ int RunCreate(const TCreateOptions& options, TConsole& console);
 int RunList(const TListOptions& options, TConsole& console);
 int RunTest(const TTestOptions& options, TConsole& console);
 int RunExtract(const TExtractOptions& options, TConsole& console);
+
+// Where extract writes: the machine's file system, or another one (tests use the
+// in-memory one).
+struct TExtractTarget {
+    runtime::IFileSystem& fs;
+    std::uint32_t processId;  // part of the temporary names
+    // Renames a finished file over its final path, replacing a file there; false when
+    // it cannot. Empty: erase the old file, then move the new one (not atomic).
+    std::function<bool(const std::string& from, const std::string& to)> replace;
+};
+int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);
 int RunDecode(const TStreamOptions& options, TConsole& console);
 

@@ -17,9 +17,15 @@ constexpr std::size_t kLabelWidth = 36;
 
 TConsole::TConsole() : enabled_(platform::IsTerminal(stderr)) {}
 
+TConsole::TConsole(std::function<void(const std::string&)> errors) : errors_(std::move(errors)), enabled_(false) {}
+
 TConsole::~TConsole() { ClearLine(); }
 
 void TConsole::Error(const std::string& message) {
+    if (errors_) {
+        errors_(Printable(message));
+        return;
+    }
     ClearLine();
     std::fprintf(stderr, "kirv: %s\n", Printable(message).c_str());
     std::fflush(stderr);

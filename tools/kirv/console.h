@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kirv {
@@ -10,6 +11,9 @@ namespace kirv {
 class TConsole {
 public:
     TConsole();
+    // Error lines go to `errors` (without "kirv: " and the line end) instead of standard
+    // error, and no progress is drawn; for running commands inside tests.
+    explicit TConsole(std::function<void(const std::string&)> errors);
     TConsole(const TConsole&) = delete;
     TConsole& operator=(const TConsole&) = delete;
     ~TConsole();
@@ -31,6 +35,7 @@ private:
     void Draw();
     void ClearLine();
 
+    std::function<void(const std::string&)> errors_;
     bool enabled_;
     bool drawn_ = false;
     std::int64_t total_ = 0;

@@ -10,6 +10,20 @@ namespace kirv {
 // it stays inside. Both '/' and '\' count as separators.
 const char* UnsafeNameReason(const std::string& name);
 
+// Why a stored name cannot be a file name on Windows, for which archives are made,
+// or null when it can: an empty name or one that ends in a separator (no file), a
+// name longer than 259 characters (more than a Windows path holds), a control byte
+// or one of < > : " | ? * in it, or a part that is a device name (CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9, CONIN$, CONOUT$; with any extension, in any folder, any letter
+// case: writing to one writes to the device). The same rules hold on every platform,
+// so that an archive extracts alike everywhere.
+const char* UnwritableNameReason(const std::string& name);
+
+// What a name stands for as a file on Windows: ASCII letters in upper case, '/' as
+// '\', empty parts dropped and trailing dots and spaces cut from each part. Two
+// entries with the same identity would be written to the same file.
+std::string FileIdentity(const std::string& name);
+
 // The name with control bytes shown as \xNN, so that a name cannot steer the terminal.
 std::string Printable(const std::string& name);
 

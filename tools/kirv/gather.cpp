@@ -69,6 +69,7 @@ public:
 private:
     void AddFile(const std::string& path, const std::string& name, const platform::PathInfo& info) {
         if (const char* reason = UnsafeNameReason(name)) throw EUnsafeInputName(name, reason);
+        if (const char* reason = UnwritableNameReason(name)) throw EUnsafeInputName(name, reason);
         if (!seen_.insert(name).second) return;
         TInputFile file;
         file.name = name;

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     createCmd->add_option("-m,--method", create.method, "Packing method: non (stored), rle or lzh")
         ->check(methods)
         ->capture_default_str();
+    createCmd->add_flag("--best", create.best, "LZH: choose matches better for a smaller archive (slower)");
     AddKey(*createCmd, create.key, "Lock every entry with this key (greater than 0)");
     createCmd->add_option("-C,--directory", create.folder, "Take the paths from this folder (names are relative to it)")
         ->type_name("DIR");
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     kirv::TStreamOptions encode;
     CLI::App* encodeCmd = app.add_subcommand("encode", "Pack a raw stream (no archive header)");
     encodeCmd->add_option("-m,--method", encode.method, "rle or lzh")->check(coders)->required();
+    encodeCmd->add_flag("--best", encode.best, "lzh: choose matches better for a smaller stream (slower)");
     encodeCmd->add_option("IN", encode.input, "Input file; standard input when omitted or -")->type_name("IN");
     encodeCmd->add_option("OUT", encode.output, "Output file; standard output when omitted or -")->type_name("OUT");
 

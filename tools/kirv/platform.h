@@ -35,6 +35,9 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names);
 // Renames `from` to `to`, replacing a file that is there.
 bool RenameOver(const std::string& from, const std::string& to);
 
+// A path of the file-system seam (backslashes) as the platform's own calls take it.
+std::string NativePath(const std::string& path);
+
 std::uint32_t ProcessId();
 
 // Switches a standard stream to binary mode (no newline translation).

@@ -71,6 +71,8 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
 
 bool RenameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+std::string NativePath(const std::string& path) { return runtime::TPosixFileSystem::NativePath(path); }
+
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 void SetBinaryMode(std::FILE*) {}

@@ -86,6 +86,8 @@ bool RenameOver(const std::string& from, const std::string& to) {
     return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+std::string NativePath(const std::string& path) { return path; }
+
 std::uint32_t ProcessId() { return ::GetCurrentProcessId(); }
 
 void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY); }

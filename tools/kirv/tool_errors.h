@@ -74,6 +74,12 @@ public:
     explicit EFileChanged(const std::string& name) : Exception(name + ": file changed while it was packed") {}
 };
 
+// An extracted file could not be renamed over the file of its name (in use, or a folder).
+class ECannotReplace : public runtime::Exception {
+public:
+    ECannotReplace() : Exception("the file of this name cannot be replaced; it is left as it was") {}
+};
+
 class EArchiveTooLarge : public runtime::Exception {
 public:
     EArchiveTooLarge() : Exception("the archive would grow past 2 GiB, more than its format can address") {}

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into corpus/<target>/.
+
+usage: make_seeds.py [CORPUS_DIR]
+
+The seeds are the worked examples of both methods, small valid archives (the kept
+archives of tests/data among them) and archives damaged or made hostile in every way
+the hostile-archive table covers. Inputs that a fuzzing run found to fail are kept
+beside them under names of their own and are not touched here.
+"""
+import os
+import random
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "..", "data")
+
+# The worked examples: plain bytes, RLE packed, LZH packed.
+RLE_EXAMPLES = [
+    (b"aaaab", bytes.fromhex("61 94 04 62")),
+    (b"aab", b"aab"),
+    (b"a\x94b", bytes.fromhex("61 94 00 62")),
+    (b"x" * 300, bytes.fromhex("78 94 ff 78 94 2d")),
+    (b"\x00" * 4, bytes.fromhex("00 94 04")),
+    (b"A" * 3, bytes.fromhex("41 94 03")),
+    (b"\x94" * 3, bytes.fromhex("94 00 94 00 94 00")),
+]
+LZH_EXAMPLES = [
+    (b"a", bytes.fromhex("f6 80")),
+    (b"abc", bytes.fromhex("f6 fb bd e0")),
+    (b"aaaa", bytes.fromhex("f6 c6 00 00")),
+    (b" " * 60, bytes.fromhex("c5 1d 80")),
+]
+
+
+def text(size, seed):
+    r = random.Random(seed)
+    words = b"setup archive entry window folder backup shortcut readme quillon site".split()
+    out = bytearray()
+    while len(out) < size:
+        out += b" ".join(r.choice(words) for _ in range(r.randrange(3, 12))) + b"\r\n"
+    return bytes(out[:size])
+
+
+def archive_header(method_id=b"NON", total=0, archive_type=1, signature=b"KIRV\x1a"):
+    return signature + method_id + struct.pack("<iBIi", total, archive_type, 0, 0)
+
+
+def entry(name, packed, method=0, expanded=None, compressed=None, checksum=None, name_length=None, lock=0,
+          attributes=0x20):
+    expanded = len(packed) if expanded is None else expanded
+    compressed = len(packed) if compressed is None else compressed
+    checksum = (sum(packed) & 0xFFFFFFFF) if checksum is None else checksum
+    name_length = len(name) if name_length is None else name_length
+    header = struct.pack("<hIHiiBIi", name_length, 0x52CF5A8F, attributes, expanded, compressed, method,
+                         checksum & 0xFFFFFFFF, lock)
+    return header + name + packed
+
+
+def archive(entries, method_id=b"NON", total=None):
+    body = b"".join(e for e, _ in entries)
+    return archive_header(method_id, sum(x for _, x in entries) if total is None else total) + body
+
+
+def stored(name, data, **kw):
+    return entry(name, data, **kw), len(data) if kw.get("expanded") is None else kw["expanded"]
+
+
+def archives():
+    out = {}
+    for name in sorted(os.listdir(DATA)):
+        with open(os.path.join(DATA, name), "rb") as f:
+            out["kept-" + name] = f.read()
+    rle_plain, rle_packed = RLE_EXAMPLES[0]
+    lzh_plain, lzh_packed = LZH_EXAMPLES[2]
+    one = [stored(b"a.txt", b"alpha")]
+    out["header-only"] = archive_header()
+    out["one-empty-entry"] = archive([(entry(b"", b""), 0)])
+    out["stored"] = archive(one + [stored(b"sub\\b.txt", b"beta")])
+    out["rle"] = archive([(entry(b"r.bin", rle_packed, method=1, expanded=len(rle_plain), checksum=sum(rle_plain)),
+                           len(rle_plain))], b"RLE")
+    out["lzh"] = archive([(entry(b"l.bin", lzh_packed, method=2, expanded=len(lzh_plain), checksum=sum(lzh_plain)),
+                           len(lzh_plain))], b"LZH")
+    # Damaged and hostile archives.
+    good = archive(one + [stored(b"b.txt", b"bravo")])
+    out["cut-in-header"] = good[:10]
+    out["cut-in-entry-header"] = good[:21 + 12]
+    out["cut-in-name"] = good[:21 + 25 + 2]
+    out["cut-in-data"] = good[:-2]
+    out["wrong-signature"] = b"KIRW" + good[4:]
+    out["wrong-type"] = good[:12] + b"\x02" + good[13:]
+    out["unknown-method-id"] = b"KIRV\x1aZIP" + good[8:]
+    out["negative-name-length"] = archive([stored(b"abc", b"x", name_length=-3)] + one)
+    out["negative-compressed"] = archive([stored(b"n", b"", compressed=-30)] + one)
+    out["negative-expanded"] = archive([stored(b"n", b"", expanded=-5)] + one)
+    out["huge-expanded-lzh"] = archive([(entry(b"big", b"\x00" * 8, method=2, expanded=0x7FFFFFFF), 1)], b"LZH")
+    out["total-too-small"] = archive(one + [stored(b"b.txt", b"bravo")], total=5)
+    out["total-too-large"] = archive(one, total=1 << 30)
+    out["packed-past-end"] = archive([stored(b"p", b"abc", compressed=400)])
+    out["method-4"] = archive([stored(b"m4", b"data", method=4)])
+    out["method-255"] = archive([stored(b"m255", b"data", method=255, checksum=0)])
+    out["locked-no-key"] = archive([stored(b"secret", b"data", method=1, lock=1)])
+    out["dot-dot"] = archive([stored(b"..\\evil", b"e"), stored(b"a\\..\\..\\evil", b"e")])
+    out["leading-backslash"] = archive([stored(b"\\abs.txt", b"e")])
+    out["drive-letter"] = archive([stored(b"C:\\x.txt", b"e"), stored(b"D:rel.txt", b"e")])
+    out["device-names"] = archive([stored(n, b"d") for n in (b"CON", b"nul.txt", b"sub\\COM1", b"lpt9.log")])
+    out["long-name"] = archive([stored(b"n" * 300, b"l"), stored(b"d\\" * 140 + b"f", b"l")])
+    out["duplicates"] = archive([stored(b"same.txt", b"one"), stored(b"SAME.TXT", b"two"),
+                                 stored(b"same.txt", b"three")])
+    out["rle-in-stored-archive"] = archive([(entry(b"r", b"\x94\x05", method=1, expanded=0, checksum=0), 0)])
+    return out
+
+
+def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def count_prefix(n):
+    return struct.pack("<I", n)[:3]
+
+
+def main(argv):
+    corpus = argv[1] if len(argv) > 1 else os.path.join(HERE, "corpus")
+    for name, data in archives().items():
+        write(os.path.join(corpus, "scan_expand"), name, data)
+    rle_packed = [p for _, p in RLE_EXAMPLES] + [
+        b"", b"\x94", b"\x94\x05abc", b"a\x94\x05\x94\x05", b"a\x94\x01b\x94\x02", b"\x94\xff" * 3]
+    for i, p in enumerate(rle_packed):
+        write(os.path.join(corpus, "rle_decode"), "packed-%02d" % i, p)
+    lzh_inputs = [count_prefix(len(plain)) + packed for plain, packed in LZH_EXAMPLES] + [
+        count_prefix(0), count_prefix(1), count_prefix(1 << 20) + b"\xff" * 16, count_prefix(61) + b"\xf6\xc6\xff\xc0"]
+    for i, p in enumerate(lzh_inputs):
+        write(os.path.join(corpus, "lzh_decode"), "count-packed-%02d" % i, p)
+        write(os.path.join(corpus, "differential"), "count-packed-%02d" % i, p)
+    plains = [p for p, _ in RLE_EXAMPLES + LZH_EXAMPLES] + [
+        b"", b"\x00", b"\x00\x00", b"y" * 255, b"y" * 256, b"y" * 257, text(3000, 1), bytes(range(256)) * 4]
+    for i, p in enumerate(plains):
+        write(os.path.join(corpus, "roundtrip_rle"), "plain-%02d" % i, p)
+        write(os.path.join(corpus, "roundtrip_lzh"), "plain-%02d" % i, p)
+    # Long enough for the adaptive model to be rebuilt (more than 32 454 symbols).
+    write(os.path.join(corpus, "roundtrip_lzh"), "plain-rebuild", random.Random(5).randbytes(36000))
+
+
+if __name__ == "__main__":
+    main(sys.argv)

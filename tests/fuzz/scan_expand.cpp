@@ -1,0 +1,82 @@
+// Any bytes as an archive: ScanArchive lists it and ExpandEntries writes it out over
+// the in-memory file system, with MakeDirectories on, once with each
+// ExceptionOnFileError setting, with and without a selection, with and without a key.
+// The run-time's and the codec's exceptions are the expected answers to bad input;
+// anything else, a crash or a sanitizer report is a finding. Besides, the catalogue
+// never walks backwards, no handle stays open, and nothing is written beyond the
+// disk's free space.
+#include <string>
+
+#include "codec/archive_codec.h"
+#include "fuzz_support.h"
+#include "runtime/exception.h"
+#include "runtime/memory/memory_file_system.h"
+#include "runtime/memory/memory_resources.h"
+
+namespace {
+
+constexpr std::int64_t kFreeSpace = 256 * 1024;
+// Bytes that all writes of one expansion may add together: a file replaced by a later
+// entry of the same name gives its space back, so free space alone does not bound the work.
+constexpr std::int64_t kWriteBudget = 1024 * 1024;
+
+struct TRun {
+    bool exceptionOnFileError;
+    bool selectFirst;
+    std::int32_t key;
+};
+
+void Expand(const std::uint8_t* data, std::size_t size, const TRun& run, const runtime::TStringList& catalogue) {
+    runtime::TMemoryFileSystem fs;
+    runtime::TMemoryResources resources;
+    fs.SetFreeSpace('C', kFreeSpace);
+    fs.FailWritesAfter(kWriteBudget);
+    codec::TArchiveCodec codec(fs, resources);
+    codec.MakeDirectories = true;
+    codec.ExceptionOnFileError = run.exceptionOnFileError;
+    codec.Key = run.key;
+    codec.SetTargetPath("C:\\Target");
+    runtime::TReadOnlyMemoryStream archive(data, static_cast<std::int32_t>(size));
+    runtime::TStringList selection;
+    if (run.selectFirst && catalogue.Count() > 0) selection.Add(catalogue[0]);
+    const std::int32_t before = selection.Count();
+    try {
+        codec.ExpandEntries(archive, run.selectFirst ? &selection : nullptr);
+        // Each written path stands for a selected entry (duplicates of a name count once each).
+        if (run.selectFirst) fuzz::Check(selection.Count() <= catalogue.Count(), "more paths written than entries");
+    } catch (const runtime::Exception&) {
+        fuzz::Check(selection.Count() == before, "a failed expansion changed the selection");
+    }
+    fuzz::Check(fs.OpenHandles() == 0, "a file handle stayed open");
+    std::int64_t written = 0;
+    for (const std::string& path : fs.Files()) written += static_cast<std::int64_t>(fs.Contents(path).size());
+    fuzz::Check(written <= kFreeSpace, "more written than the disk had free");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 1024 * 1024) return 0;
+    runtime::TMemoryFileSystem fs;
+    runtime::TMemoryResources resources;
+    codec::TArchiveCodec codec(fs, resources);
+    runtime::TReadOnlyMemoryStream archive(data, static_cast<std::int32_t>(size));
+    runtime::TStringList catalogue;
+    try {
+        codec.ScanArchive(archive, catalogue);
+    } catch (const runtime::Exception&) {
+        fuzz::Check(catalogue.Count() == 0, "a header error left entries in the list");
+    }
+    std::int32_t previous = -1;
+    for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
+        const auto* info = catalogue.ObjectAs<codec::TPackedFileInfo>(i);
+        fuzz::Check(info != nullptr, "an entry without its record");
+        fuzz::Check(info->HeaderPosition > previous, "the catalogue walked backwards");
+        fuzz::Check(info->HeaderPosition >= 21 && static_cast<std::int64_t>(info->HeaderPosition) + 25 <= static_cast<std::int64_t>(size),
+                    "an entry header outside the archive");
+        previous = info->HeaderPosition;
+    }
+    for (const TRun& run : {TRun{false, false, 0}, TRun{true, false, 0}, TRun{true, true, 0x1234}})
+        Expand(data, size, run, catalogue);
+    return 0;
+}

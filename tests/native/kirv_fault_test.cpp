@@ -1,0 +1,166 @@
+// Faults while kirv extracts, over the in-memory file system: the disk filling up,
+// no room, a file in the way that is read-only, in use or a folder, a folder that
+// cannot be made, a file that cannot be created, and entries that turn out bad only
+// once they are written. Each gives a clear message, leaves no handle and no
+// temporary file behind and loses no user data: a file that an entry would replace
+// keeps its contents unless the entry checked out.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "archive_builder.h"
+#include "kirv_in_memory.h"
+
+namespace {
+
+using namespace codec_test;
+using Files = std::map<std::string, std::string>;
+
+const Bytes kNew = Pattern(20000, 17, 5);
+
+struct FaultRow {
+    const char* what;
+    std::function<Bytes()> archive;
+    std::function<void(runtime::TMemoryFileSystem&)> setup;
+    std::int32_t key;
+    int status;
+    std::vector<std::string> reported;
+    Files after;  // every file afterwards (besides the archive)
+};
+
+void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.what; }
+
+class KirvFaults : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(KirvFaults, GiveAClearMessageAndLoseNothing) {
+    const FaultRow& row = GetParam();
+    KirvInMemory k;
+    row.setup(k.fs);
+    EXPECT_EQ(k.Extract(row.archive(), row.key), row.status) << k.AllErrors();
+    for (const std::string& text : row.reported) EXPECT_TRUE(k.Reported(text)) << "\"" << text << "\" not in\n" << k.AllErrors();
+    if (row.reported.empty()) {
+        EXPECT_TRUE(k.errors.empty()) << k.AllErrors();
+    }
+    EXPECT_EQ(k.fs.OpenHandles(), 0);
+    Files got = k.Files();
+    for (auto& [path, text] : got)
+        if (text.size() > 40) text = "<" + std::to_string(text.size()) + " bytes>";
+    EXPECT_EQ(got, row.after) << k.AllErrors();
+}
+
+std::string Big() { return "<" + std::to_string(kNew.size()) + " bytes>"; }
+
+Bytes TwoEntries(EntrySpec first) {
+    return ArchiveBuilder().Header("LZH").Entry(first).Entry(Stored("c.txt", "charlie")).Build();
+}
+
+EntrySpec NewBig() { return Packed("big.bin", kNew, codec::kMethodLzh); }
+
+void OldBig(runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\Target\\big.bin", FromText("old contents")); }
+
+std::vector<FaultRow> Rows() {
+    const std::string c = "C:\\TARGET\\C.TXT";
+    return {
+        {"the disk fills up while writing", [] { return TwoEntries(NewBig()); },
+         [](runtime::TMemoryFileSystem& fs) {
+             OldBig(fs);
+             fs.FailWritesAfter(5000);
+         },
+         0, 1, {"big.bin: Stream write error", "c.txt: Stream write error"},
+         {{"C:\\TARGET\\BIG.BIN", "old contents"}}},
+        {"no room for the entry", [] { return TwoEntries(NewBig()); },
+         [](runtime::TMemoryFileSystem& fs) {
+             OldBig(fs);
+             fs.SetFreeSpace('C', 19999);
+         },
+         0, 1, {"big.bin: Not enough disk space to expand C:\\TARGET\\big.bin"},
+         {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
+        {"an existing file that is read-only is replaced", [] { return TwoEntries(NewBig()); },
+         [](runtime::TMemoryFileSystem& fs) {
+             fs.AddFile("C:\\Target\\big.bin", FromText("old contents"), runtime::kAttrReadOnly);
+         },
+         0, 0, {}, {{"C:\\TARGET\\BIG.BIN", Big()}, {c, "charlie"}}},
+        {"an existing file in use", [] { return TwoEntries(NewBig()); },
+         [](runtime::TMemoryFileSystem& fs) {
+             OldBig(fs);
+             fs.SetLockedByOtherProcess("C:\\Target\\big.bin", true);
+         },
+         0, 1, {"big.bin: the file of this name cannot be replaced; it is left as it was"},
+         {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
+        {"a folder where the file goes", [] { return TwoEntries(NewBig()); },
+         [](runtime::TMemoryFileSystem& fs) { fs.AddFolder("C:\\Target\\big.bin"); }, 0, 1,
+         {"big.bin: the file of this name cannot be replaced"}, {{c, "charlie"}}},
+        {"a folder that cannot be made", [] { return TwoEntries(Stored("sub\\x.txt", "x")); },
+         [](runtime::TMemoryFileSystem& fs) { fs.FailMakeDirOf("C:\\Target\\sub"); }, 0, 1,
+         {"sub\\x.txt: File access denied"}, {{c, "charlie"}}},
+        {"a file where a folder goes", [] { return TwoEntries(Stored("sub\\x.txt", "x")); },
+         [](runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\Target\\sub", FromText("a file")); }, 0, 1,
+         {"sub\\x.txt: "}, {{"C:\\TARGET\\SUB", "a file"}, {c, "charlie"}}},
+        {"a file that cannot be created", [] { return TwoEntries(Stored("a.txt", "new")); },
+         [](runtime::TMemoryFileSystem& fs) {
+             fs.AddFile("C:\\Target\\a.txt", FromText("old"));
+             fs.FailCreateOf("C:\\Target\\kirv77-1.tmp");
+         },
+         0, 1, {"a.txt: Cannot create file \"C:\\TARGET\\a.txt\""}, {{"C:\\TARGET\\A.TXT", "old"}, {c, "charlie"}}},
+        {"a bad checksum over an existing file",
+         [] {
+             EntrySpec e = NewBig();
+             *e.checksum += 1;
+             return TwoEntries(e);
+         },
+         OldBig, 0, 1, {"big.bin: Bad checksum during expansion -- data may be invalid"},
+         {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
+        {"a stored entry with a bad checksum over an existing file",
+         [] {
+             EntrySpec e = Stored("big.bin", "new contents");
+             e.checksum = 1;
+             return TwoEntries(e);
+         },
+         OldBig, 0, 1, {"big.bin: Bad checksum during expansion -- data may be invalid"},
+         {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
+        {"a locked entry and a wrong key over an existing file",
+         [] {
+             EntrySpec e = NewBig();
+             e.lockFlag = 1;
+             *e.checksum += 7;
+             return TwoEntries(e);
+         },
+         OldBig, 5, 1, {"big.bin: File locked -- valid key required"},
+         {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
+        {"a locked entry and its key", [] {
+             EntrySpec e = NewBig();
+             e.lockFlag = 1;
+             *e.checksum += 7;
+             return TwoEntries(e);
+         },
+         OldBig, 7, 0, {}, {{"C:\\TARGET\\BIG.BIN", Big()}, {c, "charlie"}}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KirvFaults, ::testing::ValuesIn(Rows()), [](const auto& p) {
+    std::string n = p.param.what;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// The file that an entry replaces is put in place whole: the extracted bytes, the
+// entry's date and attributes, under the final name, and nothing else is left.
+TEST(KirvExtract, AReplacedFileGetsTheEntrysBytesDateAndAttributes) {
+    KirvInMemory k;
+    OldBig(k.fs);
+    EntrySpec e = NewBig();
+    e.attributes = 0x21;
+    e.dateTime = 0x3A210000;
+    EXPECT_EQ(k.Extract(TwoEntries(e)), 0) << k.AllErrors();
+    const auto* f = k.fs.Find("C:\\Target\\big.bin");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->data, kNew);
+    EXPECT_EQ(f->attributes, 0x21u);
+    EXPECT_EQ(f->dosDateTime, 0x3A210000u);
+    EXPECT_EQ(k.fs.Files(), (std::vector<std::string>{"C:\\IN.KIRV", "C:\\TARGET\\BIG.BIN", "C:\\TARGET\\C.TXT"}));
+}
+
+}  // namespace

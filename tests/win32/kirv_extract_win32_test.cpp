@@ -1,0 +1,99 @@
+// kirv extract over the real Win32 file system, with the faults that Windows makes
+// for real: a file of an entry's name held open by another handle without sharing
+// cannot be replaced (it keeps its contents, and no temporary file stays), while a
+// read-only one is replaced like any other.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive_builder.h"
+#include "runtime/win32/handle.h"
+#include "tools/kirv/commands.h"
+
+namespace {
+
+using namespace codec_test;
+
+std::string FreshFolder() {
+    char base[MAX_PATH];
+    const DWORD n = ::GetTempPathA(MAX_PATH, base);
+    const std::string path = std::string(base, n) + "kirv_extract_" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA(path.c_str(), nullptr);
+    return path + "\\";
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    runtime::win32::FileHandle h(
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(h.Valid()) << path;
+    DWORD n = 0;
+    ::WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+}
+
+std::string Text(const std::string& path) {
+    runtime::win32::FileHandle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.Valid()) return "<missing>";
+    char buffer[256];
+    DWORD n = 0;
+    ::ReadFile(h.Get(), buffer, sizeof buffer, &n, nullptr);
+    return std::string(buffer, n);
+}
+
+std::vector<std::string> Temporaries(const std::string& folder) {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = ::FindFirstFileA((folder + "kirv*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return out;
+    do out.push_back(found.cFileName);
+    while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return out;
+}
+
+TEST(KirvExtractWin32, AFileHeldOpenStaysAndAReadOnlyFileIsReplaced) {
+    const std::string root = FreshFolder();
+    const std::string out = root + "out\\";
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    WriteBytes(root + "a.kirv", ArchiveBuilder()
+                                    .Header()
+                                    .Entry(Stored("held.txt", "new held"))
+                                    .Entry(Stored("ro.txt", "new read-only"))
+                                    .Entry(Stored("c.txt", "charlie"))
+                                    .Build());
+    WriteBytes(out + "held.txt", FromText("old held"));
+    WriteBytes(out + "ro.txt", FromText("old read-only"));
+    ASSERT_TRUE(::SetFileAttributesA((out + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+
+    std::vector<std::string> errors;
+    int status = -1;
+    {
+        const runtime::win32::FileHandle holder(::CreateFileA((out + "held.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder.Valid());
+        kirv::TConsole console([&errors](const std::string& line) { errors.push_back(line); });
+        kirv::TExtractOptions options;
+        options.folder = out;
+        options.archive = root + "a.kirv";
+        status = kirv::RunExtract(options, console);
+    }
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "held.txt: the file of this name cannot be replaced; it is left as it was");
+    EXPECT_EQ(Text(out + "held.txt"), "old held");
+    EXPECT_EQ(Text(out + "ro.txt"), "new read-only");
+    EXPECT_EQ(Text(out + "c.txt"), "charlie");
+    EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
+
+    for (const char* name : {"out\\held.txt", "out\\ro.txt", "out\\c.txt", "a.kirv"}) {
+        ::SetFileAttributesA((root + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA((root + name).c_str());
+    }
+    ::RemoveDirectoryA(out.c_str());
+    ::RemoveDirectoryA(root.c_str());
+}
+
+}  // namespace
