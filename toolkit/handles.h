@@ -5,35 +5,11 @@
 
 #include <utility>
 
+#include "runtime/win32/handle.h"
+
 namespace toolkit {
 
-// A handle with a free function; Traits::Free(h) and Traits::kNull.
-template <class Traits>
-class UniqueHandle {
-public:
-    using Handle = typename Traits::Handle;
-    UniqueHandle() = default;
-    explicit UniqueHandle(Handle h) : h_(h) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : h_(std::exchange(other.h_, Handle{})) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) Reset(std::exchange(other.h_, Handle{}));
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { Reset(); }
-
-    Handle Get() const { return h_; }
-    explicit operator bool() const { return h_ != Handle{}; }
-    void Reset(Handle h = Handle{}) {
-        if (h_ != Handle{}) Traits::Free(h_);
-        h_ = h;
-    }
-    Handle Release() { return std::exchange(h_, Handle{}); }
-
-private:
-    Handle h_{};
-};
+using runtime::win32::UniqueHandle;
 
 struct WindowTraits {
     using Handle = HWND;

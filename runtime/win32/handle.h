@@ -1,4 +1,5 @@
-// Owners of Win32 handles: each closes its handle when it goes.
+// Owners of Win32 handles: each frees its handle when it goes. The null handle is the
+// value-initialised one; callers turn INVALID_HANDLE_VALUE into it when they take a handle.
 #pragma once
 
 #include <windows.h>
@@ -7,57 +8,47 @@
 
 namespace runtime::win32 {
 
-class FileHandle {
+// A handle with a free function: Traits::Handle and Traits::Free(h).
+template <class Traits>
+class UniqueHandle {
 public:
-    FileHandle() = default;
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    FileHandle(FileHandle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
-    FileHandle& operator=(FileHandle&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            h_ = std::exchange(other.h_, INVALID_HANDLE_VALUE);
-        }
+    using Handle = typename Traits::Handle;
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle h) : h_(h) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : h_(std::exchange(other.h_, Handle{})) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) Reset(std::exchange(other.h_, Handle{}));
         return *this;
     }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { Reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    ~UniqueHandle() { Reset(); }
 
-    HANDLE Get() const { return h_; }
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    void Reset() {
-        if (Valid()) ::CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
+    Handle Get() const { return h_; }
+    explicit operator bool() const { return h_ != Handle{}; }
+    void Reset(Handle h = Handle{}) {
+        if (h_ != Handle{}) Traits::Free(h_);
+        h_ = h;
     }
+    Handle Release() { return std::exchange(h_, Handle{}); }
 
 private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
+    Handle h_{};
 };
 
-class ModuleHandle {
-public:
-    ModuleHandle() = default;
-    explicit ModuleHandle(HMODULE m) : m_(m) {}
-    ModuleHandle(ModuleHandle&& other) noexcept : m_(std::exchange(other.m_, nullptr)) {}
-    ModuleHandle& operator=(ModuleHandle&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            m_ = std::exchange(other.m_, nullptr);
-        }
-        return *this;
-    }
-    ModuleHandle(const ModuleHandle&) = delete;
-    ModuleHandle& operator=(const ModuleHandle&) = delete;
-    ~ModuleHandle() { Reset(); }
-
-    HMODULE Get() const { return m_; }
-    void Reset() {
-        if (m_ != nullptr) ::FreeLibrary(m_);
-        m_ = nullptr;
-    }
-
-private:
-    HMODULE m_ = nullptr;
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static void Free(HANDLE h) { ::CloseHandle(h); }
 };
+struct ModuleTraits {
+    using Handle = HMODULE;
+    static void Free(HMODULE h) { ::FreeLibrary(h); }
+};
+
+using FileHandle = UniqueHandle<KernelHandleTraits>;
+using ModuleHandle = UniqueHandle<ModuleTraits>;
+
+// Takes the result of CreateFileA, whose failure value is INVALID_HANDLE_VALUE.
+inline FileHandle TakeFile(HANDLE h) { return FileHandle(h == INVALID_HANDLE_VALUE ? nullptr : h); }
 
 }  // namespace runtime::win32

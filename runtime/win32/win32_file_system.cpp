@@ -80,9 +80,9 @@ public:
     }
     bool MakeDir(const std::string& path) override { return Result(::CreateDirectoryA(path.c_str(), nullptr)); }
     std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override {
-        win32::FileHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        win32::FileHandle h = win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h.Valid()) return Failed();
+        if (!h) return Failed();
         return std::make_unique<Win32FileStream>(std::move(h));
     }
     std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override {
@@ -90,9 +90,9 @@ public:
         const DWORD shareMode = share == FileShare::ReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
                                 : share == FileShare::Read    ? FILE_SHARE_READ
                                                               : 0;
-        win32::FileHandle h(::CreateFileA(path.c_str(), desired, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+        win32::FileHandle h = win32::TakeFile(::CreateFileA(path.c_str(), desired, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                           nullptr));
-        if (!h.Valid()) return Failed();
+        if (!h) return Failed();
         return std::make_unique<Win32FileStream>(std::move(h));
     }
     std::int64_t ReadAttributes(const std::string& path) override {

@@ -26,17 +26,17 @@ std::string FreshFolder() {
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-    runtime::win32::FileHandle h(
+    runtime::win32::FileHandle h = runtime::win32::TakeFile(
         ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(h.Valid()) << path;
+    ASSERT_TRUE(static_cast<bool>(h)) << path;
     DWORD n = 0;
     ::WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
 }
 
 std::string Text(const std::string& path) {
-    runtime::win32::FileHandle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    runtime::win32::FileHandle h = runtime::win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) return "<missing>";
+    if (!static_cast<bool>(h)) return "<missing>";
     char buffer[256];
     DWORD n = 0;
     ::ReadFile(h.Get(), buffer, sizeof buffer, &n, nullptr);
@@ -71,9 +71,9 @@ TEST(KirvExtractWin32, AFileHeldOpenStaysAndAReadOnlyFileIsReplaced) {
     std::vector<std::string> errors;
     int status = -1;
     {
-        const runtime::win32::FileHandle holder(::CreateFileA((out + "held.txt").c_str(), GENERIC_READ, 0, nullptr,
+        const runtime::win32::FileHandle holder = runtime::win32::TakeFile(::CreateFileA((out + "held.txt").c_str(), GENERIC_READ, 0, nullptr,
                                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(holder.Valid());
+        ASSERT_TRUE(static_cast<bool>(holder));
         kirv::TConsole console([&errors](const std::string& line) { errors.push_back(line); });
         kirv::TExtractOptions options;
         options.folder = out;

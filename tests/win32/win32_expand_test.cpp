@@ -57,9 +57,9 @@ private:
 };
 
 Bytes FileBytes(const std::string& path) {
-    runtime::win32::FileHandle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    runtime::win32::FileHandle h = runtime::win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) return {};
+    if (!static_cast<bool>(h)) return {};
     Bytes out(static_cast<std::size_t>(::GetFileSize(h.Get(), nullptr)));
     DWORD n = 0;
     if (!out.empty()) ::ReadFile(h.Get(), out.data(), static_cast<DWORD>(out.size()), &n, nullptr);
@@ -68,18 +68,18 @@ Bytes FileBytes(const std::string& path) {
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-    runtime::win32::FileHandle h(
+    runtime::win32::FileHandle h = runtime::win32::TakeFile(
         ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(h.Valid()) << path;
+    ASSERT_TRUE(static_cast<bool>(h)) << path;
     DWORD n = 0;
     ::WriteFile(h.Get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
 }
 
 // The file's last-write time as a local MS-DOS date-time.
 std::uint32_t DosDateTimeOf(const std::string& path) {
-    runtime::win32::FileHandle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    runtime::win32::FileHandle h = runtime::win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) return 0;
+    if (!static_cast<bool>(h)) return 0;
     FILETIME utc;
     FILETIME local;
     WORD date = 0;
@@ -166,13 +166,13 @@ TEST_P(Win32ExpandBlocked, AnExistingFileThatCannotBeOpenedStopsTheExpansion) {
         ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
         // Wine keeps the read-only attribute in the host's permission bits, which the
         // host's administrator passes: there the file opens for writing all the same.
-        const runtime::win32::FileHandle probe(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+        const runtime::win32::FileHandle probe = runtime::win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (probe.Valid()) GTEST_SKIP() << "this file system opens read-only files for writing";
+        if (static_cast<bool>(probe)) GTEST_SKIP() << "this file system opens read-only files for writing";
     } else {
-        holder = runtime::win32::FileHandle(
+        holder = runtime::win32::TakeFile(
             ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(holder.Valid());
+        ASSERT_TRUE(static_cast<bool>(holder));
     }
     runtime::TMemoryStream s{GoldenBytes("stored.kirv")};
     runtime::TStringList selection;
