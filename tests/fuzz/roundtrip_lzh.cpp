@@ -1,14 +1,16 @@
-// Any bytes packed with the LZH method and unpacked with their length are the same
-// bytes, every packed byte is read back, and both directions report the sum of the
-// plain bytes.
+// Any bytes packed with the LZH method, by the standard encoder and by the one that
+// searches for better matches, and unpacked with their length are the same bytes,
+// every packed byte is read back, and both directions report the sum of the plain
+// bytes.
 #include "coder_run.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 256 * 1024) return 0;
+namespace {
+
+void RoundTrip(const std::uint8_t* data, std::size_t size, bool best) {
     // A literal costs at most 23 bits (no code of a tree whose root weighs less than
     // 2^15 is longer), so three bytes a byte and the flush are always enough.
     const fuzz::TCoderResult packed =
-        fuzz::RunCoder(data, size, codec::kMethodLzh, codec::TCodecDirection::Compress, 0, 3 * size + 2);
+        fuzz::RunCoder(data, size, codec::kMethodLzh, codec::TCodecDirection::Compress, 0, 3 * size + 2, best);
     fuzz::Check(!packed.overflowed, "LZH packing grew the input more than three times");
     fuzz::Check(packed.consumed == static_cast<std::int32_t>(size), "the LZH encoder left input unread");
     fuzz::Check(packed.checksum == fuzz::SumOf(data, size), "packing did not report the sum of the plain bytes");
@@ -20,5 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "LZH round trip changed the bytes");
     fuzz::Check(plain.consumed == static_cast<std::int32_t>(packed.output.size()),
                 "the decoder did not read every byte the encoder wrote");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 256 * 1024) return 0;
+    RoundTrip(data, size, false);
+    RoundTrip(data, size, true);
     return 0;
 }
