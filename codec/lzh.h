@@ -12,9 +12,9 @@ namespace codec {
 void LzhExpand(TCodecIo& io, std::int32_t count);
 // Packs all input of the run; an empty input gives an empty output.
 void LzhCompress(TCodecIo& io);
-// Packs like LzhCompress but chooses its matches better (lazy evaluation), for a
-// smaller stream that LzhExpand reads all the same; slower, and not the format's
-// standard encoder, whose output LzhCompress reproduces bit for bit.
+// Packs like LzhCompress but chooses its matches by their cost in bits (a parse per
+// block), for a smaller stream that LzhExpand reads all the same; slower, and not the
+// format's standard encoder, whose output LzhCompress reproduces bit for bit.
 void LzhCompressBest(TCodecIo& io);
 
 }  // namespace codec

@@ -203,6 +203,23 @@ TEST_P(Shapes, BestPackingGivesStreamsTheDecoderReads) {
     for (std::size_t size : {4097u, 8193u, 70000u, 300000u}) ExpectBestPackingRoundTrips(GetParam().make(size, 6), std::to_string(size));
 }
 
+// Noise repeated at one period, so that the only matches are that far back: at the
+// farthest distance the encoder may use (the window less its 60 bytes of look-ahead),
+// just past it, and at the boundaries of the distance code's lengths (64, 256, ...),
+// plus sizes around the parse's blocks (2048 positions, the last 512 parsed again).
+TEST(BestPacking, RepeatsAtTheWindowsReachAndSizesAroundItsBlocksRoundTrip) {
+    const std::size_t periods[] = {3, 63, 64, 65, 255, 256, 767, 768, 3072, 4034, 4035, 4036, 4037, 4095, 4096, 4097};
+    for (const std::size_t period : periods) {
+        const Bytes noise = Pattern(period, static_cast<std::uint32_t>(period));
+        Bytes plain;
+        while (plain.size() < 5 * period + 300) plain.insert(plain.end(), noise.begin(), noise.end());
+        ExpectBestPackingRoundTrips(plain, "period " + std::to_string(period));
+    }
+    for (const std::size_t size : {1535u, 1536u, 1537u, 2047u, 2048u, 2049u, 3583u, 3584u, 3585u, 5120u, 5121u}) {
+        ExpectBestPackingRoundTrips(ProgramLike(size, 9), "size " + std::to_string(size));
+    }
+}
+
 TEST(BestPacking, IsSmallerOnProgramLikeDataAndTheStandardEncoderStaysTheDefault) {
     const Bytes plain = ProgramLike(400000, 21);
     CodecFixture f;

@@ -139,20 +139,24 @@ sys.stdout.buffer.write(out)
 PY
     local size
     size=$(size_of mixed.bin)
-    for method in rle lzh; do
-        local count=()
+    # lzh-best: the LZH encoder that chooses its matches by cost (--best).
+    for variant in rle lzh lzh-best; do
+        local method=${variant%-best} flags=() count=()
+        [ "$variant" = lzh-best ] && flags=(--best)
         [ "$method" = lzh ] && count=(-n "$size")
-        run encode -m "$method" mixed.bin packed.$method
-        expect_rc 0 "$method: encode file"
-        run decode -m "$method" "${count[@]}" packed.$method back.$method
-        expect_rc 0 "$method: decode file"
-        expect_same mixed.bin back.$method "$method: file round trip"
+        run encode -m "$method" "${flags[@]}" mixed.bin packed.$variant
+        expect_rc 0 "$variant: encode file"
+        run decode -m "$method" "${count[@]}" packed.$variant back.$variant
+        expect_rc 0 "$variant: decode file"
+        expect_same mixed.bin back.$variant "$variant: file round trip"
         # The same through pipes: standard streams must be binary.
-        kirv encode -m "$method" <mixed.bin 2>err.txt | kirv decode -m "$method" "${count[@]}" >piped.$method 2>>err.txt
-        expect_same mixed.bin piped.$method "$method: piped round trip"
-        kirv encode -m "$method" - - <mixed.bin >dashed.$method 2>err.txt
-        expect_same packed.$method dashed.$method "$method: '-' means the standard streams"
+        kirv encode -m "$method" "${flags[@]}" <mixed.bin 2>err.txt | kirv decode -m "$method" "${count[@]}" >piped.$variant 2>>err.txt
+        expect_same mixed.bin piped.$variant "$variant: piped round trip"
+        kirv encode -m "$method" "${flags[@]}" - - <mixed.bin >dashed.$variant 2>err.txt
+        expect_same packed.$variant dashed.$variant "$variant: '-' means the standard streams"
     done
+    [ "$(size_of packed.lzh-best)" -lt "$(size_of packed.lzh)" ] ||
+        fail "lzh --best packed to $(size_of packed.lzh-best) bytes, the standard encoder to $(size_of packed.lzh)"
 }
 
 # ---------------------------------------------------------------------------
@@ -197,6 +201,15 @@ group_archive() {
         expect_rc 0 "$method: extract"
         check_extracted_tree src "out.$method/target" "$method: extract"
     done
+    # An archive packed with --best is read like any other.
+    run create -m lzh --best -C src tree.best .
+    expect_rc 0 "lzh --best: create"
+    run test tree.best
+    expect_rc 0 "lzh --best: test"
+    expect_out "6 entries tested, 0 failed" "lzh --best: test summary"
+    run extract -C out.best/target tree.best
+    expect_rc 0 "lzh --best: extract"
+    check_extracted_tree src out.best/target "lzh --best: extract"
 
     # One row in full: method, sizes, date, time, checksum, lock mark, name.
     run list tree.lzh
