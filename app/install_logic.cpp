@@ -97,11 +97,12 @@ void TExtraction::BackUp(const std::string& target, const std::string& backupFol
         return;
     }
     // A move does not replace a file: a backup of that name from an earlier run gives way,
-    // so the file this run replaces is always the one kept.
-    if (fs_.FileExists(backupTarget)) {
-        fs_.ChangeAttributes(backupTarget, runtime::kAttrNormal);
-        fs_.EraseFile(backupTarget);
-    }
+    // so the file this run replaces is always the one kept. It gives way only when it is
+    // what stops the move: a file that cannot be moved at all (in use by another program)
+    // stays where it is, and so does the earlier backup.
+    if (fs_.MoveFileTo(target, backupTarget) || fs_.LastError() != runtime::kErrorAlreadyExists) return;
+    fs_.ChangeAttributes(backupTarget, runtime::kAttrNormal);
+    fs_.EraseFile(backupTarget);
     fs_.MoveFileTo(target, backupTarget);
 }
 

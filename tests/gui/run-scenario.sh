@@ -9,6 +9,15 @@
 #   qdrive     drive q: mapped to a folder that the scenario may remove (QDIR)
 #   smalldrive drive t: mapped to a 1 MiB file system (made in a mount namespace of the
 #              scenario's own; where none can be made the scenario is skipped, exit 77)
+#   fulldrive  drive t: as smalldrive, with its folder t:\Quillon a 48 KiB file system of its
+#              own (as a volume mounted in a folder): the drive's free space, which the setup
+#              checks, has room for every entry, but the folder fills up while QUILLON.EXE
+#              is written (a mount namespace too; skipped, exit 77, where none can be made)
+#   planted    a folder z:\...\Downloads, passed as DOWNLOADS, that holds a copy of
+#              setup.exe, marker libraries under each name of the scenario's
+#              "# planted: NAME..." lines, a marker notepad.exe, and unprotected.exe (the
+#              control); each marker, when loaded or run, writes NAME.ran beside itself.
+#              PLANTED holds the library names
 #   layout     afterwards, check_layout.py checks the screenshots against the layout
 #   lnkinfo    afterwards, OUT\Quillon.lnk is read with lnkinfo (liblnk-utils) and its
 #              fields compared with the scenario's "# lnkinfo: FIELD: VALUE" lines
@@ -17,7 +26,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 needs=$(sed -n 's/^# needs: *//p' "$2")
 
-if [[ " $needs " == *" smalldrive "* ]] && [ -z "${KIRV_SCENARIO_MOUNT_NS:-}" ]; then
+if [[ " $needs " == *" smalldrive "* || " $needs " == *" fulldrive "* ]] && [ -z "${KIRV_SCENARIO_MOUNT_NS:-}" ]; then
     if [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2>/dev/null; then
         KIRV_SCENARIO_MOUNT_NS=1 exec unshare -m --propagation private bash "$0" "$@"
     fi
@@ -32,6 +41,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 scratch=$(mktemp -d "$build_dir/gui-scenario.XXXXXX")
 cleanup_scratch() {
+    if mountpoint -q "$scratch/small/Quillon" 2>/dev/null; then umount -l "$scratch/small/Quillon"; fi
     if mountpoint -q "$scratch/small" 2>/dev/null; then umount -l "$scratch/small"; fi
     rm -rf "$scratch"
 }
@@ -63,11 +73,28 @@ body() {
         ln -sfn "$scratch/qdrive" "$WINEPREFIX/dosdevices/q:"
         drives+=(q:)
     fi
-    if [[ " $needs " == *" smalldrive "* ]]; then
+    if [[ " $needs " == *" smalldrive "* || " $needs " == *" fulldrive "* ]]; then
         mkdir -p "$scratch/small"
         mount -t tmpfs -o size=1m kirv-small "$scratch/small"
         ln -sfn "$scratch/small" "$WINEPREFIX/dosdevices/t:"
         drives+=(t:)
+    fi
+    if [[ " $needs " == *" fulldrive "* ]]; then
+        mkdir -p "$scratch/small/Quillon"
+        mount -t tmpfs -o size=48k kirv-full "$scratch/small/Quillon"
+    fi
+    if [[ " $needs " == *" planted "* ]]; then
+        local downloads=$scratch/Downloads name
+        mkdir -p "$downloads"
+        cp "$build_dir/app/setup.exe" "$downloads/setup.exe"
+        cp "$build_dir/tests/gui/kirv_unprotected_probe.exe" "$downloads/unprotected.exe"
+        cp "$build_dir/tests/gui/kirv_marker_program.exe" "$downloads/notepad.exe"
+        local planted
+        planted=$(sed -n 's/^# planted: *//p' "$scenario" | tr '\n' ' ')
+        for name in $planted; do
+            cp "$build_dir/tests/gui/kirv_planted_marker.dll" "$downloads/$name"
+        done
+        args+=(DOWNLOADS="$(win "$downloads")" PLANTED="$planted")
     fi
     local rc=0
     wine "$build_dir/tests/gui/uidriver.exe" "$(win "$scenario")" "${args[@]}" || rc=$?

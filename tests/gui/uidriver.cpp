@@ -35,7 +35,18 @@
 //   write-file PATH TEXT             a file holding TEXT (its folders are made)
 //   copy-file FROM TO                copy a file (an existing TO is replaced)
 //   expect-file PATH [TEXT]          a file exists (holding exactly TEXT)
-//   expect-no-file PATH              no file or folder of that name
+//   expect-no-file PATH              no file or folder of that name; with * or ? in its last
+//                                    part, none whose name matches
+//   expect-files FOLDER NAME...      the folder and its sub-folders hold exactly these files
+//                                    (names relative to FOLDER; sub-folders themselves are
+//                                    not listed), nothing else: no stray or temporary file
+//   expect-modules FOLDER NAME...    the program has these libraries loaded, each from FOLDER
+//   load-in-program NAME...          the program loads these libraries by bare name, in a
+//                                    thread that the driver starts in it, as the system's
+//                                    code working for it does (its search order applies)
+//   hold-file PATH                   open an existing file and keep it open, shared with no
+//                                    one, as another program that uses it does
+//   release-file PATH                close a file that hold-file opened
 //   expect-folder PATH
 //   expect-installed ARCHIVE FOLDER [N]   the first N entries (default: all) of the
 //                                    archive are in FOLDER with their size, bytes (their
@@ -53,6 +64,7 @@
 //   expect-no-other-window CLASS TITLE   none such (checked after a pause)
 // ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry).
 #include <windows.h>
+#include <tlhelp32.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
@@ -64,6 +76,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,6 +268,54 @@ Shortcut LoadShortcut(const std::string& path) {
     link->GetHotkey(&hotkey);
     s.properties["hotkey"] = std::to_string(hotkey);
     return s;
+}
+
+// Handles that close themselves: a kernel object, a file search.
+struct CloseKernelHandle {
+    void operator()(HANDLE h) const {
+        if (h != nullptr && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    }
+};
+using OwnedHandle = std::unique_ptr<void, CloseKernelHandle>;
+struct CloseFind {
+    void operator()(HANDLE h) const {
+        if (h != INVALID_HANDLE_VALUE) ::FindClose(h);
+    }
+};
+using OwnedFind = std::unique_ptr<void, CloseFind>;
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The names of the files in a folder and its sub-folders, relative to it.
+void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& names) {
+    WIN32_FIND_DATAA data;
+    const OwnedFind find(::FindFirstFileA((folder + "\\*").c_str(), &data));
+    if (find.get() == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            ListFiles(folder + "\\" + name, prefix + name + "\\", names);
+        else
+            names.push_back(prefix + name);
+    } while (::FindNextFileA(find.get(), &data));
+}
+
+// The names in the folder of PATH that match its last part (with * and ?).
+std::vector<std::string> Matching(const std::string& path) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    const OwnedFind find(::FindFirstFileA(path.c_str(), &data));
+    if (find.get() == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileA(find.get(), &data));
+    return names;
 }
 
 void RemoveTree(const std::string& path) {
@@ -481,10 +542,26 @@ private:
     void OpenItem(const std::string& cls, const std::string& item) {
         HWND list = nullptr;
         if (!WaitFor([&] { return (list = FindControl(cls, nullptr)) != nullptr; })) Fail("no visible " + cls);
-        TypeInitial(list, item);
-        ::Sleep(300);
-        const LRESULT index = ::SendMessageA(list, LB_GETCURSEL, 0, 0);
-        if (index < 0) Fail("no line selected in " + cls);
+        // Other lines may start with the same letter (a folder above the one meant, say):
+        // the letter again moves on to the next of them, until the selected line is the
+        // item. Where the line's text cannot be read, the first such line is taken.
+        const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+        LRESULT index = -1;
+        for (LRESULT tries = 0; tries < std::max<LRESULT>(count, 1); ++tries) {
+            TypeInitial(list, item);
+            ::Sleep(300);
+            index = ::SendMessageA(list, LB_GETCURSEL, 0, 0);
+            if (index < 0) Fail("no line selected in " + cls);
+            const LRESULT length = ::SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+            if (length <= 0 || length > 1024) break;
+            // Asked for in UTF-16: the line comes across the process boundary as such.
+            std::vector<wchar_t> wide(static_cast<std::size_t>(length) + 1);
+            if (::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.data())) <= 0)
+                break;
+            char text[1100] = {};
+            ::WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, text, sizeof text - 1, nullptr, nullptr);
+            if (::lstrcmpiA(text, item.c_str()) == 0) break;
+        }
         const LRESULT top = ::SendMessageA(list, LB_GETTOPINDEX, 0, 0);
         const LRESULT height = ::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
         const int y = static_cast<int>((index - top) * height + height / 2);
@@ -623,10 +700,44 @@ private:
         if (actual != code) Fail("exit code " + std::to_string(actual) + ", expected " + std::to_string(code));
     }
 
+    // The libraries the program has loaded: upper-case file name to full path.
+    std::map<std::string, std::string> Modules() const {
+        std::map<std::string, std::string> found;
+        const OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_.dwProcessId));
+        if (snapshot.get() == INVALID_HANDLE_VALUE) Fail("cannot list the program's libraries");
+        MODULEENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Module32First(snapshot.get(), &entry); more; more = ::Module32Next(snapshot.get(), &entry))
+            found[UpperCase(entry.szModule)] = entry.szExePath;
+        return found;
+    }
+
+    // LoadLibraryA(name) run by a thread of the program. kernel32 lies at the same address
+    // in every process of a session, so the driver's address of LoadLibraryA is the program's.
+    void LoadInProgram(const std::string& name) const {
+        const auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+            reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+        void* remote = ::VirtualAllocEx(process_.hProcess, nullptr, name.size() + 1, MEM_COMMIT | MEM_RESERVE,
+                                        PAGE_READWRITE);
+        if (remote == nullptr) Fail("cannot reach the program's memory");
+        const bool written = ::WriteProcessMemory(process_.hProcess, remote, name.c_str(), name.size() + 1, nullptr);
+        const OwnedHandle thread(
+            written ? ::CreateRemoteThread(process_.hProcess, nullptr, 0, load, remote, 0, nullptr) : nullptr);
+        DWORD module = 0;
+        if (thread) {
+            ::WaitForSingleObject(thread.get(), kTimeoutMs);
+            ::GetExitCodeThread(thread.get(), &module);
+        }
+        ::VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
+        if (!thread) Fail("cannot start a thread in the program");
+        std::printf("  %s: %s\n", name.c_str(), module != 0 ? "loaded" : "not found");
+    }
+
     void Execute(const std::vector<std::string>& w);
 
     PROCESS_INFORMATION process_{};
     HWND dialog_ = nullptr;
+    std::map<std::string, OwnedHandle> held_;  // files that hold-file keeps open, by upper-case path
 };
 
 void Driver::Execute(const std::vector<std::string>& w) {
@@ -741,7 +852,57 @@ void Driver::Execute(const std::vector<std::string>& w) {
         }
     } else if (verb == "expect-no-file") {
         need(1);
-        if (::GetFileAttributesA(w[1].c_str()) != INVALID_FILE_ATTRIBUTES) Fail("there is " + w[1]);
+        const std::size_t last = w[1].find_last_of('\\');
+        if (w[1].find_first_of("*?", last == std::string::npos ? 0 : last) != std::string::npos) {
+            const auto found = Matching(w[1]);
+            if (!found.empty()) Fail("there is " + found.front() + " (" + w[1] + ")");
+        } else if (::GetFileAttributesA(w[1].c_str()) != INVALID_FILE_ATTRIBUTES) {
+            Fail("there is " + w[1]);
+        }
+    } else if (verb == "expect-files") {
+        need(1);
+        std::vector<std::string> found;
+        ListFiles(w[1], "", found);
+        std::vector<std::string> actual, expected;
+        for (const auto& name : found) actual.push_back(UpperCase(name));
+        for (std::size_t i = 2; i < w.size(); ++i) expected.push_back(UpperCase(w[i]));
+        std::sort(actual.begin(), actual.end());
+        std::sort(expected.begin(), expected.end());
+        std::string extra, missing;
+        for (const auto& name : found)
+            if (!std::binary_search(expected.begin(), expected.end(), UpperCase(name))) extra += " " + name;
+        for (std::size_t i = 2; i < w.size(); ++i)
+            if (!std::binary_search(actual.begin(), actual.end(), UpperCase(w[i]))) missing += " " + w[i];
+        if (!extra.empty() || !missing.empty())
+            Fail(w[1] + (extra.empty() ? "" : " holds files not expected:" + extra) +
+                 (missing.empty() ? "" : (extra.empty() ? "" : ";") + std::string(" lacks:") + missing));
+    } else if (verb == "expect-modules") {
+        need(2);
+        const std::map<std::string, std::string> loaded = Modules();
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            const auto it = loaded.find(UpperCase(w[i]));
+            if (it == loaded.end()) {
+                std::string all;
+                for (const auto& [name, path] : loaded) all += "\n    " + path;
+                Fail("the program has no " + w[i] + " loaded; it has:" + all);
+            }
+            if (UpperCase(ParentOf(it->second)) != UpperCase(w[1]))
+                Fail("the program has " + w[i] + " from " + it->second + ", expected it from " + w[1]);
+        }
+    } else if (verb == "load-in-program") {
+        need(1);
+        for (std::size_t i = 1; i < w.size(); ++i) LoadInProgram(w[i]);
+    } else if (verb == "hold-file") {
+        need(1);
+        OwnedHandle h(
+            ::CreateFileA(w[1].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (h.get() == INVALID_HANDLE_VALUE) Fail("cannot open " + w[1]);
+        held_[UpperCase(w[1])] = std::move(h);
+    } else if (verb == "release-file") {
+        need(1);
+        const auto it = held_.find(UpperCase(w[1]));
+        if (it == held_.end()) Fail(w[1] + " is not held");
+        held_.erase(it);
     } else if (verb == "expect-folder") {
         need(1);
         const DWORD a = ::GetFileAttributesA(w[1].c_str());

@@ -266,6 +266,39 @@ TEST_F(Extraction, CodecErrorEndsTheRunWithTheEntriesBeforeItInstalled) {
     EXPECT_EQ(fs_.OpenHandles(), 0);
 }
 
+// A file in use by another program can be neither moved, deleted nor opened: the run
+// stops there with the system's error, and the file, and an earlier backup of it, stay
+// as they were.
+TEST_F(Extraction, FileInUseStopsTheRunAndKeepsItAndItsEarlierBackup) {
+    for (const bool backupWanted : {false, true}) {
+        SCOPED_TRACE(backupWanted ? "backups wanted" : "no backups");
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        resources.AddResource("", "ARCHIVE", "DATA", Pack(kProduct));
+        codec::TArchiveCodec codec(fs, resources);
+        ScriptedView view;
+        app::TExtraction extraction(codec, fs, view);
+        const std::string dest = "C:\\Q\\";
+        fs.AddFile(dest + "QUILLON.EXE", FromText("Quillon 2.02 program"));
+        fs.AddFile(dest + "Backup\\QUILLON.EXE", FromText("Quillon 2.01 program"));
+        fs.SetLockedByOtherProcess(dest + "QUILLON.EXE", true);
+        std::int32_t count = 0;
+        std::string slash;
+        try {
+            extraction.Run("C:\\Q", backupWanted, count, slash);
+            ADD_FAILURE() << "no exception";
+        } catch (const runtime::EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), runtime::kErrorSharingViolation);
+        }
+        fs.SetLockedByOtherProcess(dest + "QUILLON.EXE", false);
+        EXPECT_EQ(fs.Contents(dest + "QUILLON.EXE"), FromText("Quillon 2.02 program"));
+        EXPECT_EQ(fs.Contents(dest + "Backup\\QUILLON.EXE"), FromText("Quillon 2.01 program"));
+        EXPECT_EQ(fs.Contents(dest + "Help\\guide.txt"), FromText(kProduct[0].text));
+        EXPECT_FALSE(fs.FileExists(dest + "SITES.INI"));
+        EXPECT_EQ(fs.OpenHandles(), 0);
+    }
+}
+
 TEST_F(Extraction, EntryWhoseFileCannotBeCreatedIsSkipped) {
     Embed(kProduct);
     fs_.FailCreateOf(std::string(kDest) + "\\QUILLON.EXE");
