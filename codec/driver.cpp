@@ -1,5 +1,8 @@
-// The stream codec driver: one entry's packed data through the method's coder into
-// the output stream, and the verdict on the result.
+// The stream codec driver: one entry's packed data through the method's decoder into
+// the output stream, and the verdict on the result. (RunCodec, which packs too, is in
+// run_codec.cpp.)
+#include "codec/driver.h"
+
 #include <new>
 
 #include "codec/archive_codec.h"
@@ -9,6 +12,19 @@
 #include "runtime/clock.h"
 
 namespace codec {
+
+std::uint32_t ExpandCoded(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
+                          std::int32_t destSize, std::uint8_t method, const TShowProgressEvent& progress) {
+    try {
+        TCodecIo io(source, dest, sourceSize, progress);
+        if (method == kMethodRle) RleExpand(io);
+        if (method == kMethodLzh) LzhExpand(io, destSize);
+        io.Finish();
+        return io.OutSum;
+    } catch (const std::bad_alloc&) {
+        throw runtime::EOutOfMemory();
+    }
+}
 
 void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
                                   std::int32_t destSize, std::uint32_t checksum, std::uint8_t method,
@@ -22,7 +38,7 @@ void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& sour
         break;
     case kMethodRle:
     case kMethodLzh:
-        RunCodec(dest, source, sourceSize, destSize, method, running, TCodecDirection::Expand);
+        running = ExpandCoded(dest, source, sourceSize, destSize, method, OnShowProgress);
         break;
     case kMethodCustom:
         if (OnExpand) {
@@ -38,27 +54,6 @@ void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& sour
     if (method == kMethodStored || running == checksum) return;
     if (!locked) throw EBadChecksum();
     if (running + static_cast<std::uint32_t>(Key) != checksum) throw EInvalidKey();
-}
-
-void TArchiveCodec::RunCodec(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
-                             std::int32_t destSize, std::uint8_t method, std::uint32_t& checksum,
-                             TCodecDirection direction) {
-    try {
-        TCodecIo io(source, dest, sourceSize, OnShowProgress);
-        if (direction == TCodecDirection::Expand) {
-            if (method == kMethodRle) RleExpand(io);
-            if (method == kMethodLzh) LzhExpand(io, destSize);
-            io.Finish();
-            checksum = io.OutSum;
-        } else {
-            if (method == kMethodRle) RleCompress(io);
-            if (method == kMethodLzh) BestPacking ? LzhCompressBest(io) : LzhCompress(io);
-            io.Finish();
-            checksum = io.InSum;
-        }
-    } catch (const std::bad_alloc&) {
-        throw runtime::EOutOfMemory();
-    }
 }
 
 }  // namespace codec
