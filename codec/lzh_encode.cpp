@@ -38,6 +38,8 @@ void LzhCompress(TCodecIo& io) {
             encoder.EncodeSymbol(s.MatchLength + kMatchSymbolBase);
             encoder.EncodeDistance(s.MatchDistance);
         }
+        // Of the m positions this symbol covers, only the last one's match is read
+        // (it starts the next symbol): the others are only put into the trees.
         const int m = s.MatchLength;
         int i = 0;
         for (; i < m; ++i) {
@@ -48,7 +50,11 @@ void LzhCompress(TCodecIo& io) {
             if (oldest < kMirror) s.window[static_cast<std::size_t>(oldest + kWindowSize)] = c;
             oldest = (oldest + 1) & (kWindowSize - 1);
             r = (r + 1) & (kWindowSize - 1);
-            encoder.InsertString(r);
+            if (i + 1 < m) {
+                encoder.InsertString<false>(r);
+            } else {
+                encoder.InsertString(r);
+            }
         }
         for (; i < m; ++i) {
             encoder.RemoveString(oldest);

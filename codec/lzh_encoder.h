@@ -11,12 +11,17 @@
 //
 // What is faster than the reference: strings are compared eight bytes at a time (the
 // first difference found from the lowest set bit of the two words' XOR, on this
-// little-endian machine), the best match is kept in locals during the search, and the
-// model update uses the faster search of lzh_fast_model.h. (Packing the trees into one
-// word per node, and a search without the branch between its three cases, were tried
-// and measured slower: the search is bound by the chain of loads from node to node.)
+// little-endian machine, and the order from the byte-swapped words), a node whose
+// shared prefix differs from the key's needs no byte at all, the best match is a running
+// maximum of one score (no branches), positions inside a match are put into the trees
+// without looking for a match, the code's path up the model tree is kept for the model
+// update (lzh_fast_model.h), and a node's parent link is replaced with a select.
+// (Packing the trees into one word per node, a search without the branch between its
+// three cases, and comparing 16 bytes at a time with SSE2 were tried and measured
+// slower: the search is bound by the chain of loads from node to node.)
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -55,6 +60,25 @@ inline int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int fro
     return kMaxMatch;
 }
 
+// The first j from `from` (below 60) on where the strings at a and b differ, or 60; and
+// whether a is the greater there. Reading the words most significant byte first, the
+// greater word is the one with the greater first differing byte, so no byte is loaded
+// again once the difference is found.
+inline int CompareFrom(const std::uint8_t* a, const std::uint8_t* b, int from, bool& greater) {
+    int j = from;
+    for (;;) {
+        const std::uint64_t x = Load64(a + j);
+        const std::uint64_t y = Load64(b + j);
+        if (x != y) {
+            j += std::countr_zero(x ^ y) >> 3;
+            greater = __builtin_bswap64(x) > __builtin_bswap64(y);
+            return j < kMaxMatch ? j : kMaxMatch;
+        }
+        j += 8;
+        if (j >= kMaxMatch) return kMaxMatch;
+    }
+}
+
 struct EncoderState {
     TFastModel model;
     // 4156 as in the reference, and 8 more so that a word compare of the last bytes of
@@ -81,50 +105,50 @@ public:
 
     // Puts the string at r into its tree and leaves the longest match met on the way
     // (the nearest of equal length) in MatchLength and MatchDistance.
+    //
+    // On the way down, i is the number of leading bytes the key shares with the node
+    // just visited, and SharedPrefix[p] (k) those p shares with that node. If k > i,
+    // the key shares i bytes with p too and lies on the same side of it; if k < i, it
+    // shares k bytes with p and lies on the other side (p differs from its parent at
+    // byte k in the direction that put it on that side, and the key does not); only
+    // if k == i must bytes be compared. Every node met is a match candidate: its score,
+    // length * 4096 + (p - r) mod 4096, is highest for the longest and of those for the
+    // nearest, so the best match is a running maximum (lengths below 3 never beat a
+    // real match and are dropped at the end, as the reference never records them).
+    // With kFindMatch false only the tree changes (the same way), and MatchLength and
+    // MatchDistance are left alone: for positions inside a match, whose match nobody reads.
+    template <bool kFindMatch = true>
     void InsertString(int r) {
         Greater(r) = kNil;
         Less(r) = kNil;
-        unsigned matchLength = 0;
-        unsigned matchDistance = s_.MatchDistance;
+        unsigned best = 0;
         const std::uint8_t* key = &s_.window[static_cast<std::size_t>(r)];
         const unsigned x = static_cast<unsigned>(key[1] ^ key[2]);
         int p = kFirstRoot + key[0] + 256 * static_cast<int>((x ^ (x >> 4)) & 0x0F);
-        int d = 1;
+        bool greater = true;
         int i = 1;
         for (;;) {
-            std::uint16_t& link = d >= 0 ? Greater(p) : Less(p);
+            std::uint16_t& link = greater ? Greater(p) : Less(p);
             if (link == kNil) {
                 link = static_cast<std::uint16_t>(r);
                 Parent(r) = static_cast<std::uint16_t>(p);
                 Prefix(r) = static_cast<std::uint8_t>(i);
-                s_.MatchLength = static_cast<std::uint16_t>(matchLength);
-                s_.MatchDistance = static_cast<std::uint16_t>(matchDistance);
+                if constexpr (kFindMatch) TakeMatch(best);
                 return;
             }
             p = link;
             const int k = Prefix(p);
-            const std::uint8_t* other = &s_.window[static_cast<std::size_t>(p)];
-            if (k < i) {
-                i = k;
-                d = key[i] - other[i];
-            } else if (k == i) {
-                i = FirstDifference(key, other, i);
-                d = i < kMaxMatch ? key[i] - other[i] : 0;
+            if (k == i) {
+                const std::uint8_t* other = &s_.window[static_cast<std::size_t>(p)];
+                i = CompareFrom(key, other, i, greater);
+                if (i >= kMaxMatch) break;
+            } else {
+                greater = greater != (k < i);
+                i = k < i ? k : i;
             }
-            if (i >= kMinMatch) {
-                const auto e = static_cast<unsigned>(((r - p) & (kWindowSize - 1)) - 1);
-                const auto length = static_cast<unsigned>(i);
-                if (length > matchLength) {
-                    matchDistance = e;
-                    matchLength = length;
-                    if (i >= kMaxMatch) break;
-                } else if (length == matchLength && e < matchDistance) {
-                    matchDistance = e;
-                }
-            }
+            if constexpr (kFindMatch) best = std::max(best, Score(i, p, r));
         }
-        s_.MatchLength = static_cast<std::uint16_t>(matchLength);
-        s_.MatchDistance = static_cast<std::uint16_t>(matchDistance);
+        if constexpr (kFindMatch) TakeMatch(Score(kMaxMatch, p, r));
         // The string at r equals the one at p in all 60 bytes: r takes p's place.
         Prefix(r) = Prefix(p);
         Parent(r) = Parent(p);
@@ -183,22 +207,32 @@ public:
         }
     }
 
+    // The code is read from the leaf up; the positions met on the way are kept (from
+    // the root down, ending at the back of `path`) so that the model update need not
+    // climb the parent links again.
     void EncodeSymbol(int c) {
+        std::array<std::uint16_t, kNodeCount + 1> path;
         std::uint32_t code = 0;
         unsigned length = 0;
         int k = s_.model.model.HuffParent[static_cast<std::size_t>(kLeafBase + c)];
         do {
+            path[kNodeCount - length] = static_cast<std::uint16_t>(k);
             code = (code >> 1) | (static_cast<std::uint32_t>(k & 1) << 31);
             ++length;
             k = s_.model.model.HuffParent[static_cast<std::size_t>(k)];
         } while (k != kRoot);
+        path[kNodeCount - length] = static_cast<std::uint16_t>(kRoot);
         if (length <= 16) {
             WriteBits(length, code >> 16);
         } else {
             WriteBits(16, code >> 16);
             WriteBits(length - 16, code & 0xFFFFu);
         }
-        s_.model.UpdateModel(c);
+        if (s_.model.RebuildDue()) [[unlikely]] {
+            s_.model.UpdateModel(c);
+        } else {
+            s_.model.UpdateAlongPath(&path[kNodeCount - length], length, TFastModel::NoHook{});
+        }
     }
 
     void EncodeDistance(unsigned distance) {
@@ -217,13 +251,28 @@ private:
     std::uint16_t& Parent(int node) { return s_.TreeParent[static_cast<std::size_t>(node)]; }
     std::uint8_t& Prefix(int node) { return s_.SharedPrefix[static_cast<std::size_t>(node)]; }
 
-    // Points the link of `parent` that led to `from` at `to`.
-    void ReplaceChildLink(int parent, int from, int to) {
-        if (Greater(parent) == from) {
-            Greater(parent) = static_cast<std::uint16_t>(to);
-        } else {
-            Less(parent) = static_cast<std::uint16_t>(to);
+    static unsigned Score(int length, int p, int r) {
+        return static_cast<unsigned>(length) << 12 | (static_cast<unsigned>(p - r) & (kWindowSize - 1));
+    }
+
+    // The match of the highest score, if 3 bytes or longer; else MatchLength 0 and
+    // MatchDistance as it was.
+    void TakeMatch(unsigned best) {
+        if (best >> 12 < kMinMatch) {
+            s_.MatchLength = 0;
+            return;
         }
+        s_.MatchLength = static_cast<std::uint16_t>(best >> 12);
+        s_.MatchDistance = static_cast<std::uint16_t>(kWindowSize - 1 - (best & (kWindowSize - 1)));
+    }
+
+    // Points the link of `parent` that led to `from` at `to`.
+    // (A select, not a branch: which side a node hangs on is a coin toss. A root has
+    // only the greater link, so its other candidate is the nil node's, never written.)
+    void ReplaceChildLink(int parent, int from, int to) {
+        std::uint16_t* const greater = &Greater(parent);
+        std::uint16_t* const less = &Less(parent < kNil ? parent : kNil);
+        *(*greater == from ? greater : less) = static_cast<std::uint16_t>(to);
     }
 
     // SharedPrefix[b] := the leading bytes that the strings at a and b share, the first k known equal.

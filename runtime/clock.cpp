@@ -10,6 +10,10 @@ std::uint32_t TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void YieldTimeSlice() { std::this_thread::yield(); }
+void YieldTimeSlice() {
+#ifdef _WIN32
+    std::this_thread::yield();
+#endif
+}
 
 }  // namespace runtime

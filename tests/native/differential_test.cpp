@@ -4,6 +4,7 @@
 // surroundings that stop, fail or deliver little.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 #include <iterator>
 
@@ -107,6 +108,19 @@ const Shape kShapes[] = {
          return out;
      }},
     {"program_like", [](std::size_t n, std::uint32_t seed) { return ProgramLike(n, seed); }},
+    // Every other byte random (few matches), the rest byte 1 half the time, 2 a quarter,
+    // 3 an eighth, ...: the LZH tree has leaves at every depth from 2 to about 15, and
+    // many nodes move.
+    {"halving_frequencies",
+     [](std::size_t n, std::uint32_t seed) {
+         Bytes out(n);
+         std::uint32_t x = seed * 2654435761u + 1;
+         for (std::size_t i = 0; i < n; ++i) {
+             x = x * 1664525u + 1013904223u;
+             out[i] = static_cast<std::uint8_t>(i % 2 != 0 ? x >> 24 : 1u + static_cast<unsigned>(std::countl_zero(x | 1u)));
+         }
+         return out;
+     }},
     {"repeated_block",
      [](std::size_t n, std::uint32_t seed) {
          const Bytes block = Pattern(61 + seed % 4000, seed);
