@@ -149,17 +149,25 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
         bitCount -= n;
         return result;
     };
+    unsigned r = kStartFill;
+    std::int64_t produced = 0;  // a last match may pass the count
     const auto emit = [&](std::uint8_t b) {
         if (out == outEnd) out = FlushFull(io, out);
         *out++ = b;
+    };
+    // A plain byte: out, and into the window.
+    const auto literal = [&](int symbol) {
+        const auto b = static_cast<std::uint8_t>(symbol);
+        emit(b);
+        window[r] = b;
+        r = (r + 1) & (kWindowSize - 1);
+        ++produced;
     };
 
     // The positions walked through, from the root down (see UpdateAlongPath).
     std::array<std::uint16_t, kNodeCount + 1> path;
     path[0] = kRoot;
 
-    unsigned r = kStartFill;
-    std::int64_t produced = 0;  // a last match may pass the count
     while (produced < count) {
         int symbol;
         unsigned distance = 0;
@@ -229,11 +237,7 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
                 bitCount = have;
                 input.in += fetched;
                 if (symbol < 256) {
-                    const auto b = static_cast<std::uint8_t>(symbol);
-                    emit(b);
-                    window[r] = b;
-                    r = (r + 1) & (kWindowSize - 1);
-                    ++produced;
+                    literal(symbol);
                     continue;
                 }
                 goto copy;
@@ -253,11 +257,7 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
             symbol = c - kLeafBase;
             model.UpdateModel(symbol);
             if (symbol < 256) {
-                const auto b = static_cast<std::uint8_t>(symbol);
-                emit(b);
-                window[r] = b;
-                r = (r + 1) & (kWindowSize - 1);
-                ++produced;
+                literal(symbol);
                 continue;
             }
             const unsigned v = readBits(8);

@@ -6,10 +6,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -36,41 +34,21 @@ std::uint32_t WindowsErrorFor(int error) {
     }
 }
 
-// A file opened for reading only is read ahead in blocks of kReadAhead bytes: the codec
-// asks for a chunk of at most 8,192 bytes at a time and the archive's headers in pieces
-// of a few bytes, which would otherwise cost a system call each. The stream's position
-// (what Seek reports) stays where the reads have come to; a seek within the block read
-// ahead moves in it, any other drops it. Files opened for writing are not buffered, so
-// that a failed write is reported by the Write that made it.
 class PosixFileStream : public TFileStream {
 public:
-    static constexpr std::size_t kReadAhead = 64 * 1024;
-
-    PosixFileStream(int fd, bool readAhead) : fd_(fd), readAhead_(readAhead) {}
+    explicit PosixFileStream(int fd) : fd_(fd) {}
     ~PosixFileStream() override { ::close(fd_); }
 
     std::int32_t Read(void* buffer, std::int32_t count) override {
         if (count <= 0) return 0;
-        if (!readAhead_) return ReadFile(buffer, static_cast<std::size_t>(count));
-        auto* to = static_cast<std::uint8_t*>(buffer);
-        auto wanted = static_cast<std::size_t>(count);
-        std::size_t done = TakeBuffered(to, wanted);
-        if (done == wanted) return count;
-        if (wanted - done >= kReadAhead) {
-            const std::int32_t n = ReadFile(to + done, wanted - done);
-            return static_cast<std::int32_t>(done) + n;
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, static_cast<std::size_t>(count));
+            if (n >= 0) return static_cast<std::int32_t>(n);
+            if (errno != EINTR) return 0;
         }
-        if (!block_) block_ = std::make_unique<std::uint8_t[]>(kReadAhead);
-        const off_t start = ::lseek(fd_, 0, SEEK_CUR);
-        blockStart_ = 0;
-        blockEnd_ = static_cast<std::size_t>(ReadFile(block_.get(), kReadAhead));
-        blockFileEnd_ = start < 0 ? -1 : start + static_cast<off_t>(blockEnd_);
-        done += TakeBuffered(to + done, wanted - done);
-        return static_cast<std::int32_t>(done);
     }
     std::int32_t Write(const void* buffer, std::int32_t count) override {
         if (count <= 0) return 0;
-        DropReadAhead();
         for (;;) {
             const ssize_t n = ::write(fd_, buffer, static_cast<std::size_t>(count));
             if (n >= 0) return static_cast<std::int32_t>(n);
@@ -78,18 +56,6 @@ public:
         }
     }
     std::int32_t Seek(std::int32_t offset, SeekOrigin origin) override {
-        const std::size_t buffered = blockEnd_ - blockStart_;
-        if (buffered != 0 && origin != SeekOrigin::End && blockFileEnd_ >= 0) {
-            // Within the block read ahead, which ends where the file's position is.
-            const off_t here = blockFileEnd_ - static_cast<off_t>(buffered);
-            const off_t target = origin == SeekOrigin::Current ? here + offset : static_cast<off_t>(offset);
-            const off_t first = blockFileEnd_ - static_cast<off_t>(blockEnd_);
-            if (target >= first && target <= blockFileEnd_) {
-                blockStart_ = static_cast<std::size_t>(target - first);
-                return target > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(target);
-            }
-        }
-        DropReadAhead();
         const int whence = origin == SeekOrigin::Beginning ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
         off_t here = ::lseek(fd_, offset, whence);
         if (here < 0) here = ::lseek(fd_, 0, SEEK_CUR);
@@ -115,32 +81,7 @@ public:
     }
 
 private:
-    std::int32_t ReadFile(void* buffer, std::size_t count) {
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, count);
-            if (n >= 0) return static_cast<std::int32_t>(n);
-            if (errno != EINTR) return 0;
-        }
-    }
-    std::size_t TakeBuffered(std::uint8_t* to, std::size_t wanted) {
-        const std::size_t n = std::min(wanted, blockEnd_ - blockStart_);
-        if (n != 0) std::memcpy(to, block_.get() + blockStart_, n);
-        blockStart_ += n;
-        return n;
-    }
-    // Moves the file's position back to the stream's and forgets the block read ahead.
-    void DropReadAhead() {
-        const std::size_t buffered = blockEnd_ - blockStart_;
-        if (buffered != 0) ::lseek(fd_, -static_cast<off_t>(buffered), SEEK_CUR);
-        blockStart_ = blockEnd_ = 0;
-    }
-
     int fd_;
-    bool readAhead_;
-    std::unique_ptr<std::uint8_t[]> block_;
-    std::size_t blockStart_ = 0;  // the unread bytes of the block are blockStart_ to blockEnd_
-    std::size_t blockEnd_ = 0;
-    off_t blockFileEnd_ = -1;  // the file's position at the block's end (-1: not known)
 };
 
 }  // namespace
@@ -187,7 +128,7 @@ std::unique_ptr<TFileStream> TPosixFileSystem::CreateFileStream(const std::strin
         FailFromErrno();
         return nullptr;
     }
-    return std::make_unique<PosixFileStream>(fd, false);
+    return std::make_unique<PosixFileStream>(fd);
 }
 
 std::unique_ptr<TFileStream> TPosixFileSystem::OpenFileStream(const std::string& path, FileAccess access, FileShare) {
@@ -203,7 +144,7 @@ std::unique_ptr<TFileStream> TPosixFileSystem::OpenFileStream(const std::string&
         lastError_ = kErrorAccessDenied;
         return nullptr;
     }
-    return std::make_unique<PosixFileStream>(fd, access == FileAccess::Read);
+    return std::make_unique<PosixFileStream>(fd);
 }
 
 std::int64_t TPosixFileSystem::ReadAttributes(const std::string& path) {
@@ -240,7 +181,7 @@ bool TPosixFileSystem::CopyFileTo(const std::string& source, const std::string& 
     const std::string native = NativePath(target);
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0666);
     if (fd < 0) return FailFromErrno();
-    PosixFileStream out(fd, false);
+    PosixFileStream out(fd);
     std::vector<std::uint8_t> block(64 * 1024);
     for (;;) {
         const std::int32_t n = in->Read(block.data(), static_cast<std::int32_t>(block.size()));

@@ -196,20 +196,27 @@ TEST(DamagedStreams, DecodersAgreeOnFlippedBitsTruncationAndGarbage) {
 
 // ---- The better parse: other bytes, the same decoder ----
 
-// Packs with BestPacking through the driver, then unpacks with the reference decoder.
-void ExpectBestPackingRoundTrips(const Bytes& plain, const std::string& what) {
+// Packs with BestPacking through the driver; `sum` gets the sum the driver reports.
+Bytes BestPack(const Bytes& plain, std::uint32_t& sum) {
     CodecFixture f;
     f.codec.BestPacking = true;
     runtime::TMemoryStream in{plain};
     runtime::TMemoryStream out;
-    std::uint32_t sum = 0;
+    sum = 0;
     f.codec.RunCodec(out, in, static_cast<std::int32_t>(plain.size()), 0, codec::kMethodLzh, sum,
                      codec::TCodecDirection::Compress);
+    return out.Bytes();
+}
+
+// Packs with BestPacking, then unpacks with the reference decoder.
+void ExpectBestPackingRoundTrips(const Bytes& plain, const std::string& what) {
+    std::uint32_t sum = 0;
+    const Bytes packed = BestPack(plain, sum);
     EXPECT_EQ(sum, codec_test::SumOf(plain)) << what;
-    EXPECT_EQ(plain.empty(), out.Bytes().empty()) << what;
+    EXPECT_EQ(plain.empty(), packed.empty()) << what;
     TRunOptions options;
     options.count = static_cast<std::int32_t>(plain.size());
-    EXPECT_EQ(codec_differential::RunCoder(false, TCoder::LzhExpand, out.Bytes(), options).output, plain) << what;
+    EXPECT_EQ(codec_differential::RunCoder(false, TCoder::LzhExpand, packed, options).output, plain) << what;
 }
 
 TEST_P(Shapes, BestPackingGivesStreamsTheDecoderReads) {
@@ -240,13 +247,8 @@ TEST(BestPacking, IsSmallerOnProgramLikeDataAndTheStandardEncoderStaysTheDefault
     EXPECT_FALSE(f.codec.BestPacking);
     const Bytes standard = ReferencePack(TCoder::LzhCompress, plain);
     EXPECT_EQ(codec_test::Pack(plain, codec::kMethodLzh), standard);
-    f.codec.BestPacking = true;
-    runtime::TMemoryStream in{plain};
-    runtime::TMemoryStream out;
     std::uint32_t sum = 0;
-    f.codec.RunCodec(out, in, static_cast<std::int32_t>(plain.size()), 0, codec::kMethodLzh, sum,
-                     codec::TCodecDirection::Compress);
-    EXPECT_LT(out.Bytes().size(), standard.size());
+    EXPECT_LT(BestPack(plain, sum).size(), standard.size());
 }
 
 // ---- Surroundings: progress stops and failures, short reads, failing writes ----

@@ -1,5 +1,5 @@
-// The platform's file streams: a file opened for reading only (read ahead in blocks on
-// POSIX) must read and seek exactly as the same file opened for reading and writing.
+// The platform's file streams: a file opened for reading only must read and seek exactly
+// as the same file opened for reading and writing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
