@@ -75,6 +75,14 @@ struct TEntryHeader {
 // The catalogue record of one entry, attached to its name in a string list.
 class TPackedFileInfo : public runtime::TObject {
 public:
+    static const void* ClassId() {
+        static const char id = 0;
+        return &id;
+    }
+    bool InheritsFrom(const void* classId) const override {
+        return classId == ClassId() || TObject::InheritsFrom(classId);
+    }
+
     std::uint32_t DateTime = 0;
     std::uint16_t Attributes = 0;
     std::int32_t ExpandedSize = 0;

@@ -87,10 +87,9 @@ constexpr std::int32_t kMostIndexedNames = 64;
 }  // namespace
 
 const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& archive, const TArchiveHeader& header) {
-    auto* memory = dynamic_cast<runtime::TReadOnlyMemoryStream*>(&archive);
-    if (memory == nullptr || memory->Size() < kArchiveHeaderSize) return nullptr;
-    const std::uint8_t* const data = memory->Data();
-    const std::int32_t size = memory->Size();
+    const std::uint8_t* const data = archive.FixedBytes();
+    if (data == nullptr || archive.Size() < kArchiveHeaderSize) return nullptr;
+    const std::int32_t size = archive.Size();
     if (entryIndex_ && entryIndex_->data == data && entryIndex_->size == size &&
         std::equal(entryIndex_->header.begin(), entryIndex_->header.end(), data)) {
         return entryIndex_.get();

@@ -10,10 +10,18 @@
 
 namespace runtime {
 
-// Root of the objects that a string list can carry.
+// Root of the objects that a string list can carry. The setup is built without run-time
+// type information, so a class that callers look up with ObjectAs names its own identity
+// (ClassId, the address of a variable of its own) and answers InheritsFrom for it.
 class TObject {
 public:
     virtual ~TObject() = default;
+    static const void* ClassId() {
+        static const char id = 0;
+        return &id;
+    }
+    // Whether the object is of the class with that identity or of one derived from it.
+    virtual bool InheritsFrom(const void* classId) const { return classId == ClassId(); }
 };
 
 class TStringList {
@@ -26,7 +34,10 @@ public:
     }
     // The attached object as its own class, or null when there is none of that class.
     template <class T>
-    T* ObjectAs(std::int32_t index) const { return dynamic_cast<T*>(Objects(index).get()); }
+    T* ObjectAs(std::int32_t index) const {
+        TObject* object = Objects(index).get();
+        return object != nullptr && object->InheritsFrom(T::ClassId()) ? static_cast<T*>(object) : nullptr;
+    }
 
     std::int32_t Add(std::string text) { return AddObject(std::move(text), nullptr); }
     std::int32_t AddObject(std::string text, std::shared_ptr<TObject> object) {

@@ -33,6 +33,12 @@ LRESULT CALLBACK ApplicationWndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         LRESULT{0});
 }
 
+// The toolkit form whose window this is, or null.
+TForm* FormOf(HWND hwnd) {
+    TWinControl* control = TWinControl::FromHandle(hwnd);
+    return control != nullptr ? control->AsForm() : nullptr;
+}
+
 }  // namespace
 
 TApplication::~TApplication() {
@@ -125,7 +131,7 @@ void TApplication::Terminate() {
 
 bool TApplication::IsKeyMessage(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd == nullptr) return false;
-    auto* form = dynamic_cast<TForm*>(TWinControl::FromHandle(::GetAncestor(msg.hwnd, GA_ROOT)));
+    TForm* form = FormOf(::GetAncestor(msg.hwnd, GA_ROOT));
     if (form == nullptr || !::IsWindowEnabled(form->Handle())) return false;
     return Guarded([&] { return form->PressEnter(msg.hwnd); }, true);
 }
@@ -134,7 +140,7 @@ bool TApplication::HandleMessage(MSG& msg) {
     if (IsKeyMessage(msg)) return true;
     // Tab and the arrow keys move between a form's controls as in a dialog.
     const HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && dynamic_cast<TForm*>(TWinControl::FromHandle(root)) != nullptr &&
+    if (root != nullptr && FormOf(root) != nullptr &&
         ::IsDialogMessageA(root, &msg))
         return true;
     ::TranslateMessage(&msg);

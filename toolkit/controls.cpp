@@ -52,9 +52,9 @@ TControl::~TControl() {
 }
 
 TForm* TControl::Form() const {
-    const TControl* c = this;
+    TControl* c = const_cast<TControl*>(this);
     while (c->parent_ != nullptr) c = c->parent_;
-    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+    return c->AsForm();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -294,7 +294,7 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MEASUREITEM: {
         auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         for (TControl* c : controls_) {
-            auto* w = dynamic_cast<TWinControl*>(c);
+            TWinControl* w = c->AsWinControl();
             if (w != nullptr && w->Handle() != nullptr &&
                 static_cast<UINT>(::GetDlgCtrlID(w->Handle())) == mis->CtlID) {
                 w->MeasureItem(*mis);

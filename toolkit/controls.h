@@ -59,6 +59,7 @@ enum class TAlign { alNone, alClient };
 
 class TWinControl;
 class TForm;
+class TButton;
 
 class TControl : public TObject {
 public:
@@ -88,6 +89,13 @@ public:
     // Delivers a window message to the control itself; the answer, or 0 when the
     // control does not handle it.
     virtual LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The control as a windowed control, a form or a button, or null when it is not one.
+    // (The setup is built without run-time type information, so these take the place
+    // of dynamic_cast.)
+    virtual TWinControl* AsWinControl() { return nullptr; }
+    virtual TForm* AsForm() { return nullptr; }
+    virtual TButton* AsButton() { return nullptr; }
 
 protected:
     RECT bounds_{};
@@ -140,6 +148,7 @@ public:
     ~TWinControl() override;
 
     HWND Handle() const { return hwnd_.Get(); }
+    TWinControl* AsWinControl() override { return this; }
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool visible) override;
     std::string Text() const;
@@ -245,6 +254,7 @@ class TButton : public TWinControl {
 public:
     TButton(TWinControl* parent, std::string name, const std::string& caption, bool isDefault = false);
     bool IsDefault() const { return default_; }
+    TButton* AsButton() override { return this; }
     void Click();
     void Command(WORD code) override;
     TNotifyEvent OnClick;

@@ -93,7 +93,8 @@ TButton* TForm::ActiveDefaultButton() const {
 }
 
 bool TForm::PressEnter(HWND focus) {
-    if (auto* button = dynamic_cast<TButton*>(FromHandle(focus))) {
+    TWinControl* focused = FromHandle(focus);
+    if (TButton* button = focused != nullptr ? focused->AsButton() : nullptr) {
         if (::IsWindowVisible(focus) && ::IsWindowEnabled(focus)) {
             button->Click();
             return true;

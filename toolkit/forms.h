@@ -38,6 +38,7 @@ public:
     explicit TForm(const TFormOptions& options);
     ~TForm() override;
 
+    TForm* AsForm() override { return this; }
     int PixelsPerInch() const { return pixelsPerInch_; }
     // A design length on this screen.
     int Scale(int designValue) const;

@@ -1,0 +1,41 @@
+// The class lookups that stand in for dynamic_cast (the setup is built without run-time
+// type information): a string list's attached objects by class, and the streams whose
+// bytes the entry index may keep pointers into.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "codec/archive_format.h"
+#include "runtime/stream.h"
+#include "runtime/string_list.h"
+
+namespace {
+
+// A class derived from the catalogue record that declares no identity of its own.
+class TTaggedInfo : public codec::TPackedFileInfo {};
+
+TEST(ObjectAsTest, FindsTheClassAndItsDescendantsOnly) {
+    runtime::TStringList list;
+    list.Add("none");
+    list.AddObject("plain", std::make_shared<runtime::TObject>());
+    list.AddObject("info", std::make_shared<codec::TPackedFileInfo>());
+    list.AddObject("derived", std::make_shared<TTaggedInfo>());
+
+    EXPECT_EQ(list.ObjectAs<codec::TPackedFileInfo>(0), nullptr) << "no object";
+    EXPECT_EQ(list.ObjectAs<codec::TPackedFileInfo>(1), nullptr) << "a base object is not the derived class";
+    EXPECT_EQ(list.ObjectAs<codec::TPackedFileInfo>(2), list.Objects(2).get()) << "the class itself";
+    EXPECT_EQ(list.ObjectAs<codec::TPackedFileInfo>(3), list.Objects(3).get()) << "a descendant is one";
+    EXPECT_EQ(list.ObjectAs<runtime::TObject>(2), list.Objects(2).get()) << "every object is a TObject";
+    EXPECT_EQ(list.ObjectAs<runtime::TObject>(0), nullptr);
+}
+
+TEST(FixedBytesTest, OnlyReadOnlyMemoryStreamsOfferTheirBytes) {
+    const std::uint8_t bytes[] = {1, 2, 3};
+    runtime::TReadOnlyMemoryStream fixed(bytes, 3);
+    runtime::TMemoryStream growing;
+    growing.WriteBuffer(bytes, 3);
+    EXPECT_EQ(fixed.FixedBytes(), bytes);
+    EXPECT_EQ(growing.FixedBytes(), nullptr) << "a writable stream's bytes may move or change";
+}
+
+}  // namespace
