@@ -96,7 +96,9 @@ void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList&
     TEntryHeader entry;
     std::string name;
     while (ReadEntryHeader(archive, entry, name)) {
-        auto info = std::make_shared<TPackedFileInfo>();
+        // Not make_shared: in a build without type information its control block
+        // brings the C++ library's shared-pointer support (a pool of locks) along.
+        std::shared_ptr<TPackedFileInfo> info(std::make_unique<TPackedFileInfo>());
         info->DateTime = entry.DateTime;
         info->Attributes = entry.Attributes;
         info->ExpandedSize = entry.ExpandedSize;

@@ -96,7 +96,8 @@ const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& arch
     }
     // Learn the chain with a stream of its own over the same bytes, exactly as the
     // walk below reads and skips.
-    auto index = std::make_shared<TEntryIndex>();
+    // Not make_shared, for the reason given in ScanArchive.
+    std::shared_ptr<TEntryIndex> index(std::make_unique<TEntryIndex>());
     index->data = data;
     index->size = size;
     std::copy(data, data + kArchiveHeaderSize, index->header.begin());
