@@ -13,46 +13,44 @@ TfrmCopy* frmCopy = nullptr;
 bool AskYesNo(const std::string& text, TQuestionType type) {
     const auto dialogType =
         type == TQuestionType::Information ? toolkit::TMsgDlgType::mtInformation : toolkit::TMsgDlgType::mtConfirmation;
-    return toolkit::MessageDlg(text, dialogType, toolkit::TMsgDlgButtons::mbYesNo) == toolkit::mrYes;
+    return toolkit::MessageDlg(text.c_str(), dialogType, toolkit::TMsgDlgButtons::mbYesNo) == toolkit::mrYes;
 }
 
-toolkit::TFormOptions TfrmCopy::Options() {
-    toolkit::TFormOptions o;
-    o.className = "TfrmCopy";
-    o.width = layout::frmCopyClientWidth;
-    o.height = layout::frmCopyClientHeight;
-    o.clientSize = true;
-    o.borderStyle = toolkit::TBorderStyle::bsNone;
-    o.position = toolkit::TPosition::poScreenCenter;
-    o.stayOnTop = true;
-    o.font = toolkit::TFont{texts::kFontDialog, 13};
-    return o;
-}
+namespace {
+
+constexpr toolkit::TFormOptions kOptions{
+    .className = "TfrmCopy",
+    .width = layout::frmCopyClientWidth,
+    .height = layout::frmCopyClientHeight,
+    .clientSize = true,
+    .borderStyle = toolkit::TBorderStyle::bsNone,
+    .position = toolkit::TPosition::poScreenCenter,
+    .stayOnTop = true,
+    .font = {texts::kFontDialog, 13},
+};
+
+constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, gradient::clBlack};
+
+}  // namespace
 
 TfrmCopy::TfrmCopy()
-    : TForm(Options()),
+    : TForm(kOptions),
       Codec1(runtime::PlatformFileSystem(), runtime::PlatformResources()),
       extraction_(Codec1, runtime::PlatformFileSystem(), *this) {
-    const auto place = [this](toolkit::TControl& control, const TDesignRect& r) {
-        control.SetBounds(Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height));
-    };
-    const toolkit::TFont bold{texts::kFontDialog, 13, true, false, gradient::clBlack};
-
-    place(Panel3, layout::Panel3);
+    Place(Panel3, layout::Panel3);
     Panel3.bevelOuter = toolkit::TBevelCut::bvRaised;
     Panel3.bevelInner = toolkit::TBevelCut::bvRaised;
     Panel3.bevelWidth = 1;
-    place(Gauge1, layout::Gauge1);
-    Gauge1.SetFont(ScaleFont(bold));
-    Gauge1.SetProgress(0);
-    place(Label1, layout::CopyLabel1);
+    Place(Gauge1, layout::Gauge1);
+    Gauge1.SetFont(ScaleFont(kBoldFont));
+    Place(Label1, layout::CopyLabel1);
     Label1.SetAutoSize(true);
-    place(Label2, layout::CopyLabel2);
+    Place(Label2, layout::CopyLabel2);
     Label2.SetAutoSize(false);
-    Label2.SetFont(ScaleFont(bold));
+    Label2.SetFont(ScaleFont(kBoldFont));
     Label2.SetAlignment(DT_CENTER);
     Label2.SetCaption(texts::kExtractingFiles);
-    place(btnCopyCancel, layout::btnCopyCancel);
+    Place(btnCopyCancel, layout::btnCopyCancel);
 
     // The codec's settings as the dialog is designed: folders made as needed, a file that
     // cannot be created skipped, no key.
@@ -60,7 +58,7 @@ TfrmCopy::TfrmCopy()
     Codec1.ExceptionOnFileError = false;
     Codec1.Key = 0;
     Codec1.OnShowProgress = [this](std::int32_t& p) { Codec1ShowProgress(p); };
-    btnCopyCancel.OnClick = [this](toolkit::TObject* s) { btnCopyCancelClick(s); };
+    btnCopyCancel.OnClick = toolkit::Bind<&TfrmCopy::btnCopyCancelClick>(this);
 }
 
 bool TfrmCopy::ExtractFiles() { return extraction_.Run(DestDir, BackupWanted, FileCount, DestDirSlash); }
@@ -70,7 +68,7 @@ void TfrmCopy::Codec1ShowProgress(std::int32_t& PercentageDone) { extraction_.Sh
 // Not modal and not the main window: closing only hides the dialog; the extraction goes on.
 void TfrmCopy::btnCopyCancelClick(toolkit::TObject*) { Close(); }
 
-void TfrmCopy::ShowEntryText(const std::string& text) { Label1.SetCaption(text); }
+void TfrmCopy::ShowEntryText(const std::string& text) { Label1.SetCaption(text.c_str()); }
 
 void TfrmCopy::ShowProgress(int value) { Gauge1.SetProgress(value); }
 

@@ -41,8 +41,6 @@ public:
     void btnCopyCancelClick(toolkit::TObject* sender);
 
 private:
-    static toolkit::TFormOptions Options();
-
     // IExtractionView
     void ShowEntryText(const std::string& text) override;
     void ShowProgress(int value) override;

@@ -24,7 +24,7 @@ public:
     explicit TWindowSteps(TfrmMain& form) : form_(form) {}
 
     bool Ask(const std::string& text, TQuestionType type) override { return AskYesNo(text, type); }
-    void ShowMessage(const std::string& text) override { toolkit::ShowMessage(text); }
+    void ShowMessage(const std::string& text) override { toolkit::ShowMessage(text.c_str()); }
     void HideDestinationPanel() override { form_.PathPanel.Hide(); }
     void CreateProgressDialog() override {
         toolkit::Application.CreateForm(frmCopy);

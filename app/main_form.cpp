@@ -18,85 +18,93 @@ using toolkit::TObject;
 
 namespace {
 
-TFont TitleFont(int height, gradient::TColor color) {
+constexpr TFont kDialogFont{texts::kFontDialog, 13};
+
+constexpr TFont TitleFont(int height, gradient::TColor color) {
     return TFont{texts::kFontTitle, height, true, true, color};
 }
 
+constexpr toolkit::TFormOptions kOptions{
+    .className = "TfrmMain",
+    .left = layout::frmMain.left,
+    .top = layout::frmMain.top,
+    .width = layout::frmMain.width,
+    .height = layout::frmMain.height,
+    .minimizeBox = false,
+    .maximizeBox = false,
+    .windowState = toolkit::TWindowState::wsMaximized,
+    .font = kDialogFont,
+};
+
+// The labels as designed. A label of no designed width is sized to its text; the title
+// labels let the gradient show through. The product's texts are set in FormCreate.
+struct TLabelDesign {
+    toolkit::TLabel TfrmMain::*label;
+    TDesignRect bounds;
+    TFont font;
+    bool transparent;
+    bool wordWrap;
+    const char* caption;
+};
+
+constexpr TLabelDesign kLabels[] = {
+    {&TfrmMain::lblShadowName, layout::lblShadowName, TitleFont(layout::titleFontHeight, gradient::clBlack), true,
+     false, nullptr},
+    {&TfrmMain::lblTopName, layout::lblTopName, TitleFont(layout::titleFontHeight, gradient::clWhite), true, false,
+     nullptr},
+    {&TfrmMain::Label4, layout::Label4, TitleFont(layout::byFontHeight, gradient::clBlack), true, false, texts::kBy},
+    {&TfrmMain::Label3, layout::Label3, TitleFont(layout::byFontHeight, gradient::clWhite), true, false, texts::kBy},
+    {&TfrmMain::lblProgramName, layout::lblProgramName, kDialogFont, false, false, nullptr},
+    {&TfrmMain::lblWelcome, layout::lblWelcome, kDialogFont, false, false, nullptr},
+    {&TfrmMain::lblProgram, layout::lblProgram, kDialogFont, false, true, nullptr},
+    {&TfrmMain::Label1, layout::Label1, kDialogFont, false, true, texts::kClickCancel},
+    {&TfrmMain::lblDestDir, layout::lblDestDir, kDialogFont, false, false, texts::kSelectDirectory},
+};
+
 }  // namespace
 
-toolkit::TFormOptions TfrmMain::Options() {
-    toolkit::TFormOptions o;
-    o.className = "TfrmMain";
-    o.left = layout::frmMain.left;
-    o.top = layout::frmMain.top;
-    o.width = layout::frmMain.width;
-    o.height = layout::frmMain.height;
-    o.minimizeBox = false;
-    o.maximizeBox = false;
-    o.windowState = toolkit::TWindowState::wsMaximized;
-    o.font = TFont{texts::kFontDialog, 13};
-    return o;
-}
-
-TfrmMain::TfrmMain() : TForm(Options()) {
-    const auto place = [this](toolkit::TControl& control, const TDesignRect& r) {
-        control.SetBounds(Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height));
-    };
-    const auto label = [&](toolkit::TLabel& l, const TDesignRect& r, const TFont& font, bool transparent) {
-        place(l, r);
-        l.SetAutoSize(r.width == 0);
-        l.SetFont(ScaleFont(font));
-        l.SetTransparent(transparent);
-    };
-    const TFont dialogFont{texts::kFontDialog, 13};
-
+TfrmMain::TfrmMain() : TForm(kOptions) {
     Gradient1.SetColorStart(gradient::clBlue);
     Gradient1.SetColorEnd(gradient::clBlack);
 
-    label(lblShadowName, layout::lblShadowName, TitleFont(layout::titleFontHeight, gradient::clBlack), true);
-    label(lblTopName, layout::lblTopName, TitleFont(layout::titleFontHeight, gradient::clWhite), true);
-    label(Label4, layout::Label4, TitleFont(layout::byFontHeight, gradient::clBlack), true);
-    Label4.SetCaption(texts::kBy);
-    label(Label3, layout::Label3, TitleFont(layout::byFontHeight, gradient::clWhite), true);
-    Label3.SetCaption(texts::kBy);
+    for (const TLabelDesign& design : kLabels) {
+        toolkit::TLabel& label = this->*design.label;
+        Place(label, design.bounds);
+        label.SetAutoSize(design.bounds.width == 0);
+        label.SetFont(ScaleFont(design.font));
+        label.SetTransparent(design.transparent);
+        if (design.wordWrap) label.SetWordWrap(true);
+        if (design.caption != nullptr) label.SetCaption(design.caption);
+    }
 
-    place(WelcomePanel, layout::WelcomePanel);
+    Place(WelcomePanel, layout::WelcomePanel);
     WelcomePanel.bevelOuter = toolkit::TBevelCut::bvRaised;
     WelcomePanel.bevelWidth = layout::panelBevelWidth;
-    place(imgIcon, layout::imgIcon);
+    Place(imgIcon, layout::imgIcon);
     imgIcon.LoadIconResource(1, 64);
-    label(lblProgramName, layout::lblProgramName, dialogFont, false);
-    label(lblWelcome, layout::lblWelcome, dialogFont, false);
-    label(lblProgram, layout::lblProgram, dialogFont, false);
-    lblProgram.SetWordWrap(true);
-    label(Label1, layout::Label1, dialogFont, false);
-    Label1.SetWordWrap(true);
-    Label1.SetCaption(texts::kClickCancel);
-    place(btnContinue, layout::btnContinue);
-    place(btnCancel, layout::btnCancel);
+    Place(btnContinue, layout::btnContinue);
+    Place(btnCancel, layout::btnCancel);
 
-    place(PathPanel, layout::PathPanel);
+    Place(PathPanel, layout::PathPanel);
     PathPanel.bevelOuter = toolkit::TBevelCut::bvRaised;
     PathPanel.bevelWidth = layout::panelBevelWidth;
     PathPanel.Hide();
-    label(lblDestDir, layout::lblDestDir, dialogFont, false);
-    lblDestDir.SetCaption(texts::kSelectDirectory);
-    place(txtDestPath, layout::txtDestPath);
-    place(btnDirContinue, layout::btnDirContinue);
-    place(btnDestCancel, layout::btnDestCancel);
-    place(dir, layout::dir);
+    Place(txtDestPath, layout::txtDestPath);
+    Place(btnDirContinue, layout::btnDirContinue);
+    Place(btnDestCancel, layout::btnDestCancel);
+    Place(dir, layout::dir);
     dir.SetItemHeight(Scale(layout::dirItemHeight));
-    place(drive, layout::drive);
+    Place(drive, layout::drive);
 
-    OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
-    btnContinue.OnClick = [this](TObject* s) { btnContinueClick(s); };
-    btnCancel.OnClick = [this](TObject* s) { btnCancelClick(s); };
-    btnDestCancel.OnClick = [this](TObject* s) { btnCancelClick(s); };
-    btnDirContinue.OnClick = [this](TObject* s) { btnDirContinueClick(s); };
-    dir.OnChange = [this](TObject* s) { dirChange(s); };
-    drive.OnClick = [this](TObject* s) { driveClick(s); };
-    drive.OnChange = [this](TObject* s) { driveChange(s); };
+    OnCreate = toolkit::Bind<&TfrmMain::FormCreate>(this);
+    OnCloseQuery = toolkit::Bind<&TfrmMain::FormCloseQuery>(this);
+    btnContinue.OnClick = toolkit::Bind<&TfrmMain::btnContinueClick>(this);
+    btnCancel.OnClick = toolkit::Bind<&TfrmMain::btnCancelClick>(this);
+    btnDestCancel.OnClick = toolkit::Bind<&TfrmMain::btnCancelClick>(this);
+    btnDirContinue.OnClick = toolkit::Bind<&TfrmMain::btnDirContinueClick>(this);
+    dir.OnChange = toolkit::Bind<&TfrmMain::dirChange>(this);
+    drive.OnClick = toolkit::Bind<&TfrmMain::driveClick>(this);
+    drive.OnChange = toolkit::Bind<&TfrmMain::driveChange>(this);
 }
 
 void TfrmMain::FormCreate(TObject*) {
@@ -121,9 +129,10 @@ void TfrmMain::FormCreate(TObject*) {
 std::string TfrmMain::WithBackslash(const std::string& path) { return app::WithBackslash(path); }
 
 bool TfrmMain::DriveAccessible(char letter) {
-    const std::string root = std::string(1, letter) + ":\\";
+    const std::string root{letter, ':', '\\'};
     if (runtime::PlatformFileSystem().DirectoryExists(root)) return true;
-    toolkit::MessageDlg(texts::kUnableToAccess + root, toolkit::TMsgDlgType::mtError, toolkit::TMsgDlgButtons::mbOK);
+    const std::string message = texts::kUnableToAccess + root;
+    toolkit::MessageDlg(message.c_str(), toolkit::TMsgDlgType::mtError, toolkit::TMsgDlgButtons::mbOK);
     return false;
 }
 
@@ -135,7 +144,9 @@ void TfrmMain::btnContinueClick(TObject*) {
 
 void TfrmMain::btnCancelClick(TObject*) { Close(); }
 
-void TfrmMain::dirChange(TObject*) { txtDestPath.SetText(WithBackslash(dir.Directory()) + texts::kProductFolder); }
+void TfrmMain::dirChange(TObject*) {
+    txtDestPath.SetText((WithBackslash(dir.Directory()) + texts::kProductFolder).c_str());
+}
 
 void TfrmMain::driveClick(TObject*) { LastDrive = drive.Drive(); }
 

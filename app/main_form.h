@@ -52,9 +52,6 @@ public:
     static std::string WithBackslash(const std::string& path);
     // Whether the root of the drive can be reached; reports it when it cannot.
     static bool DriveAccessible(char letter);
-
-private:
-    static toolkit::TFormOptions Options();
 };
 
 // Program-wide state of the setup.

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "toolkit/scale.h"
+
 namespace app {
 
-struct TDesignRect {
-    int left, top, width, height;
-};
+using toolkit::TDesignRect;
 
 namespace layout {
 // The window's normal bounds (it opens maximised).

@@ -4,8 +4,8 @@
 
 namespace gradient {
 
-TGradient::TGradient(toolkit::TWinControl* parent, std::string name, RegistryFactory registry)
-    : TGraphicControl(parent, std::move(name)), registry_(registry ? std::move(registry) : toolkit::UserRegistry()) {
+TGradient::TGradient(toolkit::TWinControl* parent, const char* name, RegistryFactory registry)
+    : TGraphicControl(parent, name), registry_(registry ? std::move(registry) : toolkit::UserRegistry()) {
     SetAlign(toolkit::TAlign::alClient);
     MakeColorTable();
 }

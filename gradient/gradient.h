@@ -10,11 +10,11 @@
 
 namespace gradient {
 
-class TGradient : public toolkit::TGraphicControl {
+class TGradient final : public toolkit::TGraphicControl {
 public:
     // Aligned to the parent's client area; black to blue, top to bottom. Builds the
     // colour table and does not paint. The registry source defaults to the user's.
-    TGradient(toolkit::TWinControl* parent, std::string name, RegistryFactory registry = {});
+    TGradient(toolkit::TWinControl* parent, const char* name, RegistryFactory registry = {});
 
     TColor ColorStart() const { return colorStart_; }
     TColor ColorEnd() const { return colorEnd_; }

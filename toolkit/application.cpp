@@ -150,10 +150,21 @@ bool TApplication::HandleMessage(MSG& msg) {
 
 void TApplication::HandleException(const std::exception& e) { ShowException(e.what()); }
 
-void TApplication::ShowException(const std::string& message) {
+void TApplication::ShowCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException(kUnknownExceptionText);
+    }
+}
+
+void TApplication::ShowException(const char* message) {
     HWND owner = ::GetActiveWindow();
     if (owner == nullptr && mainForm_ != nullptr) owner = mainForm_->Handle();
-    const std::string text = message + ".";
+    std::string text = message;
+    text += '.';
     ::MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -55,7 +55,9 @@ public:
     bool Terminated() const { return terminated_; }
 
     void HandleException(const std::exception& e);
-    void ShowException(const std::string& message);
+    void ShowException(const char* message);
+    // Shows the exception that is being handled; called only inside a catch block.
+    void ShowCurrentException();
 
 private:
     bool HandleMessage(MSG& msg);
@@ -77,16 +79,12 @@ inline constexpr const char* kUnknownExceptionText = "Unknown exception";
 // an exception goes to the application's handler and `failed` is returned instead.
 template <class F, class R>
 R Guarded(F&& f, R failed) {
-    std::string message;
     try {
         return f();
-    } catch (const std::exception& e) {
-        message = e.what();
     } catch (...) {
-        message = kUnknownExceptionText;
+        Application.ShowCurrentException();
+        return failed;
     }
-    Application.ShowException(message);
-    return failed;
 }
 
 }  // namespace toolkit

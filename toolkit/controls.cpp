@@ -1,7 +1,6 @@
 #include "toolkit/controls.h"
 
 #include <algorithm>
-#include <map>
 
 #include "toolkit/application.h"
 #include "toolkit/forms.h"
@@ -13,14 +12,14 @@ namespace {
 // The window property that ties a window to its control.
 constexpr const char* kControlProperty = "Kirv.Toolkit.Control";
 
-void RegisterOwnClass(const char* className) {
+void RegisterOwnClass(const char* className, WNDPROC windowProc) {
     WNDCLASSEXA existing{};
     existing.cbSize = sizeof existing;
     if (::GetClassInfoExA(Application.Instance(), className, &existing)) return;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ToolkitWndProc;
+    wc.lpfnWndProc = windowProc;
     wc.hInstance = Application.Instance();
     wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
     wc.hIcon = ::LoadIcon(Application.Instance(), MAKEINTRESOURCE(1));
@@ -35,20 +34,25 @@ COLORREF ColorToRGB(TColor color) {
     return static_cast<COLORREF>(color & 0xFFFFFF);
 }
 
+void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
+    ::SetDCBrushColor(dc, color);
+    ::FillRect(dc, &rect, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+}
+
 FontHandle CreateFontHandle(const TFont& font) {
     return FontHandle(::CreateFontA(-font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic ? TRUE : FALSE,
                                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name.c_str()));
+                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name));
 }
 
 // ---- TControl ----
 
-TControl::TControl(TWinControl* parent, std::string name) : name_(std::move(name)), parent_(parent) {
-    if (parent_ != nullptr) parent_->controls_.push_back(this);
+TControl::TControl(TWinControl* parent, const char* name) : name_(name), parent_(parent) {
+    if (parent_ != nullptr) parent_->InsertControl(this);
 }
 
 TControl::~TControl() {
-    if (parent_ != nullptr) parent_->RemoveChild(this);
+    if (parent_ != nullptr) parent_->RemoveControl(this);
 }
 
 TForm* TControl::Form() const {
@@ -73,24 +77,14 @@ LRESULT TControl::Perform(UINT, WPARAM, LPARAM) { return 0; }
 // ---- TCanvas ----
 
 void TCanvas::FillRect(int left, int top, int right, int bottom) {
-    const RECT r{left, top, right, bottom};
-    ::SetDCBrushColor(dc_, brush_);
-    ::FillRect(dc_, &r, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    FillSolid(dc_, RECT{left, top, right, bottom}, brush_);
 }
 
 // ---- TGraphicControl ----
 
-TGraphicControl::TGraphicControl(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
-    if (parent != nullptr) parent->graphics_.push_back(this);
-}
+TGraphicControl::TGraphicControl(TWinControl* parent, const char* name) : TControl(parent, name) {}
 
-TGraphicControl::~TGraphicControl() {
-    if (Parent() != nullptr) {
-        auto& g = Parent()->graphics_;
-        g.erase(std::remove(g.begin(), g.end(), this), g.end());
-        Invalidate();
-    }
-}
+TGraphicControl::~TGraphicControl() { Invalidate(); }
 
 void TGraphicControl::SetBounds(int left, int top, int width, int height) {
     Invalidate();
@@ -120,15 +114,14 @@ void TGraphicControl::PaintNow() {
 
 // ---- TWinControl ----
 
-TWinControl::TWinControl(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {}
+TWinControl::TWinControl(TWinControl* parent, const char* name) : TControl(parent, name) {}
 
 TWinControl::~TWinControl() {
-    for (TControl* c : controls_) c->parent_ = nullptr;  // children that outlive us
-    for (TGraphicControl* g : graphics_) g->parent_ = nullptr;
+    for (TControl* c : controls_) Orphan(*c);  // children that outlive us
     if (hwnd_) ::RemovePropA(hwnd_.Get(), kControlProperty);
 }
 
-void TWinControl::RemoveChild(TControl* child) {
+void TWinControl::RemoveControl(TControl* child) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), child), controls_.end());
 }
 
@@ -139,7 +132,7 @@ TWinControl* TWinControl::FromHandle(HWND hwnd) {
 
 void TWinControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, bool ownClass, HWND parentOverride) {
     ownClass_ = ownClass;
-    if (ownClass) RegisterOwnClass(className);
+    if (ownClass) RegisterOwnClass(className, ToolkitWndProc);
     HWND parentWindow = parentOverride;
     HMENU id = nullptr;
     if (Parent() != nullptr) {
@@ -192,8 +185,8 @@ std::string TWinControl::Text() const {
     return text;
 }
 
-void TWinControl::SetText(const std::string& text) {
-    if (hwnd_) ::SetWindowTextA(Handle(), text.c_str());
+void TWinControl::SetText(const char* text) {
+    if (hwnd_) ::SetWindowTextA(Handle(), text);
 }
 
 bool TWinControl::Focused() const { return hwnd_ && ::GetFocus() == Handle(); }
@@ -227,14 +220,15 @@ void TWinControl::PaintWindow(HDC dc, const RECT& client) {
     // A windowless child that answers the erase-background message takes over the
     // background (the gradient covers the whole client area); otherwise it is filled.
     bool erased = false;
-    for (TGraphicControl* g : graphics_)
-        if (g->Visible() && g->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0) erased = true;
-    if (!erased) {
-        ::SetDCBrushColor(dc, ColorToRGB(color_));
-        ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    for (TControl* c : controls_) {
+        TGraphicControl* g = c->AsGraphicControl();
+        if (g != nullptr && g->Visible() && g->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0)
+            erased = true;
     }
-    for (TGraphicControl* g : graphics_) {
-        if (!g->Visible()) continue;
+    if (!erased) FillSolid(dc, client, ColorToRGB(color_));
+    for (TControl* c : controls_) {
+        TGraphicControl* g = c->AsGraphicControl();
+        if (g == nullptr || !g->Visible()) continue;
         RECT overlap{};
         if (!::IntersectRect(&overlap, &g->BoundsRect(), &client)) continue;
         SavedDc saved(dc);
@@ -293,13 +287,9 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MEASUREITEM: {
         auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        for (TControl* c : controls_) {
-            TWinControl* w = c->AsWinControl();
-            if (w != nullptr && w->Handle() != nullptr &&
-                static_cast<UINT>(::GetDlgCtrlID(w->Handle())) == mis->CtlID) {
-                w->MeasureItem(*mis);
-                return TRUE;
-            }
+        if (TWinControl* child = FromHandle(::GetDlgItem(Handle(), static_cast<int>(mis->CtlID)))) {
+            child->MeasureItem(*mis);
+            return TRUE;
         }
         break;
     }
@@ -309,7 +299,7 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(message, wParam, lParam);
 }
 
-LRESULT CALLBACK ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TWinControl::ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* control = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         if (control != nullptr) {
@@ -333,17 +323,10 @@ namespace {
 
 void Frame3D(HDC dc, RECT& r, COLORREF topLeft, COLORREF bottomRight, int width) {
     for (int i = 0; i < width; ++i) {
-        ::SetDCBrushColor(dc, topLeft);
-        const auto brush = static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
-        RECT top{r.left, r.top, r.right - 1, r.top + 1};
-        RECT left{r.left, r.top, r.left + 1, r.bottom - 1};
-        ::FillRect(dc, &top, brush);
-        ::FillRect(dc, &left, brush);
-        ::SetDCBrushColor(dc, bottomRight);
-        RECT right{r.right - 1, r.top, r.right, r.bottom};
-        RECT bottom{r.left, r.bottom - 1, r.right, r.bottom};
-        ::FillRect(dc, &right, brush);
-        ::FillRect(dc, &bottom, brush);
+        FillSolid(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+        FillSolid(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+        FillSolid(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+        FillSolid(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
         ::InflateRect(&r, -1, -1);
     }
 }
@@ -358,7 +341,7 @@ void Bevel(HDC dc, RECT& r, TBevelCut cut, int width) {
 
 }  // namespace
 
-TPanel::TPanel(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+TPanel::TPanel(TWinControl* parent, const char* name) : TWinControl(parent, name) {
     CreateHandle("TPanel", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, true);
 }
 
@@ -371,19 +354,19 @@ void TPanel::PaintWindow(HDC dc, const RECT& client) {
 
 // ---- TLabel ----
 
-TLabel::TLabel(TWinControl* parent, std::string name) : TGraphicControl(parent, std::move(name)) {
+TLabel::TLabel(TWinControl* parent, const char* name) : TGraphicControl(parent, name) {
     if (TForm* form = Form()) SetFont(form->ScaleFont(TFont{}));
 }
 
-void TLabel::SetCaption(const std::string& caption) {
+void TLabel::SetCaption(const char* caption) {
     caption_ = caption;
     AdjustSize();
     Invalidate();
 }
 
 void TLabel::SetFont(const TFont& font) {
-    font_ = font;
-    fontHandle_ = CreateFontHandle(font_);
+    fontHandle_ = CreateFontHandle(font);
+    fontColor_ = font.color;
     AdjustSize();
     Invalidate();
 }
@@ -414,8 +397,7 @@ void TLabel::AdjustSize() {
     WindowDc screen(nullptr);
     SelectedObject font(screen.Get(), fontHandle_.Get());
     RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
-    const std::string text = caption_.empty() ? std::string(" ") : caption_;
-    ::DrawTextA(screen.Get(), text.c_str(), -1, &r,
+    ::DrawTextA(screen.Get(), caption_.empty() ? " " : caption_.c_str(), -1, &r,
                 DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0u));
     SetBounds(Left(), Top(), wordWrap_ ? Width() : r.right, r.bottom);
 }
@@ -428,14 +410,14 @@ void TLabel::Paint(TCanvas& canvas) {
     }
     SelectedObject font(dc, fontHandle_.Get());
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ColorToRGB(font_.color));
+    ::SetTextColor(dc, ColorToRGB(fontColor_));
     RECT r{0, 0, Width(), Height()};
     ::DrawTextA(dc, caption_.c_str(), -1, &r, alignment_ | DT_NOPREFIX | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0u));
 }
 
 // ---- TImage ----
 
-TImage::TImage(TWinControl* parent, std::string name) : TGraphicControl(parent, std::move(name)) {}
+TImage::TImage(TWinControl* parent, const char* name) : TGraphicControl(parent, name) {}
 
 void TImage::LoadIconResource(int resourceId, int size) {
     icon_.Reset(static_cast<HICON>(
@@ -450,8 +432,8 @@ void TImage::Paint(TCanvas& canvas) {
 
 // ---- TButton ----
 
-TButton::TButton(TWinControl* parent, std::string name, const std::string& caption, bool isDefault)
-    : TWinControl(parent, std::move(name)), default_(isDefault) {
+TButton::TButton(TWinControl* parent, const char* name, const char* caption, bool isDefault)
+    : TWinControl(parent, name), default_(isDefault) {
     CreateHandle("BUTTON", WS_TABSTOP | WS_CLIPSIBLINGS | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, false);
     SetText(caption);
     if (isDefault && Form() != nullptr) Form()->AddDefaultButton(this);
@@ -467,7 +449,7 @@ void TButton::Command(WORD code) {
 
 // ---- TEdit ----
 
-TEdit::TEdit(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+TEdit::TEdit(TWinControl* parent, const char* name) : TWinControl(parent, name) {
     CreateHandle("EDIT", WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, false);
 }
 
@@ -477,7 +459,7 @@ void TEdit::Command(WORD code) {
 
 // ---- TGauge ----
 
-TGauge::TGauge(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+TGauge::TGauge(TWinControl* parent, const char* name) : TWinControl(parent, name) {
     CreateHandle("TGauge", WS_CLIPSIBLINGS, 0, true);
     SetText("0%");
     if (TForm* form = Form()) SetFont(form->ScaleFont(TFont{}));
@@ -494,7 +476,9 @@ void TGauge::SetProgress(int value) {
     if (value == progress_) return;
     progress_ = value;
     // The window's text is the percentage too, for screen readers and the UI driver.
-    SetText(std::to_string(progress_) + "%");
+    char text[8];
+    ::wsprintfA(text, "%d%%", progress_);
+    SetText(text);
     if (Handle() != nullptr) {
         ::InvalidateRect(Handle(), nullptr, FALSE);
         ::UpdateWindow(Handle());
@@ -509,12 +493,11 @@ void TGauge::PaintWindow(HDC dc, const RECT& client) {
     const int split = r.left + MulDiv(r.right - r.left, progress_, 100);
     const RECT done{r.left, r.top, split, r.bottom};
     const RECT rest{split, r.top, r.right, r.bottom};
-    ::SetDCBrushColor(dc, ColorToRGB(fontColor_));
-    ::FillRect(dc, &done, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
-    ::SetDCBrushColor(dc, RGB(255, 255, 255));
-    ::FillRect(dc, &rest, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    FillSolid(dc, done, ColorToRGB(fontColor_));
+    FillSolid(dc, rest, RGB(255, 255, 255));
     // The percentage in the font colour over the empty part, inverted over the bar.
-    const std::string text = std::to_string(progress_) + "%";
+    char text[8];
+    ::wsprintfA(text, "%d%%", progress_);
     SelectedObject font(dc, font_.Get());
     ::SetBkMode(dc, TRANSPARENT);
     for (int part = 0; part < 2; ++part) {
@@ -523,7 +506,7 @@ void TGauge::PaintWindow(HDC dc, const RECT& client) {
         ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
         ::SetTextColor(dc, part == 0 ? RGB(255, 255, 255) : ColorToRGB(fontColor_));
         RECT textRect = r;
-        ::DrawTextA(dc, text.c_str(), -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        ::DrawTextA(dc, text, -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
 

@@ -7,12 +7,12 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "gradient/color_table.h"
 #include "runtime/exception.h"
+#include "toolkit/events.h"
 #include "toolkit/handles.h"
 
 namespace toolkit {
@@ -27,25 +27,34 @@ inline constexpr TColor clWindowText = gradient::clSystemColor | COLOR_WINDOWTEX
 // The plain colour of a colour value: system colours from the running system.
 COLORREF ColorToRGB(TColor color);
 
+// Fills the rectangle (right and bottom edges excluded) with a plain colour, no outline.
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+
 // An operation that needs a window was asked of a control that has none to draw on.
 class EInvalidOperation : public runtime::Exception {
 public:
-    explicit EInvalidOperation(const std::string& name) : Exception("Control '" + name + "' has no parent window") {}
+    explicit EInvalidOperation(const char* name)
+        : Exception(std::string("Control '") + name + "' has no parent window") {}
 };
 
+// The root of the toolkit's objects. Controls live where they are declared (members of
+// their form), and are never deleted through a pointer to a base: only forms are, so only
+// TForm has a virtual destructor, and the control classes are final.
 class TObject {
 public:
     TObject() = default;
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
-    virtual ~TObject() = default;
+
+protected:
+    ~TObject() = default;
 };
 
-// An event: unassigned when empty; the sender is the control that raised it.
-using TNotifyEvent = std::function<void(TObject* sender)>;
+// An event without more to tell than the control that raised it (the sender).
+using TNotifyEvent = TEvent<TObject*>;
 
 struct TFont {
-    std::string name = "MS Sans Serif";
+    const char* name = "MS Sans Serif";
     int height = 13;  // character height in pixels (the cell height less internal leading)
     bool bold = false;
     bool italic = false;
@@ -58,15 +67,16 @@ FontHandle CreateFontHandle(const TFont& font);
 enum class TAlign { alNone, alClient };
 
 class TWinControl;
+class TGraphicControl;
 class TForm;
 class TButton;
 
 class TControl : public TObject {
 public:
-    TControl(TWinControl* parent, std::string name);
-    ~TControl() override;
+    TControl(TWinControl* parent, const char* name);
 
-    const std::string& Name() const { return name_; }
+    // The name the control was made with (a string literal: the control keeps the pointer).
+    const char* Name() const { return name_; }
     TWinControl* Parent() const { return parent_; }
     TForm* Form() const;
 
@@ -90,20 +100,23 @@ public:
     // control does not handle it.
     virtual LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // The control as a windowed control, a form or a button, or null when it is not one.
-    // (The setup is built without run-time type information, so these take the place
-    // of dynamic_cast.)
-    virtual TWinControl* AsWinControl() { return nullptr; }
+    // The control as a windowless control, a form or a button, or null when it is not
+    // one. (The setup is built without run-time type information, so these take the
+    // place of dynamic_cast.)
+    virtual TGraphicControl* AsGraphicControl() { return nullptr; }
     virtual TForm* AsForm() { return nullptr; }
     virtual TButton* AsButton() { return nullptr; }
 
 protected:
+    ~TControl();
+    // For a parent that is destroyed before its children: they have no parent from then on.
+    static void Orphan(TControl& child) { child.parent_ = nullptr; }
+
     RECT bounds_{};
     bool visible_ = true;
 
 private:
-    friend class TWinControl;
-    std::string name_;
+    const char* name_;
     TWinControl* parent_;
     TAlign align_ = TAlign::alNone;
 };
@@ -126,9 +139,9 @@ private:
 // A control without a window of its own, painted in its parent's paint cycle.
 class TGraphicControl : public TControl {
 public:
-    TGraphicControl(TWinControl* parent, std::string name);
-    ~TGraphicControl() override;
+    TGraphicControl(TWinControl* parent, const char* name);
 
+    TGraphicControl* AsGraphicControl() override { return this; }
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool visible) override;
     // Asks the parent to repaint the control's area.
@@ -137,6 +150,7 @@ public:
     virtual void Paint(TCanvas& canvas) = 0;
 
 protected:
+    ~TGraphicControl();
     // Draws the control at once on its parent's window; EInvalidOperation when the
     // control has no parent window.
     void PaintNow();
@@ -144,15 +158,13 @@ protected:
 
 class TWinControl : public TControl {
 public:
-    TWinControl(TWinControl* parent, std::string name);
-    ~TWinControl() override;
+    TWinControl(TWinControl* parent, const char* name);
 
     HWND Handle() const { return hwnd_.Get(); }
-    TWinControl* AsWinControl() override { return this; }
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool visible) override;
     std::string Text() const;
-    void SetText(const std::string& text);
+    void SetText(const char* text);
     bool Focused() const;
     void SetFocus();
     int ClientWidth() const;
@@ -161,9 +173,13 @@ public:
     // The control whose window this is, or nullptr for a window the toolkit did not make.
     static TWinControl* FromHandle(HWND hwnd);
 
-    // Children, in creation order.
+    // Children, in creation order. A control enters its parent's list when it is made and
+    // leaves it when it is destroyed.
     const std::vector<TControl*>& Controls() const { return controls_; }
-    const std::vector<TGraphicControl*>& GraphicControls() const { return graphics_; }
+    void InsertControl(TControl* child) { controls_.push_back(child); }
+    void RemoveControl(TControl* child);
+    // Lays out children aligned to the client area.
+    void Realign();
 
     // Handles a message sent to the window; the toolkit's own windows route every
     // message here, each inside a guard that hands exceptions to the application.
@@ -174,39 +190,32 @@ public:
     virtual void MeasureItem(MEASUREITEMSTRUCT&) {}
 
 protected:
+    ~TWinControl();
     // Creates the window: a class of the toolkit's own (registered on first use and
     // routed to WndProc) or a system class such as "BUTTON" (left to its own procedure).
     void CreateHandle(const char* className, DWORD style, DWORD exStyle, bool ownClass, HWND parentOverride = nullptr);
     // Paints the background and the windowless children into the DC.
     virtual void PaintWindow(HDC dc, const RECT& client);
-    // Lays out children aligned to the client area.
-    void Realign();
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
     void ApplyFont();
 
     TColor color_ = clBtnFace;
 
 private:
-    friend class TControl;
-    friend class TGraphicControl;
-    friend LRESULT CALLBACK ToolkitWndProc(HWND, UINT, WPARAM, LPARAM);
+    // The registered window procedure of the toolkit's own window classes.
+    static LRESULT CALLBACK ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandlePaint();
-    void RemoveChild(TControl* child);
 
     WindowHandle hwnd_;
     bool ownClass_ = false;
     std::vector<TControl*> controls_;
-    std::vector<TGraphicControl*> graphics_;
 };
-
-// The registered window procedure of the toolkit's own window classes.
-LRESULT CALLBACK ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 enum class TBevelCut { bvNone, bvRaised, bvLowered };
 
-class TPanel : public TWinControl {
+class TPanel final : public TWinControl {
 public:
-    TPanel(TWinControl* parent, std::string name);
+    TPanel(TWinControl* parent, const char* name);
     TBevelCut bevelOuter = TBevelCut::bvRaised;
     TBevelCut bevelInner = TBevelCut::bvNone;
     int bevelWidth = 1;
@@ -215,11 +224,11 @@ protected:
     void PaintWindow(HDC dc, const RECT& client) override;
 };
 
-class TLabel : public TGraphicControl {
+class TLabel final : public TGraphicControl {
 public:
-    TLabel(TWinControl* parent, std::string name);
+    TLabel(TWinControl* parent, const char* name);
     const std::string& Caption() const { return caption_; }
-    void SetCaption(const std::string& caption);
+    void SetCaption(const char* caption);
     void SetFont(const TFont& font);  // height already scaled
     void SetTransparent(bool transparent);
     void SetWordWrap(bool wordWrap);
@@ -230,8 +239,8 @@ public:
 private:
     void AdjustSize();
     std::string caption_;
-    TFont font_;
     FontHandle fontHandle_;
+    TColor fontColor_ = gradient::clBlack;
     bool transparent_ = false;
     bool wordWrap_ = false;
     bool autoSize_ = true;
@@ -239,9 +248,9 @@ private:
 };
 
 // A picture drawn unscaled at the control's top-left corner: an icon resource.
-class TImage : public TGraphicControl {
+class TImage final : public TGraphicControl {
 public:
-    TImage(TWinControl* parent, std::string name);
+    TImage(TWinControl* parent, const char* name);
     void LoadIconResource(int resourceId, int size);
     void Paint(TCanvas& canvas) override;
 
@@ -250,9 +259,9 @@ private:
     int size_ = 0;
 };
 
-class TButton : public TWinControl {
+class TButton final : public TWinControl {
 public:
-    TButton(TWinControl* parent, std::string name, const std::string& caption, bool isDefault = false);
+    TButton(TWinControl* parent, const char* name, const char* caption, bool isDefault = false);
     bool IsDefault() const { return default_; }
     TButton* AsButton() override { return this; }
     void Click();
@@ -263,17 +272,17 @@ private:
     bool default_;
 };
 
-class TEdit : public TWinControl {
+class TEdit final : public TWinControl {
 public:
-    TEdit(TWinControl* parent, std::string name);
+    TEdit(TWinControl* parent, const char* name);
     void Command(WORD code) override;
     TNotifyEvent OnChange;
 };
 
 // A horizontal bar from 0 to 100 with its percentage as text over it.
-class TGauge : public TWinControl {
+class TGauge final : public TWinControl {
 public:
-    TGauge(TWinControl* parent, std::string name);
+    TGauge(TWinControl* parent, const char* name);
     int Progress() const { return progress_; }
     // Limits the value to 0..100; repaints at once when the shown percentage changes.
     void SetProgress(int value);

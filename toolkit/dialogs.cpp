@@ -16,7 +16,7 @@ HWND DialogOwner() {
 
 }  // namespace
 
-int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+int MessageDlg(const char* text, TMsgDlgType type, TMsgDlgButtons buttons) {
     UINT flags = buttons == TMsgDlgButtons::mbYesNo ? MB_YESNO : MB_OK;
     const char* caption = "";
     switch (type) {
@@ -25,11 +25,11 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
     case TMsgDlgType::mtInformation: flags |= MB_ICONINFORMATION; caption = "Information"; break;
     case TMsgDlgType::mtConfirmation: flags |= MB_ICONQUESTION; caption = "Confirm"; break;
     }
-    return ::MessageBoxA(DialogOwner(), text.c_str(), caption, flags | MB_APPLMODAL);
+    return ::MessageBoxA(DialogOwner(), text, caption, flags | MB_APPLMODAL);
 }
 
-void ShowMessage(const std::string& text) {
-    ::MessageBoxA(DialogOwner(), text.c_str(), Application.Title().c_str(), MB_OK | MB_APPLMODAL);
+void ShowMessage(const char* text) {
+    ::MessageBoxA(DialogOwner(), text, Application.Title().c_str(), MB_OK | MB_APPLMODAL);
 }
 
 }  // namespace toolkit

@@ -2,8 +2,6 @@
 // the buttons Yes and No or OK; and a plain message captioned with the application's title.
 #pragma once
 
-#include <string>
-
 namespace toolkit {
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -13,8 +11,8 @@ enum class TMsgDlgButtons { mbYesNo, mbOK };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // Shows the dialog over the active form and returns the button pressed.
-int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+int MessageDlg(const char* text, TMsgDlgType type, TMsgDlgButtons buttons);
 // Shows the text with an OK button, captioned with the application's title.
-void ShowMessage(const std::string& text);
+void ShowMessage(const char* text);
 
 }  // namespace toolkit

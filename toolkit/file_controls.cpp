@@ -10,9 +10,9 @@ namespace {
 
 char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string FullPath(const std::string& path) {
+std::string FullPath(const char* path) {
     char buffer[MAX_PATH * 2];
-    const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+    const DWORD n = ::GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
     if (n == 0 || n >= sizeof buffer) return path;
     std::string full(buffer, n);
     if (full.size() > 3 && full.back() == '\\') full.pop_back();
@@ -75,7 +75,7 @@ void DrawDrive(HDC dc, int x, int y, int size, UINT type) {
 
 // ---- TDirectoryListBox ----
 
-TDirectoryListBox::TDirectoryListBox(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+TDirectoryListBox::TDirectoryListBox(TWinControl* parent, const char* name) : TWinControl(parent, name) {
     if (TForm* form = Form()) itemHeight_ = form->Scale(16);
     CreateHandle("LISTBOX",
                  WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY |
@@ -84,7 +84,7 @@ TDirectoryListBox::TDirectoryListBox(TWinControl* parent, std::string name) : TW
     ::SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
     char cwd[MAX_PATH * 2];
     const DWORD n = ::GetCurrentDirectoryA(sizeof cwd, cwd);
-    directory_ = n > 0 && n < sizeof cwd ? FullPath(std::string(cwd, n)) : std::string("c:\\");
+    directory_ = n > 0 && n < sizeof cwd ? FullPath(cwd) : std::string("c:\\");
     ReadDirectoryNames();
 }
 
@@ -98,7 +98,7 @@ char TDirectoryListBox::Drive() const { return directory_.empty() ? '\0' : Lower
 
 void TDirectoryListBox::SetDirectory(const std::string& directory) {
     if (directory.empty()) return;
-    const std::string full = FullPath(directory);
+    const std::string full = FullPath(directory.c_str());
     if (full == directory_) return;
     directory_ = full;
     ReadDirectoryNames();
@@ -127,7 +127,9 @@ void TDirectoryListBox::ReadDirectoryNames() {
     current_ = static_cast<int>(items_.size()) - 1;
     const int subLevel = current_ + 1;
 
-    std::vector<std::string> subFolders;
+    // The sub-folders, each put in its place as it is found: sorted without regard to case.
+    const auto firstSubFolder = static_cast<std::vector<Item>::difference_type>(items_.size());
+    const auto before = [](const char* name, const Item& item) { return ::lstrcmpiA(name, item.text.c_str()) < 0; };
     std::string pattern = directory_;
     if (pattern.back() != '\\') pattern += '\\';
     pattern += "*.*";
@@ -137,14 +139,14 @@ void TDirectoryListBox::ReadDirectoryNames() {
     if (h != INVALID_HANDLE_VALUE) {
         find.Reset(h);
         do {
-            const std::string folder = data.cFileName;
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && folder != "." && folder != "..")
-                subFolders.push_back(folder);
+            const char* name = data.cFileName;
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || ::lstrcmpA(name, ".") == 0 ||
+                ::lstrcmpA(name, "..") == 0)
+                continue;
+            items_.insert(std::upper_bound(items_.begin() + firstSubFolder, items_.end(), name, before),
+                          Item{name, subLevel, false});
         } while (::FindNextFileA(h, &data));
     }
-    std::sort(subFolders.begin(), subFolders.end(),
-              [](const std::string& a, const std::string& b) { return ::lstrcmpiA(a.c_str(), b.c_str()) < 0; });
-    for (auto& f : subFolders) items_.push_back({std::move(f), subLevel, false});
 
     ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
     ::SendMessageA(Handle(), LB_RESETCONTENT, 0, 0);
@@ -160,7 +162,8 @@ std::string TDirectoryListBox::ItemPath(int index) const {
     if (index > current_) {
         std::string path = directory_;
         if (path.back() != '\\') path += '\\';
-        return path + items_[static_cast<std::size_t>(index)].text;
+        path += items_[static_cast<std::size_t>(index)].text;
+        return path;
     }
     std::string path = items_[0].text;
     for (int i = 1; i <= index; ++i) {
@@ -187,8 +190,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     const HDC dc = dis.hDC;
     const bool selected = (dis.itemState & ODS_SELECTED) != 0;
     const RECT& r = dis.rcItem;
-    ::SetDCBrushColor(dc, ::GetSysColor(COLOR_WINDOW));
-    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    FillSolid(dc, r, ::GetSysColor(COLOR_WINDOW));
     const int height = r.bottom - r.top;
     const int indent = height * 2 / 3;
     const int x = r.left + 2 + item.level * indent;
@@ -196,10 +198,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     SIZE extent{};
     ::GetTextExtentPoint32A(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
     RECT textRect{x + height + 2, r.top, x + height + 6 + extent.cx, r.bottom};
-    if (selected) {
-        ::SetDCBrushColor(dc, ::GetSysColor(COLOR_HIGHLIGHT));
-        ::FillRect(dc, &textRect, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
-    }
+    if (selected) FillSolid(dc, textRect, ::GetSysColor(COLOR_HIGHLIGHT));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT inner = textRect;
@@ -210,7 +209,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
 
 // ---- TDriveComboBox ----
 
-TDriveComboBox::TDriveComboBox(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
+TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name) {
     CreateHandle("COMBOBOX",
                  WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                  0, false);
@@ -235,17 +234,17 @@ void TDriveComboBox::ReadDrives() {
     for (int i = 0; i < 26; ++i) {
         if ((mask & (1u << i)) == 0) continue;
         const char letter = static_cast<char>('a' + i);
-        const std::string root{letter, ':', '\\'};
-        const UINT type = ::GetDriveTypeA(root.c_str());
+        const char root[] = {letter, ':', '\\', '\0'};
+        const UINT type = ::GetDriveTypeA(root);
         std::string text{letter, ':'};
         // Removable drives are not asked for a label: that would wait for a medium.
         if (type == DRIVE_FIXED || type == DRIVE_REMOTE || type == DRIVE_RAMDISK) {
             char label[MAX_PATH + 1] = {};
-            if (::GetVolumeInformationA(root.c_str(), label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0) &&
+            if (::GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0) &&
                 label[0] != '\0')
-                text += std::string(" ") + label;
+                text.append(" ").append(label);
         }
-        items_.push_back({letter, type, text});
+        items_.push_back({letter, type, std::move(text)});
         ::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items_.back().text.c_str()));
     }
     ::SetErrorMode(oldMode);
@@ -283,8 +282,7 @@ void TDriveComboBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     const HDC dc = dis.hDC;
     const bool selected = (dis.itemState & ODS_SELECTED) != 0;
     const RECT& r = dis.rcItem;
-    ::SetDCBrushColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    FillSolid(dc, r, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     if (dis.itemID == static_cast<UINT>(-1) || dis.itemID >= items_.size()) return;
     const Item& item = items_[dis.itemID];
     const int icon = ::GetSystemMetrics(SM_CXSMICON);

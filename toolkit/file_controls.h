@@ -18,9 +18,9 @@
 
 namespace toolkit {
 
-class TDirectoryListBox : public TWinControl {
+class TDirectoryListBox final : public TWinControl {
 public:
-    TDirectoryListBox(TWinControl* parent, std::string name);
+    TDirectoryListBox(TWinControl* parent, const char* name);
 
     const std::string& Directory() const { return directory_; }
     // Moves to a folder: re-reads the list and raises OnChange when the full path
@@ -57,9 +57,9 @@ private:
     int itemHeight_ = 16;
 };
 
-class TDriveComboBox : public TWinControl {
+class TDriveComboBox final : public TWinControl {
 public:
-    TDriveComboBox(TWinControl* parent, std::string name);
+    TDriveComboBox(TWinControl* parent, const char* name);
 
     char Drive() const { return drive_; }
     // Shows that drive; raises OnChange when it differs from the one shown.

@@ -41,6 +41,10 @@ TForm::~TForm() = default;
 
 int TForm::Scale(int designValue) const { return ScaleFromDesign(designValue, pixelsPerInch_); }
 
+void TForm::Place(TControl& control, const TDesignRect& design) const {
+    control.SetBounds(Scale(design.left), Scale(design.top), Scale(design.width), Scale(design.height));
+}
+
 TFont TForm::ScaleFont(TFont font) const {
     font.height = Scale(font.height);
     return font;

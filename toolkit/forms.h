@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "toolkit/controls.h"
+#include "toolkit/scale.h"
 
 namespace toolkit {
 
@@ -31,12 +31,13 @@ struct TFormOptions {
     TFont font;  // design height
 };
 
-using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+// Asks whether the form may close: clearing canClose keeps it open.
+using TCloseQueryEvent = TEvent<TObject*, bool&>;
 
 class TForm : public TWinControl {
 public:
     explicit TForm(const TFormOptions& options);
-    ~TForm() override;
+    virtual ~TForm();
 
     TForm* AsForm() override { return this; }
     int PixelsPerInch() const { return pixelsPerInch_; }
@@ -44,9 +45,11 @@ public:
     int Scale(int designValue) const;
     // A design font on this screen.
     TFont ScaleFont(TFont font) const;
+    // Gives a control its designed position and size, scaled to this screen.
+    void Place(TControl& control, const TDesignRect& design) const;
     HFONT FontObject() const { return font_.Get(); }
 
-    void SetCaption(const std::string& caption) { SetText(caption); }
+    void SetCaption(const char* caption) { SetText(caption); }
     // Shows the form (maximised or centred as designed) or hides it.
     void SetVisible(bool visible) override;
     // Asks to close: the close query first; then the main form ends the application

@@ -11,9 +11,10 @@ void TRegistry::SetRootKey(HKEY root) {
 
 bool TRegistry::OpenKey(const std::string& key) {
     CloseKey();
-    const std::string path = !key.empty() && key.front() == '\\' ? key.substr(1) : key;
+    const char* path = key.c_str();
+    if (*path == '\\') ++path;
     HKEY opened = nullptr;
-    if (::RegOpenKeyExA(root_, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExA(root_, path, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
     key_.Reset(opened);
     return true;
 }

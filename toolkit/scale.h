@@ -6,6 +6,11 @@ namespace toolkit {
 
 inline constexpr int kDesignPixelsPerInch = 120;
 
+// A control's position and size as designed, relative to its parent's client area.
+struct TDesignRect {
+    int left, top, width, height;
+};
+
 // value * numerator / denominator rounded to the nearest integer, halves away from
 // zero (the platform's MulDiv); 0 for a zero denominator.
 constexpr int MulDiv(int value, int numerator, int denominator) {

@@ -149,9 +149,13 @@ TEST(Form, EnterPressesTheShownPanelsDefaultButton) {
     toolkit::TPanel second(&form, "Second");
     toolkit::TButton secondOk(&second, "SecondOk", "OK", true);
     toolkit::TButton secondOther(&second, "SecondOther", "Other");
-    std::vector<std::string> pressed;
+    struct Recorder {
+        std::vector<std::string> pressed;
+        void Click(TObject* sender) { pressed.push_back(static_cast<toolkit::TButton*>(sender)->Name()); }
+    } recorder;
+    std::vector<std::string>& pressed = recorder.pressed;
     for (toolkit::TButton* b : {&firstOk, &secondOk, &secondOther})
-        b->OnClick = [&pressed, b](TObject*) { pressed.push_back(b->Name()); };
+        b->OnClick = toolkit::Bind<&Recorder::Click>(&recorder);
     form.Show();
     second.Hide();
     EXPECT_TRUE(form.PressEnter(form.Handle()));
@@ -166,12 +170,17 @@ TEST(Form, EnterPressesTheShownPanelsDefaultButton) {
 
 TEST(Form, CloseAsksAndHidesAFormThatIsNotTheMainForm) {
     toolkit::TForm form(SmallForm("TCloseTestForm"));
-    bool allow = false;
-    int asked = 0;
-    form.OnCloseQuery = [&](TObject*, bool& canClose) {
-        ++asked;
-        canClose = allow;
-    };
+    struct Query {
+        bool allow = false;
+        int asked = 0;
+        void CloseQuery(TObject*, bool& canClose) {
+            ++asked;
+            canClose = allow;
+        }
+    } query;
+    bool& allow = query.allow;
+    const int& asked = query.asked;
+    form.OnCloseQuery = toolkit::Bind<&Query::CloseQuery>(&query);
     form.Show();
     form.Close();
     EXPECT_TRUE(::IsWindowVisible(form.Handle()));
@@ -218,8 +227,12 @@ protected:
 TEST_F(DirectoryListTest, ShowsThePathAndItsSubFolders) {
     toolkit::TForm form(SmallForm("TDirListTestForm"));
     toolkit::TDirectoryListBox dir(&form, "dir");
-    int changes = 0;
-    dir.OnChange = [&](TObject*) { ++changes; };
+    struct Counter {
+        int changes = 0;
+        void Change(TObject*) { ++changes; }
+    } counter;
+    const int& changes = counter.changes;
+    dir.OnChange = toolkit::Bind<&Counter::Change>(&counter);
     dir.SetDirectory(root_);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(dir.Directory(), root_);
@@ -256,9 +269,17 @@ TEST(DriveCombo, ClickComesBeforeTheChange) {
     ASSERT_GE(count, 2) << "needs two drives";
     const char start = drive.Drive();
     EXPECT_TRUE(start >= 'a' && start <= 'z');
-    std::vector<std::string> events;
-    drive.OnClick = [&](TObject*) { events.push_back(std::string("click ") + drive.Drive()); };
-    drive.OnChange = [&](TObject*) { events.push_back(std::string("change ") + drive.Drive()); };
+    struct Recorder {
+        std::vector<std::string> events;
+        void Record(const char* what, TObject* sender) {
+            events.push_back(what + std::string(1, static_cast<toolkit::TDriveComboBox*>(sender)->Drive()));
+        }
+        void Click(TObject* sender) { Record("click ", sender); }
+        void Change(TObject* sender) { Record("change ", sender); }
+    } recorder;
+    std::vector<std::string>& events = recorder.events;
+    drive.OnClick = toolkit::Bind<&Recorder::Click>(&recorder);
+    drive.OnChange = toolkit::Bind<&Recorder::Change>(&recorder);
     // Pick another line, as a user does.
     char picked = 0;
     for (LRESULT i = 0; i < count && picked == 0; ++i) {
