@@ -4,28 +4,26 @@
 #include <memory>
 
 #include "app/main_logic.h"
+#include "runtime/ascii.h"
 #include "runtime/string_list.h"
 
 namespace app {
 
-std::string FormatText(const std::string& format, const std::string& argument) {
+std::string FormatText(const char* format, const std::string& argument) {
     std::string text = format;
     const std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, argument);
     return text;
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // ---- TGaugeShare ----
 
-TGaugeShare::TGaugeShare(const std::vector<std::int32_t>& packedSizes) {
-    for (const std::int32_t size : packedSizes) weights_.push_back(std::max<std::int64_t>(size, 0));
-    for (const std::int64_t w : weights_) total_ += w;
+TGaugeShare::TGaugeShare(const std::vector<std::int32_t>& packedSizes)
+    : weights_(packedSizes.begin(), packedSizes.end()) {
+    for (std::int64_t& w : weights_) {
+        w = std::max<std::int64_t>(w, 0);
+        total_ += w;
+    }
     if (total_ == 0) {
         // Nothing packed at all (empty files only): each entry is one step.
         std::fill(weights_.begin(), weights_.end(), 1);
@@ -139,7 +137,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
         if (fs_.FileExists(target)) {
-            if (UpperAscii(name) == texts::kSiteDatabase) {
+            if (runtime::SameTextAscii(name, texts::kSiteDatabase)) {
                 keep = view_.Ask(texts::kKeepSiteDatabase, TQuestionType::Confirmation);
                 // Asked to end while the question was open: the question went unanswered,
                 // so the existing file stays as it is.
@@ -171,7 +169,12 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
 // ---- the sequence ----
 
 std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir) {
-    return "\"" + WithBackslash(windowsFolder) + texts::kEditor + "\" " + WithBackslash(destDir) + texts::kReadme;
+    std::string line = "\"" + WithBackslash(windowsFolder);
+    line += texts::kEditor;
+    line += "\" ";
+    line += WithBackslash(destDir);
+    line += texts::kReadme;
+    return line;
 }
 
 void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,

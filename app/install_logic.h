@@ -37,10 +37,7 @@ inline constexpr const char* kArchiveResource = "data";
 }  // namespace texts
 
 // The format with its one "%s" replaced by the argument.
-std::string FormatText(const std::string& format, const std::string& argument);
-
-// ASCII letters a to z turned into capitals; nothing else changes.
-std::string UpperAscii(std::string text);
+std::string FormatText(const char* format, const std::string& argument);
 
 // The question dialog's type: its icon and caption.
 enum class TQuestionType { Confirmation, Information };

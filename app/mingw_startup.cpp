@@ -1,7 +1,7 @@
-// Stand-ins for three hooks of the MinGW C run time's start-up, linked into the setup
-// executables only. The library's versions exist for cases this program does not have,
-// and bring along their error reporting (section lookup, printf-style messages to a
-// console that a windowed program lacks) or their bookkeeping: together about 5 KB.
+// Stand-ins for three hooks of the MinGW C run time, linked into the setup executables
+// only. The library's versions exist for cases this program does not have; two of them
+// bring along their error reporting (section lookup, printf-style messages to a console
+// that a windowed program lacks), together about 4 KB, the third its thread bookkeeping.
 #include <windows.h>
 
 #include <cmath>
@@ -24,10 +24,12 @@ extern "C" void _pei386_runtime_relocator(void) {
 // does not have, and returns 0 (the function's own result and errno stand); so does this.
 extern "C" int _matherr(struct _exception*) { return 0; }
 
-// Called by the C run time's thread-local-storage callback as threads start and end. The
-// library's version runs the destructors that threads registered for their thread-local
-// keys and resets the floating-point unit of each new thread for MinGW code. This
-// program runs its code on one thread and registers no such destructors (the thread
-// calls are single_thread.cpp's); threads the system starts in the process run only
-// system code. So there is nothing to do.
-extern "C" WINBOOL __mingw_TLScallback(HANDLE, DWORD, LPVOID) { return TRUE; }
+// The run time's thread-local storage callback, which the loader calls as each thread
+// starts and ends. The library's version resets the floating-point unit of every new
+// thread and, as a thread ends, runs the destructors that ___w64_mingwthr_add_key_dtor
+// registered for its thread-local values, under a lock of its own. This program
+// registers none (single_thread.cpp keeps the run time's thread values in plain
+// variables), and the threads that the system starts in the process never run its
+// code, so there is nothing to do. A program that calls the registration brings the
+// library's module back, callback included.
+extern "C" BOOL __mingw_TLScallback(HANDLE, DWORD, LPVOID) { return TRUE; }

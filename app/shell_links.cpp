@@ -1,24 +1,41 @@
 #include "app/shell_links.h"
 
+#include <iterator>
+
 #include "gradient/errors.h"
 
 namespace app {
 
-std::string EShellOleError::Hex(std::uint32_t value) {
+namespace {
+
+// Appends the value in upper-case hexadecimal digits without leading zeros.
+void AppendHex(std::string& text, std::uint32_t value) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
+    char digits[8];
+    char* first = std::end(digits);
     do {
-        text.insert(text.begin(), kDigits[value & 0xF]);
+        *--first = kDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
+    text.append(first, std::end(digits));
+}
+
+}  // namespace
+
+EShellOleError::EShellOleError(std::int32_t result, std::uint32_t lastError)
+    : Exception(MessageFor(result, lastError)) {}
+
+std::string EShellOleError::MessageFor(std::int32_t result, std::uint32_t lastError) {
+    std::string text = "OLE function call failed. HResult is $";
+    AppendHex(text, static_cast<std::uint32_t>(result));
+    text += ". GetLastError is $";
+    AppendHex(text, lastError);
     return text;
 }
 
 int LastPos(const std::string& substring, const std::string& text) {
-    if (substring.empty() || substring.size() > text.size()) return 0;
-    for (std::size_t start = text.size() - substring.size() + 1; start >= 1; --start)
-        if (text.compare(start - 1, substring.size(), substring) == 0) return static_cast<int>(start);
-    return 0;
+    const std::size_t at = substring.empty() ? std::string::npos : text.rfind(substring);
+    return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
 std::string ReplaceExtension(const std::string& fileName, const std::string& extension) {
@@ -26,7 +43,9 @@ std::string ReplaceExtension(const std::string& fileName, const std::string& ext
     std::string part = separator == std::string::npos ? fileName : fileName.substr(separator + 1);
     const int dot = LastPos(".", part);
     if (dot > 0) part.resize(static_cast<std::size_t>(dot - 1));
-    return part + "." + extension;
+    part += '.';
+    part += extension;
+    return part;
 }
 
 TShellLinks::TShellLinks(IShellLinkPlatform& platform, gradient::RegistryFactory registry)
@@ -57,7 +76,9 @@ std::string TShellLinks::CreateShortcut(const std::string& target, const std::st
     CheckOle(link->QueryPersistFile());
     CheckOle(link->SetPath(target));
     if (!description.empty()) CheckOle(link->SetDescription(description));
-    const std::string path = GetShellFolder(folderName) + "\\" + ReplaceExtension(target, links::kLinkExtension);
+    std::string path = GetShellFolder(folderName);
+    path += '\\';
+    path += ReplaceExtension(target, links::kLinkExtension);
     link->Save(path, true);  // a failure shows in the Load that follows
     return path;
 }
@@ -78,11 +99,12 @@ void TShellLinks::UpdateShortcut(const std::string& shortcutPath, const TShellLi
 }
 
 TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash) {
+    const std::string program = destDirSlash + links::kProgramFile;
     TShellLinkInfo info;
-    info.Path = destDirSlash + links::kProgramFile;
-    info.Description = destDirSlash + links::kProgramFile;
+    info.Path = program;
+    info.Description = program;
     info.WorkingDirectory = destDirSlash;
-    info.IconLocation = destDirSlash + links::kProgramFile;
+    info.IconLocation = program;
     info.IconIndex = 0;
     info.ShowCmd = links::kShowNormal;
     info.Hotkey = 0;
@@ -96,7 +118,7 @@ void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& dest
     // file is named Quillon.lnk and its target exists: the shell answers a target that
     // does not exist, such as the bare name "Quillon", with a result that is not 0.
     const std::string path =
-        shellLinks.CreateShortcut(destDirSlash + links::kShortcutName + ".exe", "", links::kProgramsFolder);
+        shellLinks.CreateShortcut(destDirSlash + links::kShortcutTarget, "", links::kProgramsFolder);
     shellLinks.UpdateShortcut(path, info);
 }
 

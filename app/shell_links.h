@@ -29,7 +29,9 @@ struct TShellLinkInfo {
 namespace links {
 inline constexpr const char* kShellFoldersKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 inline constexpr const char* kProgramsFolder = "Programs";
-inline constexpr const char* kShortcutName = "Quillon";
+// The installed program under the shortcut's own name: the shortcut made to it is
+// Quillon.lnk (see AddStartMenuShortcut).
+inline constexpr const char* kShortcutTarget = "Quillon.exe";
 inline constexpr const char* kProgramFile = "QUILLON.EXE";
 inline constexpr const char* kLinkExtension = "lnk";
 // Resolve without a window: SLR_NO_UI | SLR_ANY_MATCH | SLR_UPDATE.
@@ -42,13 +44,10 @@ inline constexpr std::int32_t kShowNormal = 1;  // SW_SHOWNORMAL
 // A call on the shell link object failed: its result and the thread's last error code.
 class EShellOleError : public runtime::Exception {
 public:
-    EShellOleError(std::int32_t result, std::uint32_t lastError)
-        : Exception("OLE function call failed. HResult is $" + Hex(static_cast<std::uint32_t>(result)) +
-                    ". GetLastError is $" + Hex(lastError)) {}
+    EShellOleError(std::int32_t result, std::uint32_t lastError);
 
 private:
-    // Upper-case hexadecimal digits without leading zeros.
-    static std::string Hex(std::uint32_t value);
+    static std::string MessageFor(std::int32_t result, std::uint32_t lastError);
 };
 
 // The 1-based position where the last occurrence of the substring begins; 0 when it

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codec/errors.h"
+#include "runtime/ascii.h"
 
 namespace codec {
 
@@ -96,9 +97,10 @@ void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList&
     TEntryHeader entry;
     std::string name;
     while (ReadEntryHeader(archive, entry, name)) {
-        // Not make_shared: in a build without type information its control block
-        // brings the C++ library's shared-pointer support (a pool of locks) along.
-        std::shared_ptr<TPackedFileInfo> info(std::make_unique<TPackedFileInfo>());
+        // Handed to the list, which shares it from then on. Not make_shared: without
+        // type information (the setup's build) its counted block compares deleter types
+        // through the library's shared-pointer module, which would come along whole.
+        auto info = std::make_unique<TPackedFileInfo>();
         info->DateTime = entry.DateTime;
         info->Attributes = entry.Attributes;
         info->ExpandedSize = entry.ExpandedSize;
@@ -116,14 +118,8 @@ void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList&
 }
 
 bool NameInList(const runtime::TStringList& list, const std::string& name) {
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::int32_t i = 0; i < list.Count(); ++i) {
-        const std::string& s = list[i];
-        if (s.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < s.size() && same; ++k) same = fold(s[k]) == fold(name[k]);
-        if (same) return true;
-    }
+    for (std::int32_t i = 0; i < list.Count(); ++i)
+        if (runtime::SameTextAscii(list[i], name)) return true;
     return false;
 }
 

@@ -9,10 +9,13 @@
 // start (see ExpandEntries), which changes no result.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codec/archive_format.h"
 #include "codec/codec_io.h"
@@ -95,8 +98,27 @@ public:
 
 private:
     // Where each entry of an archive in read-only memory starts, learned once so that
-    // expanding entries one at a time does not walk all earlier entries every time.
-    struct TEntryIndex;
+    // expanding entries one at a time does not walk all earlier entries every time: the
+    // chain of entries that a walk skipping every entry passes, from the first entry up
+    // to the one where such a walk ends.
+    struct TEntryIndex {
+        // The archive it belongs to. The bytes of a TReadOnlyMemoryStream do not change
+        // while it exists; address, size and header together tell one archive from another.
+        const std::uint8_t* data = nullptr;
+        std::int32_t size = 0;
+        std::array<std::uint8_t, kArchiveHeaderSize> header{};
+
+        std::vector<std::int32_t> position;  // where entry j's header starts
+        std::vector<std::int32_t> total;     // the running total when entry j's header has been read
+        // The entry at which a walk that selects nothing ends: the first whose running
+        // total has reached TotalSize, or the last one (a negative packed size), or, when
+        // the stream ends first, the index one past the entries (position[last] is where
+        // the failing read starts).
+        std::size_t last = 0;
+        // Entries before `last` by name, ASCII letters folded to upper case: sorted, so
+        // that the entries of one name lie together, in archive order.
+        std::vector<std::pair<std::string, std::size_t>> byName;
+    };
     enum class TEntryStep { Next, Stop };
     const TEntryIndex* IndexFor(runtime::TStream& archive, const TArchiveHeader& header);
     TEntryStep ExpandNextEntry(runtime::TStream& archive, runtime::TStringList* selection, const TArchiveHeader& header,
@@ -105,7 +127,7 @@ private:
     runtime::IFileSystem& fs_;
     runtime::IResourceSource& resources_;
     std::string targetPath_;
-    std::shared_ptr<TEntryIndex> entryIndex_;
+    std::unique_ptr<TEntryIndex> entryIndex_;
 };
 
 // True when a string of the list equals the name, ASCII letters compared without case.

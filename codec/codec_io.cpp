@@ -32,10 +32,11 @@ std::uint32_t SumOf(const std::uint8_t* from, const std::uint8_t* to) {
 
 }  // namespace
 
-TCodecIo::TCodecIo(runtime::TStream& in, runtime::TStream& out, std::int32_t sourceSize, TShowProgressEvent progress)
+TCodecIo::TCodecIo(runtime::TStream& in, runtime::TStream& out, std::int32_t sourceSize,
+                   const TShowProgressEvent& progress)
     : in_(in),
       out_(out),
-      progress_(std::move(progress)),
+      progress_(progress),
       inBuffer_(std::make_unique<std::uint8_t[]>(kCodecBufferSize + kInSlack)),
       outBuffer_(std::make_unique<std::uint8_t[]>(kCodecBufferSize)),
       inRemaining_(sourceSize) {

@@ -46,7 +46,7 @@ inline constexpr std::size_t kInSlack = 8;
 class TCodecIo {
 public:
     // sourceSize: the most bytes that may be read from `in`, counted from its position now.
-    TCodecIo(runtime::TStream& in, runtime::TStream& out, std::int32_t sourceSize, TShowProgressEvent progress);
+    TCodecIo(runtime::TStream& in, runtime::TStream& out, std::int32_t sourceSize, const TShowProgressEvent& progress);
     TCodecIo(const TCodecIo&) = delete;
     TCodecIo& operator=(const TCodecIo&) = delete;
 

@@ -34,13 +34,13 @@ public:
 
 class EInsufficientDiskSpace : public runtime::Exception {
 public:
-    explicit EInsufficientDiskSpace(const std::string& path) : Exception("Not enough disk space to expand " + path) {}
+    explicit EInsufficientDiskSpace(const std::string& path) : Exception("Not enough disk space to expand ", path, "") {}
 };
 
 // A library module named to OpenArchiveResource could not be loaded.
 class ELibraryNotLoaded : public runtime::Exception {
 public:
-    explicit ELibraryNotLoaded(const std::string& library) : Exception("Could not load " + library + " DLL") {}
+    explicit ELibraryNotLoaded(const std::string& library) : Exception("Could not load ", library, " DLL") {}
 };
 
 }  // namespace codec

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <unordered_map>
 #include <vector>
 
 #include "codec/archive_codec.h"
 #include "codec/errors.h"
+#include "runtime/ascii.h"
 
 namespace codec {
 
@@ -27,11 +27,8 @@ void SkipPacked(runtime::TStream& archive, std::int32_t compressedSize) {
 }  // namespace
 
 std::int64_t TArchiveCodec::FreeSpaceFor(const std::string& path) {
-    std::string upper = path;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     int drive = 0;
-    if (upper.size() >= 2 && upper[1] == ':') drive = upper[0] - 64;
+    if (path.size() >= 2 && path[1] == ':') drive = runtime::UpperAscii(path[0]) - 64;
     std::int64_t result = fs_.DiskFree(drive);
     if (fs_.FileExists(path)) {
         auto existing = fs_.OpenFileStream(path, runtime::FileAccess::ReadWrite, runtime::FileShare::Read);
@@ -52,34 +49,7 @@ void TArchiveCodec::ForceDirs(const std::string& folder) {
     if (!fs_.MakeDir(dir)) throw runtime::EInOutError(fs_.LastError());
 }
 
-// The entry index of one archive: the chain of entries that a walk skipping every
-// entry passes, from the first entry up to the one where such a walk ends.
-struct TArchiveCodec::TEntryIndex {
-    // The archive it belongs to. The bytes of a TReadOnlyMemoryStream do not change
-    // while it exists; address, size and header together tell one archive from another.
-    const std::uint8_t* data = nullptr;
-    std::int32_t size = 0;
-    std::array<std::uint8_t, kArchiveHeaderSize> header{};
-
-    std::vector<std::int32_t> position;  // where entry j's header starts
-    std::vector<std::int32_t> total;     // the running total when entry j's header has been read
-    // The entry at which a walk that selects nothing ends: the first whose running
-    // total has reached TotalSize, or the last one (a negative packed size), or, when
-    // the stream ends first, the index one past the entries (position[last] is where
-    // the failing read starts).
-    std::size_t last = 0;
-    // Entries before `last` by name, ASCII letters folded to upper case.
-    std::unordered_map<std::string, std::vector<std::size_t>> byName;
-};
-
 namespace {
-
-std::string FoldedName(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return folded;
-}
 
 // Selections of more names than this are walked entry by entry.
 constexpr std::int32_t kMostIndexedNames = 64;
@@ -96,8 +66,7 @@ const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& arch
     }
     // Learn the chain with a stream of its own over the same bytes, exactly as the
     // walk below reads and skips.
-    // Not make_shared, for the reason given in ScanArchive.
-    std::shared_ptr<TEntryIndex> index(std::make_unique<TEntryIndex>());
+    auto index = std::make_unique<TEntryIndex>();
     index->data = data;
     index->size = size;
     std::copy(data, data + kArchiveHeaderSize, index->header.begin());
@@ -119,10 +88,11 @@ const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& arch
             index->last = j;
             break;
         }
-        index->byName[FoldedName(name)].push_back(j);
+        index->byName.emplace_back(runtime::UpperAscii(name), j);
         total = AddWrapping(total, entry.ExpandedSize);
         SkipPacked(probe, entry.CompressedSize);
     }
+    std::sort(index->byName.begin(), index->byName.end());
     entryIndex_ = std::move(index);
     return entryIndex_.get();
 }
@@ -139,14 +109,17 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
         while (ExpandNextEntry(archive, selection, header, methodId, total, written) == TEntryStep::Next) {
         }
     } else {
-        // The entries the selection names, in archive order.
-        std::vector<std::size_t> named;
-        for (std::int32_t i = 0; i < selection->Count(); ++i) {
-            const auto found = index->byName.find(FoldedName((*selection)[i]));
-            if (found != index->byName.end()) named.insert(named.end(), found->second.begin(), found->second.end());
-        }
-        std::sort(named.begin(), named.end());
-        auto nextNamed = named.begin();
+        // The first entry from `from` on that the selection names; the last entry when
+        // none before it is named.
+        const auto nextNamed = [index, selection](std::size_t from) {
+            std::size_t next = index->last;
+            for (std::int32_t i = 0; i < selection->Count(); ++i) {
+                const std::pair<std::string, std::size_t> key(runtime::UpperAscii((*selection)[i]), from);
+                const auto at = std::lower_bound(index->byName.begin(), index->byName.end(), key);
+                if (at != index->byName.end() && at->first == key.first) next = std::min(next, at->second);
+            }
+            return next;
+        };
         // While on the chain, the stream stands at entry j's header with the total of
         // the walk there; every entry before the next named one (or the last) is one the
         // walk would skip, so the walk can go on from there at once.
@@ -154,8 +127,7 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
         std::size_t j = 0;
         for (;;) {
             if (onChain) {
-                while (nextNamed != named.end() && *nextNamed < j) ++nextNamed;
-                const std::size_t target = nextNamed != named.end() ? std::min(*nextNamed, index->last) : index->last;
+                const std::size_t target = nextNamed(j);
                 if (target > j) {
                     j = target;
                     archive.SetPosition(index->position[j]);
@@ -169,7 +141,7 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
             }
         }
     }
-    if (selection != nullptr) selection->AssignStrings(written);
+    if (selection != nullptr) *selection = std::move(written);
 }
 
 // One step of the walk: reads the entry header where the stream stands and skips or

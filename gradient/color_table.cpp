@@ -1,31 +1,10 @@
 #include "gradient/color_table.h"
 
-#include <climits>
 #include <cstdint>
 
 #include "gradient/errors.h"
 
 namespace gradient {
-
-int StrToInt(const std::string& text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size()) throw EConvertError(text);
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') throw EConvertError(text);
-        value = value * 10 + (c - '0');
-        if (value > static_cast<std::int64_t>(INT_MAX) + 1) throw EConvertError(text);
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX || value < INT_MIN) throw EConvertError(text);
-    return static_cast<int>(value);
-}
 
 const char* SchemeValueName(TColor color) {
     static constexpr const char* kNames[] = {
@@ -45,15 +24,18 @@ std::string ReadSchemeColor(const RegistryFactory& registry, const std::string& 
 }
 
 TRGBParts ParseRGBText(const std::string& text) {
-    std::size_t position = 0;  // 1-based position of the last character taken
+    std::size_t position = 0;
+    // The number from the position up to the next blank or the end (an empty one is 0);
+    // the blank is taken too. Every character of a number is a decimal digit.
     const auto nextNumber = [&] {
         int value = 0;
-        for (;;) {
-            ++position;
-            const std::string piece = position <= text.size() ? text.substr(position - 1, 1) : std::string();
-            if (piece.empty() || piece == " ") return value;
-            value = value * 10 + StrToInt(piece);
+        for (; position < text.size() && text[position] != ' '; ++position) {
+            const char c = text[position];
+            if (c < '0' || c > '9') throw EConvertError(std::string(1, c));
+            value = value * 10 + (c - '0');
         }
+        if (position < text.size()) ++position;
+        return value;
     };
     TRGBParts parts;
     parts.red = nextNumber();
@@ -73,8 +55,8 @@ TRGBParts GetColorParts(TColor color, const RegistryFactory& registry) {
 namespace {
 
 // The nearest integer to (a - b) * 10000 / 255; the quotient is never halfway.
-std::int64_t RoundedStep(int a, int b) {
-    const std::int64_t n = static_cast<std::int64_t>(a - b) * 10000;
+int RoundedStep(int a, int b) {
+    const int n = (a - b) * 10000;
     return n >= 0 ? (2 * n + 255) / 510 : -((-2 * n + 255) / 510);
 }
 
@@ -89,13 +71,14 @@ TColorTable MakeColorTable(TColor colorStart, TColor colorEnd, bool swap, const 
     const std::uint32_t first = swap ? end : start;
     const std::uint32_t last = swap ? start : end;
 
-    std::int64_t step[3];
-    std::int64_t accumulator[3];
+    // Parts of 0 to 255 scaled by 10000, and steps of at most that: all within an int.
+    int step[3];
+    int accumulator[3];
     for (int c = 0; c < 3; ++c) {
         const int a = static_cast<int>(first >> (8 * c) & 0xFF);
         const int b = static_cast<int>(last >> (8 * c) & 0xFF);
         step[c] = RoundedStep(a, b);
-        accumulator[c] = static_cast<std::int64_t>(a) * 10000;
+        accumulator[c] = a * 10000;
     }
 
     TColorTable table{};

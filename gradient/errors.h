@@ -1,5 +1,5 @@
-// Errors of the run-time routines that the window background relies on: the
-// text-to-integer conversion and the registry wrapper. Each class owns its text.
+// Errors of the routines that the window background relies on: the numbers of the
+// colour scheme and the registry wrapper. Each class owns its text.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace gradient {
 // A text that should hold a decimal integer holds something else.
 class EConvertError : public runtime::Exception {
 public:
-    explicit EConvertError(const std::string& text) : Exception("'" + text + "' is not a valid integer value") {}
+    explicit EConvertError(const std::string& text) : Exception("'", text, "' is not a valid integer value") {}
 };
 
 // A registry operation failed. The wrapper's own failure is a value of the wrong
@@ -19,21 +19,18 @@ public:
 class ERegistryException : public runtime::Exception {
 public:
     static ERegistryException InvalidDataType(const std::string& name) {
-        return ERegistryException("Invalid data type for '" + name + "'");
+        return ERegistryException("Invalid data type for '", name, "'");
     }
     static ERegistryException KeyNotFound(const std::string& key) {
-        return ERegistryException("Folder key \"" + key + "\" not found");
+        return ERegistryException("Folder key \"", key, "\" not found");
     }
     static ERegistryException ItemNotFound(const std::string& name) {
-        return ERegistryException("\"" + name + "\" item not found in registry");
+        return ERegistryException("\"", name, "\" item not found in registry");
     }
 
 private:
-    explicit ERegistryException(std::string message) : Exception(std::move(message)) {}
+    ERegistryException(const char* before, const std::string& value, const char* after)
+        : Exception(before, value, after) {}
 };
-
-// The run time's text-to-integer conversion for one decimal number: digits only,
-// an optional sign, no blanks; anything else raises EConvertError naming the text.
-int StrToInt(const std::string& text);
 
 }  // namespace gradient

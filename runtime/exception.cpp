@@ -2,6 +2,14 @@
 
 namespace runtime {
 
+Exception::Exception(const char* message) : message_(message) {}
+
+Exception::Exception(const char* before, const std::string& value, const char* after)
+    : message_(before) {
+    message_ += value;
+    message_ += after;
+}
+
 std::string EInOutError::MessageFor(std::uint32_t code) {
     switch (code) {
     case 2: return "File not found";

@@ -13,6 +13,9 @@ namespace runtime {
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
+    explicit Exception(const char* message);
+    // A message that names a value: the text before it, the value, the text after it.
+    Exception(const char* before, const std::string& value, const char* after);
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
@@ -35,19 +38,19 @@ public:
 // A file could not be created.
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const std::string& path) : Exception("Cannot create file \"" + path + "\"") {}
+    explicit EFCreateError(const std::string& path) : Exception("Cannot create file \"", path, "\"") {}
 };
 
 // A file could not be opened.
 class EFOpenError : public Exception {
 public:
-    explicit EFOpenError(const std::string& path) : Exception("Cannot open file \"" + path + "\"") {}
+    explicit EFOpenError(const std::string& path) : Exception("Cannot open file \"", path, "\"") {}
 };
 
 // A resource of the expected type and name is not in the module.
 class EResNotFound : public Exception {
 public:
-    explicit EResNotFound(const std::string& name) : Exception("Resource " + name + " not found") {}
+    explicit EResNotFound(const std::string& name) : Exception("Resource ", name, " not found") {}
 };
 
 // A platform file operation failed; the code is the platform's error number

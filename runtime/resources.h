@@ -27,7 +27,7 @@ public:
     // Finds the resource of that type and name (letter case ignored) in the library
     // module of that file name, or in the program's own module when it is empty.
     // A named library is only ever read, never run.
-    virtual ResourceResult Open(const std::string& type, const std::string& name, const std::string& library) = 0;
+    virtual ResourceResult Open(const char* type, const std::string& name, const std::string& library) = 0;
 };
 
 // The resources of the running program's modules (on a platform without module

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/ascii.h"
+
 namespace runtime {
 
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string ParentKey(const std::string& key) {
     const auto slash = key.find_last_of('\\');
@@ -92,7 +92,7 @@ TMemoryFileSystem::TMemoryFileSystem() { AddDrive('C', std::int64_t{1} << 30); }
 
 std::string TMemoryFileSystem::Key(const std::string& path) const {
     std::string p;
-    for (char c : path) p.push_back(c == '/' ? '\\' : Upper(c));
+    for (char c : path) p.push_back(c == '/' ? '\\' : UpperAscii(c));
     std::string absolute;
     if (p.size() >= 2 && p[1] == ':') {
         absolute = p.substr(0, 2) + "\\" + p.substr(2);  // "C:" and "C:x" are taken from the root
@@ -122,12 +122,12 @@ std::string TMemoryFileSystem::Key(const std::string& path) const {
 }
 
 void TMemoryFileSystem::AddDrive(char letter, std::int64_t freeBytes) {
-    free_[Upper(letter)] = freeBytes;
-    folders_.insert(std::string(1, Upper(letter)) + ":");
+    free_[UpperAscii(letter)] = freeBytes;
+    folders_.insert(std::string(1, UpperAscii(letter)) + ":");
 }
 
-void TMemoryFileSystem::SetFreeSpace(char letter, std::int64_t freeBytes) { free_[Upper(letter)] = freeBytes; }
-void TMemoryFileSystem::SetCurrentDrive(char letter) { currentDrive_ = Upper(letter); }
+void TMemoryFileSystem::SetFreeSpace(char letter, std::int64_t freeBytes) { free_[UpperAscii(letter)] = freeBytes; }
+void TMemoryFileSystem::SetCurrentDrive(char letter) { currentDrive_ = UpperAscii(letter); }
 
 void TMemoryFileSystem::AddFolder(const std::string& path) {
     std::string key = Key(path);

@@ -1,34 +1,24 @@
 #include "runtime/memory/memory_resources.h"
 
-#include <algorithm>
+#include "runtime/ascii.h"
 
 namespace runtime {
 
-namespace {
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-    return s;
-}
-
-}  // namespace
-
-void TMemoryResources::AddLibrary(const std::string& library) { libraries_.insert(Upper(library)); }
+void TMemoryResources::AddLibrary(const std::string& library) { libraries_.insert(UpperAscii(library)); }
 
 void TMemoryResources::AddResource(const std::string& library, const std::string& type, const std::string& name,
                                    std::vector<std::uint8_t> bytes) {
     if (!library.empty()) AddLibrary(library);
-    resources_[{Upper(library), Upper(type), Upper(name)}] = std::move(bytes);
+    resources_[{UpperAscii(library), UpperAscii(type), UpperAscii(name)}] = std::move(bytes);
 }
 
-ResourceResult TMemoryResources::Open(const std::string& type, const std::string& name, const std::string& library) {
+ResourceResult TMemoryResources::Open(const char* type, const std::string& name, const std::string& library) {
     ResourceResult result;
-    if (!library.empty() && libraries_.count(Upper(library)) == 0) {
+    if (!library.empty() && libraries_.count(UpperAscii(library)) == 0) {
         result.status = ResourceStatus::LibraryNotLoaded;
         return result;
     }
-    const auto it = resources_.find({Upper(library), Upper(type), Upper(name)});
+    const auto it = resources_.find({UpperAscii(library), UpperAscii(type), UpperAscii(name)});
     if (it == resources_.end()) return result;
     result.status = ResourceStatus::Ok;
     result.stream = std::make_unique<TReadOnlyMemoryStream>(it->second.data(), static_cast<std::int32_t>(it->second.size()));

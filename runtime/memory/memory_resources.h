@@ -18,7 +18,7 @@ public:
     void AddLibrary(const std::string& library);
     void AddResource(const std::string& library, const std::string& type, const std::string& name,
                      std::vector<std::uint8_t> bytes);
-    ResourceResult Open(const std::string& type, const std::string& name, const std::string& library) override;
+    ResourceResult Open(const char* type, const std::string& name, const std::string& library) override;
 
 private:
     std::set<std::string> libraries_;

@@ -7,7 +7,7 @@ namespace {
 // A POSIX program has no module resources.
 class NoResources : public IResourceSource {
 public:
-    ResourceResult Open(const std::string&, const std::string&, const std::string& library) override {
+    ResourceResult Open(const char*, const std::string&, const std::string& library) override {
         ResourceResult result;
         result.status = library.empty() ? ResourceStatus::NotFound : ResourceStatus::LibraryNotLoaded;
         return result;

@@ -21,7 +21,7 @@ private:
 
 class Win32Resources : public IResourceSource {
 public:
-    ResourceResult Open(const std::string& type, const std::string& name, const std::string& library) override {
+    ResourceResult Open(const char* type, const std::string& name, const std::string& library) override {
         ResourceResult result;
         win32::ModuleHandle loaded;
         HMODULE module = nullptr;
@@ -34,7 +34,7 @@ public:
             }
             module = loaded.Get();
         }
-        HRSRC info = ::FindResourceA(module, name.c_str(), type.c_str());
+        HRSRC info = ::FindResourceA(module, name.c_str(), type);
         if (info == nullptr) return result;
         HGLOBAL block = ::LoadResource(module, info);
         const void* data = block != nullptr ? ::LockResource(block) : nullptr;

@@ -1,7 +1,7 @@
+// The time services on POSIX systems (win32/win32_clock.cpp has Windows' own).
 #include "runtime/clock.h"
 
 #include <chrono>
-#include <thread>
 
 namespace runtime {
 
@@ -10,10 +10,7 @@ std::uint32_t TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void YieldTimeSlice() {
-#ifdef _WIN32
-    std::this_thread::yield();
-#endif
-}
+// The console tool is the only program that runs the codec here (see clock.h).
+void YieldTimeSlice() {}
 
 }  // namespace runtime

@@ -1,0 +1,27 @@
+// Letter case the way the archive's names and the setup's file names compare: ASCII
+// letters a to z are the capitals A to Z, every other byte stands for itself (whatever
+// the code page makes of it).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string UpperAscii(const std::string& text) {
+    std::string upper = text;
+    for (char& c : upper) c = UpperAscii(c);
+    return upper;
+}
+
+// The two texts are equal once their ASCII letters are capitals.
+inline bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+
+}  // namespace runtime
