@@ -1,7 +1,8 @@
-// Stand-ins for three hooks of the MinGW C run time, linked into the setup executables
+// Stand-ins for four hooks of the MinGW C run time, linked into the setup executables
 // only. The library's versions exist for cases this program does not have; two of them
 // bring along their error reporting (section lookup, printf-style messages to a console
-// that a windowed program lacks), together about 4 KB, the third its thread bookkeeping.
+// that a windowed program lacks), together about 4 KB, the others their thread
+// bookkeeping and the C signal machinery.
 #include <windows.h>
 
 #include <cmath>
@@ -33,3 +34,16 @@ extern "C" int _matherr(struct _exception*) { return 0; }
 // code, so there is nothing to do. A program that calls the registration brings the
 // library's module back, callback included.
 extern "C" BOOL __mingw_TLScallback(HANDLE, DWORD, LPVOID) { return TRUE; }
+
+// The filter for exceptions that nothing handles (access violations and the like), which
+// the start-up code installs, keeping the filter it replaced here. The library's version
+// first offers the exception to the handler that the program set with signal() for the
+// matching C signal. This program sets none, so each exception goes, as it would there,
+// to the filter that was in place before, or on to the system.
+extern "C" {
+LPTOP_LEVEL_EXCEPTION_FILTER __mingw_oldexcpt_handler = nullptr;
+}
+
+extern "C" LONG CALLBACK _gnu_exception_handler(EXCEPTION_POINTERS* exception) {
+    return __mingw_oldexcpt_handler != nullptr ? __mingw_oldexcpt_handler(exception) : EXCEPTION_CONTINUE_SEARCH;
+}

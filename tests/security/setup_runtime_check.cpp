@@ -1,7 +1,10 @@
 // The setup's run-time stand-ins (app/single_thread.cpp, app/mingw_startup.cpp), linked
 // as in the setup executables: exceptions are thrown, unwound and caught as with the
-// library's versions, local statics are made once, and the clock runs. A console program: each case prints its verdict; the exit code is the
-// number of cases that failed.
+// library's versions, local statics are made once, the clock runs and faults reach the
+// unhandled-exception filters. A console program: each case prints its verdict; the exit
+// code is the number of cases that failed.
+#include <windows.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -142,6 +145,27 @@ bool TheClocksRun() {
            std::chrono::steady_clock::now() >= steady && runtime::TickCount() - ticks < 60000;
 }
 
+// The start-up code keeps the unhandled-exception filter it replaced here
+// (app/mingw_startup.cpp).
+extern "C" LPTOP_LEVEL_EXCEPTION_FILTER __mingw_oldexcpt_handler;
+
+int filtered = 0;
+LONG CALLBACK CountingFilter(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode != 0xE0000001u) return EXCEPTION_CONTINUE_SEARCH;
+    ++filtered;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// A fault that nothing handles goes to the filter that was in place before the start-up
+// code's own, which here lets the program go on.
+bool UnhandledFaultsReachTheEarlierFilter() {
+    const LPTOP_LEVEL_EXCEPTION_FILTER kept = __mingw_oldexcpt_handler;
+    __mingw_oldexcpt_handler = CountingFilter;
+    ::RaiseException(0xE0000001u, 0, 0, nullptr);
+    __mingw_oldexcpt_handler = kept;
+    return filtered == 1;
+}
+
 struct TCase {
     const char* name;
     bool (*run)();
@@ -156,6 +180,7 @@ const TCase kCases[] = {
     {"many throws in a row", ManyThrowsInARow},
     {"local statics are made once", LocalStaticsAreMadeOnce},
     {"the clocks run", TheClocksRun},
+    {"unhandled faults reach the earlier filter", UnhandledFaultsReachTheEarlierFilter},
 };
 
 }  // namespace
