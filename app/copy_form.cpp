@@ -10,10 +10,10 @@ namespace app {
 
 TfrmCopy* frmCopy = nullptr;
 
-bool AskYesNo(const std::string& text, TQuestionType type) {
+bool AskYesNo(const char* text, TQuestionType type) {
     const auto dialogType =
         type == TQuestionType::Information ? toolkit::TMsgDlgType::mtInformation : toolkit::TMsgDlgType::mtConfirmation;
-    return toolkit::MessageDlg(text.c_str(), dialogType, toolkit::TMsgDlgButtons::mbYesNo) == toolkit::mrYes;
+    return toolkit::MessageDlg(text, dialogType, toolkit::TMsgDlgButtons::mbYesNo) == toolkit::mrYes;
 }
 
 namespace {
@@ -36,7 +36,7 @@ constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, gradient
 TfrmCopy::TfrmCopy()
     : TForm(kOptions),
       Codec1(runtime::PlatformFileSystem(), runtime::PlatformResources()),
-      extraction_(Codec1, runtime::PlatformFileSystem(), *this) {
+      extraction_(Codec1, runtime::PlatformFileSystem(), view_) {
     Place(Panel3, layout::Panel3);
     Panel3.bevelOuter = toolkit::TBevelCut::bvRaised;
     Panel3.bevelInner = toolkit::TBevelCut::bvRaised;
@@ -57,7 +57,7 @@ TfrmCopy::TfrmCopy()
     Codec1.MakeDirectories = true;
     Codec1.ExceptionOnFileError = false;
     Codec1.Key = 0;
-    Codec1.OnShowProgress = [this](std::int32_t& p) { Codec1ShowProgress(p); };
+    Codec1.OnShowProgress = runtime::Bind<&TfrmCopy::Codec1ShowProgress>(this);
     btnCopyCancel.OnClick = toolkit::Bind<&TfrmCopy::btnCopyCancelClick>(this);
 }
 
@@ -68,14 +68,14 @@ void TfrmCopy::Codec1ShowProgress(std::int32_t& PercentageDone) { extraction_.Sh
 // Not modal and not the main window: closing only hides the dialog; the extraction goes on.
 void TfrmCopy::btnCopyCancelClick(toolkit::TObject*) { Close(); }
 
-void TfrmCopy::ShowEntryText(const std::string& text) { Label1.SetCaption(text.c_str()); }
+void TfrmCopy::TView::ShowEntryText(const std::string& text) { form_.Label1.SetCaption(text.c_str()); }
 
-void TfrmCopy::ShowProgress(int value) { Gauge1.SetProgress(value); }
+void TfrmCopy::TView::ShowProgress(int value) { form_.Gauge1.SetProgress(value); }
 
-bool TfrmCopy::Ask(const std::string& text, TQuestionType type) { return AskYesNo(text, type); }
+bool TfrmCopy::TView::Ask(const char* text, TQuestionType type) { return AskYesNo(text, type); }
 
-void TfrmCopy::ProcessMessages() { toolkit::Application.ProcessMessages(); }
+void TfrmCopy::TView::ProcessMessages() { toolkit::Application.ProcessMessages(); }
 
-bool TfrmCopy::QuitRequested() { return toolkit::Application.Terminated(); }
+bool TfrmCopy::TView::QuitRequested() { return toolkit::Application.Terminated(); }
 
 }  // namespace app

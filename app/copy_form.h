@@ -23,7 +23,7 @@ inline constexpr TDesignRect CopyLabel2{92, 12, 107, 16};
 inline constexpr TDesignRect btnCopyCancel{100, 108, 89, 29};
 }  // namespace layout
 
-class TfrmCopy : public toolkit::TForm, private IExtractionView {
+class TfrmCopy : public toolkit::TForm {
 public:
     TfrmCopy();
 
@@ -41,13 +41,21 @@ public:
     void btnCopyCancelClick(toolkit::TObject* sender);
 
 private:
-    // IExtractionView
-    void ShowEntryText(const std::string& text) override;
-    void ShowProgress(int value) override;
-    bool Ask(const std::string& text, TQuestionType type) override;
-    void ProcessMessages() override;
-    bool QuitRequested() override;
+    // What the extraction shows and asks, on this dialog.
+    class TView final : public IExtractionView {
+    public:
+        explicit TView(TfrmCopy& form) : form_(form) {}
+        void ShowEntryText(const std::string& text) override;
+        void ShowProgress(int value) override;
+        bool Ask(const char* text, TQuestionType type) override;
+        void ProcessMessages() override;
+        bool QuitRequested() override;
 
+    private:
+        TfrmCopy& form_;
+    };
+
+    TView view_{*this};
     TExtraction extraction_;
 };
 
@@ -55,6 +63,6 @@ private:
 extern TfrmCopy* frmCopy;
 
 // A question dialog of that type with the buttons Yes and No; true only for Yes.
-bool AskYesNo(const std::string& text, TQuestionType type);
+bool AskYesNo(const char* text, TQuestionType type);
 
 }  // namespace app

@@ -19,12 +19,12 @@ namespace app {
 namespace {
 
 // The sequence's steps on the real windows and the system.
-class TWindowSteps : public ISetupSteps {
+class TWindowSteps final : public ISetupSteps {
 public:
     explicit TWindowSteps(TfrmMain& form) : form_(form) {}
 
-    bool Ask(const std::string& text, TQuestionType type) override { return AskYesNo(text, type); }
-    void ShowMessage(const std::string& text) override { toolkit::ShowMessage(text.c_str()); }
+    bool Ask(const char* text, TQuestionType type) override { return AskYesNo(text, type); }
+    void ShowMessage(const char* text) override { toolkit::ShowMessage(text); }
     void HideDestinationPanel() override { form_.PathPanel.Hide(); }
     void CreateProgressDialog() override {
         toolkit::Application.CreateForm(frmCopy);

@@ -88,7 +88,8 @@ void MakeBackupFolders(runtime::IFileSystem& fs, const std::string& backupFolder
 
 void TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& name,
                          bool keep) {
-    const std::string backupTarget = WithBackslash(backupFolder) + name;
+    std::string backupTarget = WithBackslash(backupFolder);
+    backupTarget += name;
     MakeBackupFolders(fs_, backupFolder, backupTarget);
     if (keep) {
         fs_.CopyFileTo(target, backupTarget, false);
@@ -133,7 +134,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         const std::string target = destDirSlash + name;
         bool keep = false;
         gauge_->BeginEntry(static_cast<std::size_t>(i));
-        view_.ShowEntryText(texts::kExtracting + name);
+        std::string entryText = texts::kExtracting;
+        entryText += name;
+        view_.ShowEntryText(entryText);
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
         if (fs_.FileExists(target)) {
@@ -181,7 +184,7 @@ void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& 
                      std::string& destDir, bool& backupWanted) {
     destDir = typedDestination;
     if (!fileSystem.DirectoryExists(destDir)) {
-        if (!steps.Ask(FormatText(texts::kCreateFolderQuestion, destDir), TQuestionType::Confirmation)) return;
+        if (!steps.Ask(FormatText(texts::kCreateFolderQuestion, destDir).c_str(), TQuestionType::Confirmation)) return;
         // One level only; when the parents are missing too this fails, and the folders
         // are made as the first file is written.
         fileSystem.MakeDir(destDir);

@@ -75,17 +75,20 @@ public:
     IExtractionView() = default;
     IExtractionView(const IExtractionView&) = delete;
     IExtractionView& operator=(const IExtractionView&) = delete;
-    virtual ~IExtractionView() = default;
 
     // Shows the line naming the entry being installed.
     virtual void ShowEntryText(const std::string& text) = 0;
     virtual void ShowProgress(int value) = 0;
     // A Yes/No question; true only for Yes.
-    virtual bool Ask(const std::string& text, TQuestionType type) = 0;
+    virtual bool Ask(const char* text, TQuestionType type) = 0;
     // Lets the toolkit serve every pending message (repaints, Cancel, the main window).
     virtual void ProcessMessages() = 0;
     // The program has been asked to end (the main window was closed meanwhile).
     virtual bool QuitRequested() = 0;
+
+protected:
+    // Never destroyed through the interface: its owner holds the implementation itself.
+    ~IExtractionView() = default;
 };
 
 // The extraction loop of the progress dialog: opens the archive resource, lists it and
@@ -123,12 +126,11 @@ public:
     ISetupSteps() = default;
     ISetupSteps(const ISetupSteps&) = delete;
     ISetupSteps& operator=(const ISetupSteps&) = delete;
-    virtual ~ISetupSteps() = default;
 
     // A Yes/No question; true only for Yes.
-    virtual bool Ask(const std::string& text, TQuestionType type) = 0;
+    virtual bool Ask(const char* text, TQuestionType type) = 0;
     // A plain message with an OK button.
-    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void ShowMessage(const char* text) = 0;
     virtual void HideDestinationPanel() = 0;
     // Creates the progress dialog and shows it.
     virtual void CreateProgressDialog() = 0;
@@ -142,6 +144,10 @@ public:
     // Asks the application to end (a quit request to the message loop).
     virtual void Terminate() = 0;
     virtual bool QuitRequested() = 0;
+
+protected:
+    // Never destroyed through the interface: its owner holds the implementation itself.
+    ~ISetupSteps() = default;
 };
 
 // The installation sequence of the destination panel's Continue. destDir and

@@ -131,7 +131,8 @@ std::string TfrmMain::WithBackslash(const std::string& path) { return app::WithB
 bool TfrmMain::DriveAccessible(char letter) {
     const std::string root{letter, ':', '\\'};
     if (runtime::PlatformFileSystem().DirectoryExists(root)) return true;
-    const std::string message = texts::kUnableToAccess + root;
+    std::string message = texts::kUnableToAccess;
+    message += root;
     toolkit::MessageDlg(message.c_str(), toolkit::TMsgDlgType::mtError, toolkit::TMsgDlgButtons::mbOK);
     return false;
 }
@@ -145,7 +146,9 @@ void TfrmMain::btnContinueClick(TObject*) {
 void TfrmMain::btnCancelClick(TObject*) { Close(); }
 
 void TfrmMain::dirChange(TObject*) {
-    txtDestPath.SetText((WithBackslash(dir.Directory()) + texts::kProductFolder).c_str());
+    std::string path = WithBackslash(dir.Directory());
+    path += texts::kProductFolder;
+    txtDestPath.SetText(path.c_str());
 }
 
 void TfrmMain::driveClick(TObject*) { LastDrive = drive.Drive(); }

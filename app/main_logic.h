@@ -68,10 +68,11 @@ inline std::string WithBackslash(const std::string& path) {
 }
 
 // A to Z turned into a to z; nothing else changes.
-inline std::string LowerAscii(std::string text) {
-    for (char& c : text)
+inline std::string LowerAscii(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+    return lower;
 }
 
 struct TPlacement {

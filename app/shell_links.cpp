@@ -33,12 +33,12 @@ std::string EShellOleError::MessageFor(std::int32_t result, std::uint32_t lastEr
     return text;
 }
 
-int LastPos(const std::string& substring, const std::string& text) {
-    const std::size_t at = substring.empty() ? std::string::npos : text.rfind(substring);
+int LastPos(const char* substring, const std::string& text) {
+    const std::size_t at = *substring == '\0' ? std::string::npos : text.rfind(substring);
     return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
-std::string ReplaceExtension(const std::string& fileName, const std::string& extension) {
+std::string ReplaceExtension(const std::string& fileName, const char* extension) {
     const std::size_t separator = fileName.find_last_of("\\:");
     std::string part = separator == std::string::npos ? fileName : fileName.substr(separator + 1);
     const int dot = LastPos(".", part);
@@ -61,7 +61,7 @@ std::unique_ptr<IShellLinkObject> TShellLinks::NewShellLink() const {
     return link;
 }
 
-std::string TShellLinks::GetShellFolder(const std::string& folderName) const {
+std::string TShellLinks::GetShellFolder(const char* folderName) const {
     const std::unique_ptr<gradient::IRegistry> registry = registry_();
     if (!registry->OpenKey(links::kShellFoldersKey)) throw gradient::ERegistryException::KeyNotFound(links::kShellFoldersKey);
     std::string folder = registry->ReadString(folderName);
@@ -70,12 +70,12 @@ std::string TShellLinks::GetShellFolder(const std::string& folderName) const {
     return folder;
 }
 
-std::string TShellLinks::CreateShortcut(const std::string& target, const std::string& description,
-                                        const std::string& folderName) const {
+std::string TShellLinks::CreateShortcut(const std::string& target, const char* description,
+                                        const char* folderName) const {
     const std::unique_ptr<IShellLinkObject> link = NewShellLink();
     CheckOle(link->QueryPersistFile());
     CheckOle(link->SetPath(target));
-    if (!description.empty()) CheckOle(link->SetDescription(description));
+    if (*description != '\0') CheckOle(link->SetDescription(description));
     std::string path = GetShellFolder(folderName);
     path += '\\';
     path += ReplaceExtension(target, links::kLinkExtension);
@@ -112,14 +112,13 @@ TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash) {
 }
 
 void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash) {
-    const TShellLinkInfo info = StartMenuShortcutInfo(destDirSlash);
     // The first shortcut points at the installed program under the shortcut's own name
     // (Quillon.exe is QUILLON.EXE: Windows file names ignore letter case), so that the
     // file is named Quillon.lnk and its target exists: the shell answers a target that
     // does not exist, such as the bare name "Quillon", with a result that is not 0.
     const std::string path =
         shellLinks.CreateShortcut(destDirSlash + links::kShortcutTarget, "", links::kProgramsFolder);
-    shellLinks.UpdateShortcut(path, info);
+    shellLinks.UpdateShortcut(path, StartMenuShortcutInfo(destDirSlash));
 }
 
 }  // namespace app

@@ -52,10 +52,10 @@ private:
 
 // The 1-based position where the last occurrence of the substring begins; 0 when it
 // does not occur, is empty or is longer than the text.
-int LastPos(const std::string& substring, const std::string& text);
+int LastPos(const char* substring, const std::string& text);
 // The file-name part of the name (after its last backslash or colon), cut before its
 // last dot when it has one, then "." and the new extension.
-std::string ReplaceExtension(const std::string& fileName, const std::string& extension);
+std::string ReplaceExtension(const std::string& fileName, const char* extension);
 
 // One shell link object with its persistence interface (once asked for). Every call
 // returns the platform's 32-bit result. Destroying the object releases the persistence
@@ -87,12 +87,15 @@ public:
     IShellLinkPlatform() = default;
     IShellLinkPlatform(const IShellLinkPlatform&) = delete;
     IShellLinkPlatform& operator=(const IShellLinkPlatform&) = delete;
-    virtual ~IShellLinkPlatform() = default;
 
     // Creates a shell link object (in-process server, its ANSI link interface).
     virtual std::int32_t CreateShellLink(std::unique_ptr<IShellLinkObject>& link) = 0;
     // The calling thread's last platform error code.
     virtual std::uint32_t LastError() = 0;
+
+protected:
+    // Never destroyed through the interface: its owner holds the implementation itself.
+    ~IShellLinkPlatform() = default;
 };
 
 class TShellLinks {
@@ -104,10 +107,9 @@ public:
     void CheckOle(std::int32_t result) const;
     std::unique_ptr<IShellLinkObject> NewShellLink() const;
     // The path stored for that shell folder in the user's Shell Folders key, as stored.
-    std::string GetShellFolder(const std::string& folderName) const;
+    std::string GetShellFolder(const char* folderName) const;
     // Creates a shortcut to the target in the named shell folder; the shortcut file's path.
-    std::string CreateShortcut(const std::string& target, const std::string& description,
-                               const std::string& folderName) const;
+    std::string CreateShortcut(const std::string& target, const char* description, const char* folderName) const;
     // Opens an existing shortcut file and writes every property of the record into it.
     void UpdateShortcut(const std::string& shortcutPath, const TShellLinkInfo& info) const;
 

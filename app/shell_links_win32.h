@@ -43,7 +43,7 @@ private:
 std::array<wchar_t, MAX_PATH> WideFileName(const std::string& name);
 
 // The shell link objects of the system (OLE must be initialised on the thread).
-class TWin32ShellLinkPlatform : public IShellLinkPlatform {
+class TWin32ShellLinkPlatform final : public IShellLinkPlatform {
 public:
     std::int32_t CreateShellLink(std::unique_ptr<IShellLinkObject>& link) override;
     std::uint32_t LastError() override;

@@ -92,7 +92,7 @@ public:
     void RunCodec(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
                   std::uint8_t method, std::uint32_t& checksum, TCodecDirection direction);
     std::int64_t FreeSpaceFor(const std::string& path);
-    void ForceDirs(const std::string& folder);
+    void ForceDirs(std::string folder);
 
     runtime::IFileSystem& FileSystem() { return fs_; }
 
@@ -115,9 +115,11 @@ private:
         // the stream ends first, the index one past the entries (position[last] is where
         // the failing read starts).
         std::size_t last = 0;
-        // Entries before `last` by name, ASCII letters folded to upper case: sorted, so
-        // that the entries of one name lie together, in archive order.
-        std::vector<std::pair<std::string, std::size_t>> byName;
+        // The name of each entry before `last`, ASCII letters folded to upper case.
+        std::vector<std::string> names;
+        // Those entries ordered by name, so that the entries of one name lie together,
+        // and within one name in archive order.
+        std::vector<std::size_t> byName;
     };
     enum class TEntryStep { Next, Stop };
     const TEntryIndex* IndexFor(runtime::TStream& archive, const TArchiveHeader& header);

@@ -28,16 +28,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
+#include "runtime/events.h"
 #include "runtime/stream.h"
 
 namespace codec {
 
 // Progress of one entry's expansion: the percentage of its packed data read so far.
-// A handler that leaves the value negative asks the run to stop.
-using TShowProgressEvent = std::function<void(std::int32_t& PercentageDone)>;
+// A handler that leaves the value negative asks the run to stop. The handler is a
+// method of an object (runtime::Bind), as the toolkit's events are.
+using TShowProgressEvent = runtime::TEvent<std::int32_t&>;
 
 inline constexpr std::int32_t kCodecBufferSize = 8192;
 inline constexpr std::size_t kOutCapacity = kCodecBufferSize;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <numeric>
 #include <vector>
 
 #include "codec/archive_codec.h"
@@ -38,15 +39,14 @@ std::int64_t TArchiveCodec::FreeSpaceFor(const std::string& path) {
     return result;
 }
 
-void TArchiveCodec::ForceDirs(const std::string& folder) {
+void TArchiveCodec::ForceDirs(std::string folder) {
     if (folder.empty()) return;
-    std::string dir = folder;
-    if (dir.back() == '\\') dir.pop_back();
-    if (dir.size() < 3 || fs_.DirectoryExists(dir)) return;
-    const std::string parent = ExtractFilePath(dir);
+    if (folder.back() == '\\') folder.pop_back();
+    if (folder.size() < 3 || fs_.DirectoryExists(folder)) return;
+    std::string parent = ExtractFilePath(folder);
     // A parent equal to the folder itself (a name such as "x:") would never end.
-    if (parent != dir) ForceDirs(parent);
-    if (!fs_.MakeDir(dir)) throw runtime::EInOutError(fs_.LastError());
+    if (parent != folder) ForceDirs(std::move(parent));
+    if (!fs_.MakeDir(folder)) throw runtime::EInOutError(fs_.LastError());
 }
 
 namespace {
@@ -88,11 +88,17 @@ const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& arch
             index->last = j;
             break;
         }
-        index->byName.emplace_back(runtime::UpperAscii(name), j);
+        index->names.push_back(runtime::UpperAscii(name));
         total = AddWrapping(total, entry.ExpandedSize);
         SkipPacked(probe, entry.CompressedSize);
     }
-    std::sort(index->byName.begin(), index->byName.end());
+    const std::vector<std::string>& names = index->names;
+    index->byName.resize(names.size());
+    std::iota(index->byName.begin(), index->byName.end(), std::size_t{0});
+    std::sort(index->byName.begin(), index->byName.end(), [&names](std::size_t a, std::size_t b) {
+        const int order = names[a].compare(names[b]);
+        return order != 0 ? order < 0 : a < b;
+    });
     entryIndex_ = std::move(index);
     return entryIndex_.get();
 }
@@ -114,9 +120,13 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
         const auto nextNamed = [index, selection](std::size_t from) {
             std::size_t next = index->last;
             for (std::int32_t i = 0; i < selection->Count(); ++i) {
-                const std::pair<std::string, std::size_t> key(runtime::UpperAscii((*selection)[i]), from);
-                const auto at = std::lower_bound(index->byName.begin(), index->byName.end(), key);
-                if (at != index->byName.end() && at->first == key.first) next = std::min(next, at->second);
+                const std::string key = runtime::UpperAscii((*selection)[i]);
+                // The first entry of that name from `from` on, if there is one.
+                const auto at = std::partition_point(index->byName.begin(), index->byName.end(), [&](std::size_t e) {
+                    const int order = index->names[e].compare(key);
+                    return order != 0 ? order < 0 : e < from;
+                });
+                if (at != index->byName.end() && index->names[*at] == key) next = std::min(next, *at);
             }
             return next;
         };
@@ -160,7 +170,7 @@ TArchiveCodec::TEntryStep TArchiveCodec::ExpandNextEntry(runtime::TStream& archi
         total = AddWrapping(total, entry.ExpandedSize);
         return afterThis;
     }
-    std::string path = (!name.empty() && name[0] == '\\') ? name : TargetPath() + name;
+    std::string path = (!name.empty() && name[0] == '\\') ? std::move(name) : TargetPath() + name;
     if (OnCheckFile) {
         OnCheckFile(path, TCProcessMode::pmExpand);
         if (path.empty()) {
@@ -194,9 +204,9 @@ TArchiveCodec::TEntryStep TArchiveCodec::ExpandNextEntry(runtime::TStream& archi
         throw;
     }
     out->SetDosDateTime(entry.DateTime);
-    written.Add(path);
     out.reset();
     fs_.ChangeAttributes(path, attributes);
+    written.Add(std::move(path));
     total = AddWrapping(total, entry.ExpandedSize);
     return afterThis;
 }

@@ -61,14 +61,14 @@ void TApplication::Initialize() {
     // application's title. The forms are owned by it.
     const int x = ::GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = ::GetSystemMetrics(SM_CYSCREEN) / 2;
-    window_.Reset(::CreateWindowExA(0, kApplicationClass, title_.c_str(),
+    window_.Reset(::CreateWindowExA(0, kApplicationClass, title_,
                                     WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
                                     nullptr, nullptr, Instance(), nullptr));
 }
 
-void TApplication::SetTitle(const std::string& title) {
+void TApplication::SetTitle(const char* title) {
     title_ = title;
-    if (window_) ::SetWindowTextA(window_.Get(), title_.c_str());
+    if (window_) ::SetWindowTextA(window_.Get(), title_);
 }
 
 HINSTANCE TApplication::Instance() const { return ::GetModuleHandleA(nullptr); }
@@ -129,20 +129,16 @@ void TApplication::Terminate() {
     ::PostQuitMessage(0);
 }
 
-bool TApplication::IsKeyMessage(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd == nullptr) return false;
-    TForm* form = FormOf(::GetAncestor(msg.hwnd, GA_ROOT));
-    if (form == nullptr || !::IsWindowEnabled(form->Handle())) return false;
-    return Guarded([&] { return form->PressEnter(msg.hwnd); }, true);
-}
-
 bool TApplication::HandleMessage(MSG& msg) {
-    if (IsKeyMessage(msg)) return true;
-    // Tab and the arrow keys move between a form's controls as in a dialog.
     const HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && FormOf(root) != nullptr &&
-        ::IsDialogMessageA(root, &msg))
-        return true;
+    if (TForm* form = FormOf(root)) {
+        // Enter in an enabled form presses its button; Tab and the arrow keys move
+        // between its controls as in a dialog.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && ::IsWindowEnabled(form->Handle()) &&
+            Guarded([&] { return form->PressEnter(msg.hwnd); }, true))
+            return true;
+        if (::IsDialogMessageA(root, &msg)) return true;
+    }
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
     return true;
@@ -165,7 +161,7 @@ void TApplication::ShowException(const char* message) {
     if (owner == nullptr && mainForm_ != nullptr) owner = mainForm_->Handle();
     std::string text = message;
     text += '.';
-    ::MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    ::MessageBoxA(owner, text.c_str(), title_, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace toolkit

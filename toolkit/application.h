@@ -23,8 +23,9 @@ public:
 
     // Visual styles, the screen's resolution and the application window.
     void Initialize();
-    const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& title);
+    // The title is a string constant: the application keeps the pointer.
+    const char* Title() const { return title_; }
+    void SetTitle(const char* title);
     HINSTANCE Instance() const;
     HWND Handle() const { return window_.Get(); }
     int ScreenPixelsPerInch() const;
@@ -61,9 +62,8 @@ public:
 
 private:
     bool HandleMessage(MSG& msg);
-    bool IsKeyMessage(const MSG& msg);
 
-    std::string title_;
+    const char* title_ = "";
     WindowHandle window_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;

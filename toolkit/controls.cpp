@@ -208,8 +208,10 @@ int TWinControl::ClientHeight() const {
 }
 
 void TWinControl::Realign() {
+    RECT client{};
+    if (hwnd_) ::GetClientRect(Handle(), &client);
     for (TControl* c : controls_)
-        if (c->Align() == TAlign::alClient) c->SetBounds(0, 0, ClientWidth(), ClientHeight());
+        if (c->Align() == TAlign::alClient) c->SetBounds(0, 0, client.right, client.bottom);
 }
 
 LRESULT TWinControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -436,7 +438,9 @@ TButton::TButton(TWinControl* parent, const char* name, const char* caption, boo
     : TWinControl(parent, name), default_(isDefault) {
     CreateHandle("BUTTON", WS_TABSTOP | WS_CLIPSIBLINGS | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, false);
     SetText(caption);
-    if (isDefault && Form() != nullptr) Form()->AddDefaultButton(this);
+    if (isDefault) {
+        if (TForm* form = Form()) form->AddDefaultButton(this);
+    }
 }
 
 void TButton::Click() {

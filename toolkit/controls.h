@@ -33,8 +33,7 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 // An operation that needs a window was asked of a control that has none to draw on.
 class EInvalidOperation : public runtime::Exception {
 public:
-    explicit EInvalidOperation(const char* name)
-        : Exception(std::string("Control '") + name + "' has no parent window") {}
+    explicit EInvalidOperation(const char* name) : Exception("Control '", name, "' has no parent window") {}
 };
 
 // The root of the toolkit's objects. Controls live where they are declared (members of

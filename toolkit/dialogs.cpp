@@ -29,7 +29,7 @@ int MessageDlg(const char* text, TMsgDlgType type, TMsgDlgButtons buttons) {
 }
 
 void ShowMessage(const char* text) {
-    ::MessageBoxA(DialogOwner(), text, Application.Title().c_str(), MB_OK | MB_APPLMODAL);
+    ::MessageBoxA(DialogOwner(), text, Application.Title(), MB_OK | MB_APPLMODAL);
 }
 
 }  // namespace toolkit

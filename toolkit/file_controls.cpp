@@ -10,6 +10,12 @@ namespace {
 
 char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// A drive as the data of its line in the drive box: the letter in the low byte, the
+// platform's drive type above it.
+LPARAM DriveData(char letter, UINT type) { return static_cast<LPARAM>(type << 8 | static_cast<unsigned char>(letter)); }
+char DriveLetter(LRESULT data) { return static_cast<char>(data & 0xFF); }
+UINT DriveType(ULONG_PTR data) { return static_cast<UINT>(data >> 8); }
+
 std::string FullPath(const char* path) {
     char buffer[MAX_PATH * 2];
     const DWORD n = ::GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
@@ -236,23 +242,25 @@ void TDriveComboBox::ReadDrives() {
         const char letter = static_cast<char>('a' + i);
         const char root[] = {letter, ':', '\\', '\0'};
         const UINT type = ::GetDriveTypeA(root);
-        std::string text{letter, ':'};
-        // Removable drives are not asked for a label: that would wait for a medium.
-        if (type == DRIVE_FIXED || type == DRIVE_REMOTE || type == DRIVE_RAMDISK) {
-            char label[MAX_PATH + 1] = {};
-            if (::GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0) &&
-                label[0] != '\0')
-                text.append(" ").append(label);
-        }
-        items_.push_back({letter, type, std::move(text)});
-        ::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items_.back().text.c_str()));
+        // "c:", or "c: " and the label read in after it. Removable drives are not asked
+        // for a label: that would wait for a medium.
+        char text[3 + MAX_PATH + 1] = {letter, ':'};
+        char* label = text + 3;
+        if ((type == DRIVE_FIXED || type == DRIVE_REMOTE || type == DRIVE_RAMDISK) &&
+            ::GetVolumeInformationA(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
+            label[0] != '\0')
+            text[2] = ' ';
+        const LRESULT index = ::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        if (index >= 0)
+            ::SendMessageA(Handle(), CB_SETITEMDATA, static_cast<WPARAM>(index), DriveData(letter, type));
     }
     ::SetErrorMode(oldMode);
 }
 
 int TDriveComboBox::IndexOf(char letter) const {
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].letter == letter) return static_cast<int>(i);
+    const auto count = static_cast<int>(::SendMessageA(Handle(), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        if (DriveLetter(::SendMessageA(Handle(), CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == letter) return i;
     return -1;
 }
 
@@ -267,8 +275,8 @@ void TDriveComboBox::SetDrive(char letter) {
 void TDriveComboBox::Command(WORD code) {
     if (code != CBN_SELCHANGE) return;
     const LRESULT index = ::SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
-    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return;
-    const char picked = items_[static_cast<std::size_t>(index)].letter;
+    if (index < 0) return;
+    const char picked = DriveLetter(::SendMessageA(Handle(), CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
     if (OnClick) OnClick(this);  // still showing the previous drive
     SetDrive(picked);
 }
@@ -283,15 +291,17 @@ void TDriveComboBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     const bool selected = (dis.itemState & ODS_SELECTED) != 0;
     const RECT& r = dis.rcItem;
     FillSolid(dc, r, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    if (dis.itemID == static_cast<UINT>(-1) || dis.itemID >= items_.size()) return;
-    const Item& item = items_[dis.itemID];
+    char text[3 + MAX_PATH + 1];
+    if (dis.itemID == static_cast<UINT>(-1) ||
+        ::SendMessageA(Handle(), CB_GETLBTEXT, dis.itemID, reinterpret_cast<LPARAM>(text)) == CB_ERR)
+        return;
     const int icon = ::GetSystemMetrics(SM_CXSMICON);
     const int top = r.top + (r.bottom - r.top - icon) / 2;
-    DrawDrive(dc, r.left + 2, top, icon, item.type);
+    DrawDrive(dc, r.left + 2, top, icon, DriveType(dis.itemData));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT textRect{r.left + icon + 6, r.top, r.right, r.bottom};
-    ::DrawTextA(dc, item.text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    ::DrawTextA(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((dis.itemState & ODS_FOCUS) != 0) ::DrawFocusRect(dc, &r);
 }
 

@@ -74,15 +74,11 @@ public:
     void MeasureItem(MEASUREITEMSTRUCT& mis) override;
 
 private:
-    struct Item {
-        char letter;
-        UINT type;  // the platform's drive type
-        std::string text;
-    };
+    // The box holds the drives itself: each line's text, and as its data the drive's
+    // letter and type.
     void ReadDrives();
     int IndexOf(char letter) const;
 
-    std::vector<Item> items_;
     char drive_ = 0;
 };
 

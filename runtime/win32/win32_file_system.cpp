@@ -80,20 +80,14 @@ public:
     }
     bool MakeDir(const std::string& path) override { return Result(::CreateDirectoryA(path.c_str(), nullptr)); }
     std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override {
-        win32::FileHandle h = win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h) return Failed();
-        return std::make_unique<Win32FileStream>(std::move(h));
+        return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
     }
     std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override {
         const DWORD desired = access == FileAccess::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
         const DWORD shareMode = share == FileShare::ReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
                                 : share == FileShare::Read    ? FILE_SHARE_READ
                                                               : 0;
-        win32::FileHandle h = win32::TakeFile(::CreateFileA(path.c_str(), desired, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                          nullptr));
-        if (!h) return Failed();
-        return std::make_unique<Win32FileStream>(std::move(h));
+        return Open(path, desired, shareMode, OPEN_EXISTING);
     }
     std::int64_t ReadAttributes(const std::string& path) override {
         const DWORD a = ::GetFileAttributesA(path.c_str());
@@ -120,9 +114,15 @@ private:
         if (!ok) lastError_ = ::GetLastError();
         return ok != 0;
     }
-    std::unique_ptr<TFileStream> Failed() {
-        lastError_ = ::GetLastError();
-        return nullptr;
+    // A stream on the file, or null with the error kept.
+    std::unique_ptr<TFileStream> Open(const std::string& path, DWORD desired, DWORD shareMode, DWORD disposition) {
+        win32::FileHandle h = win32::TakeFile(
+            ::CreateFileA(path.c_str(), desired, shareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h) {
+            lastError_ = ::GetLastError();
+            return nullptr;
+        }
+        return std::make_unique<Win32FileStream>(std::move(h));
     }
     std::uint32_t lastError_ = 0;
 };

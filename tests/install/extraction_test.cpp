@@ -76,7 +76,7 @@ Bytes Damage(Bytes archive, std::int32_t entry) {
 }
 
 // The dialog with the user's answers scripted; what it was shown and asked, in order.
-class ScriptedView : public app::IExtractionView {
+class ScriptedView final : public app::IExtractionView {
 public:
     std::vector<std::string> events;
     std::vector<int> progress;
@@ -93,8 +93,8 @@ public:
         shown_ = text;
     }
     void ShowProgress(int value) override { progress.push_back(value); }
-    bool Ask(const std::string& text, app::TQuestionType type) override {
-        events.push_back("ask: " + text);
+    bool Ask(const char* text, app::TQuestionType type) override {
+        events.push_back(std::string("ask: ") + text);
         questionTypes.push_back(type);
         if (whileAsking) whileAsking();
         const bool answer = next_ < answers.size() && answers[next_];
@@ -119,7 +119,7 @@ protected:
     static constexpr const char* kDest = "C:\\Program Files\\Quillon";
 
     void SetUp() override {
-        codec_.OnShowProgress = [this](std::int32_t& p) { extraction_.ShowProgress(p); };
+        codec_.OnShowProgress = runtime::Bind<&app::TExtraction::ShowProgress>(&extraction_);
     }
 
     void Embed(const Bytes& archive) { resources_.AddResource("", "ARCHIVE", "DATA", archive); }

@@ -16,7 +16,7 @@ namespace {
 
 // The windows and the system as the sequence sees them, scripted: every step is
 // recorded, questions are answered from a list (No when not listed).
-class ScriptedSteps : public app::ISetupSteps {
+class ScriptedSteps final : public app::ISetupSteps {
 public:
     std::vector<std::string> log;
     std::vector<std::pair<std::string, bool>> answers;  // question text, answer; in order
@@ -24,7 +24,7 @@ public:
     std::function<void()> shortcut = [] {};
     bool quit = false;
 
-    bool Ask(const std::string& text, app::TQuestionType type) override {
+    bool Ask(const char* text, app::TQuestionType type) override {
         log.push_back(std::string(type == app::TQuestionType::Information ? "information: " : "confirm: ") + text);
         for (auto it = answers.begin(); it != answers.end(); ++it)
             if (it->first == text) {
@@ -34,7 +34,7 @@ public:
             }
         return false;
     }
-    void ShowMessage(const std::string& text) override { log.push_back("message: " + text); }
+    void ShowMessage(const char* text) override { log.push_back(std::string("message: ") + text); }
     void HideDestinationPanel() override { log.push_back("hide destination panel"); }
     void CreateProgressDialog() override { log.push_back("create progress dialog"); }
     bool ExtractFiles() override {

@@ -73,7 +73,7 @@ private:
     bool persist_ = false;
 };
 
-class FakePlatform : public app::IShellLinkPlatform {
+class FakePlatform final : public app::IShellLinkPlatform {
 public:
     explicit FakePlatform(World& world) : world_(world) {}
     std::int32_t CreateShellLink(std::unique_ptr<app::IShellLinkObject>& link) override {

@@ -35,10 +35,9 @@ TEST(CodecIoSums, BytesDeliveredAfterAStopCountAndTheZerosDoNot) {
     const Bytes data = Pattern(20000, 3);
     runtime::TMemoryStream in{data};
     runtime::TMemoryStream out;
-    int calls = 0;
-    codec::TCodecIo io(in, out, 20000, [&calls](std::int32_t& p) {
-        if (++calls == 2) p = -1;
-    });
+    ProgressLog progress;
+    progress.stopOnCall = 2;
+    codec::TCodecIo io(in, out, 20000, progress.Event());
     for (int i = 0; i < 8192; ++i) io.FetchByte();
     EXPECT_EQ(io.FetchByte(), 0);  // the stopped refill
     EXPECT_TRUE(io.EndOfInput);

@@ -86,6 +86,19 @@ void ExpectThrowWithMessage(Fn&& fn, const std::string& message) {
     }
 }
 
+// A progress handler that records the percentages it is called with and answers -1
+// (stop) on one call.
+struct ProgressLog {
+    std::vector<std::int32_t> calls;
+    std::size_t stopOnCall = 0;  // 1 = the first call; 0: never
+
+    void Record(std::int32_t& percent) {
+        calls.push_back(percent);
+        if (calls.size() == stopOnCall) percent = -1;
+    }
+    codec::TShowProgressEvent Event() { return runtime::Bind<&ProgressLog::Record>(this); }
+};
+
 // A stream over bytes in memory that records every read and write size and every
 // move of its position, and can be told to refuse writes after a number of bytes.
 class RecordingStream : public runtime::TStream {

@@ -115,6 +115,20 @@ struct THandlerFailure : std::exception {
     const char* what() const noexcept override { return "handler failure"; }
 };
 
+// The progress handler of a run: logs each call, stops or raises as the options say.
+struct TProgressHandler {
+    TRunRecord& record;
+    const TRunOptions& options;
+    int calls = 0;
+
+    void Progress(std::int32_t& percentage) {
+        ++calls;
+        record.log.push_back((std::int64_t{1} << 40) | static_cast<std::uint32_t>(percentage));
+        if (calls == options.throwAtCall) throw THandlerFailure();
+        if (calls == options.stopAtCall || (options.stopEvery > 0 && calls % options.stopEvery == 0)) percentage = -1;
+    }
+};
+
 // Runs one coder, fast or reference, over `input`.
 inline TRunRecord RunCoder(bool fast, TCoder coder, const Bytes& input, const TRunOptions& options) {
     TRunRecord record;
@@ -123,16 +137,9 @@ inline TRunRecord RunCoder(bool fast, TCoder coder, const Bytes& input, const TR
     in.SetPosition(options.startAt);
     const auto sourceSize = static_cast<std::int32_t>(
         options.sourceSize >= 0 ? options.sourceSize : static_cast<std::int64_t>(input.size()) - options.startAt);
-    int calls = 0;
+    TProgressHandler handler{record, options};
     codec::TShowProgressEvent progress;
-    if (options.progress) {
-        progress = [&record, &calls, &options](std::int32_t& percentage) {
-            ++calls;
-            record.log.push_back((std::int64_t{1} << 40) | static_cast<std::uint32_t>(percentage));
-            if (calls == options.throwAtCall) throw THandlerFailure();
-            if (calls == options.stopAtCall || (options.stopEvery > 0 && calls % options.stopEvery == 0)) percentage = -1;
-        };
-    }
+    if (options.progress) progress = runtime::Bind<&TProgressHandler::Progress>(&handler);
     try {
         codec::TCodecIo io(in, out, sourceSize, progress);
         switch (coder) {

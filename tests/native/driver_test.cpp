@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, MethodsThatRunNothing,
 
 TEST(ProcessStream, ACustomExpanderGetsTheEntryAndSetsTheChecksum) {
     Driver d{FromText("packed!tail")};
-    d.f.codec.OnShowProgress = [](std::int32_t&) { ADD_FAILURE() << "no progress for custom entries"; };
+    ProgressLog progress;
+    d.f.codec.OnShowProgress = progress.Event();
     std::string seenId;
     std::int32_t seenSource = 0;
     std::int32_t seenDest = 0;
@@ -219,6 +220,7 @@ TEST(ProcessStream, ACustomExpanderGetsTheEntryAndSetsTheChecksum) {
     EXPECT_EQ(seenDest, 99);
     EXPECT_EQ(d.dest.Data(), expected);
     EXPECT_GE(d.f.codec.ElapsedTime, 0);
+    EXPECT_TRUE(progress.calls.empty()) << "no progress for custom entries";
 
     Driver e{FromText("packed!")};
     e.f.codec.OnExpand = d.f.codec.OnExpand;
@@ -231,9 +233,12 @@ TEST(ProcessStream, ExceptionsOfTheHandlersPassThroughUnchanged) {
     public:
         EHandler() : Exception("from the handler") {}
     };
+    struct RaisingProgress {
+        void Raise(std::int32_t&) { throw EHandler(); }
+    } raising;
     {
         Driver d{Pack(Literals(100), 1)};
-        d.f.codec.OnShowProgress = [](std::int32_t&) { throw EHandler(); };
+        d.f.codec.OnShowProgress = runtime::Bind<&RaisingProgress::Raise>(&raising);
         ExpectThrowWithMessage<EHandler>([&] { d.Process(1, 0); }, "from the handler");
     }
     {
@@ -250,10 +255,10 @@ TEST(ProcessStream, ExceptionsOfTheHandlersPassThroughUnchanged) {
 TEST(Progress, ASourceOf20000BytesIsReadInThreeChunksWithThreeCalls) {
     const Bytes plain = Literals(20000);
     Driver d{plain};  // literals pack to themselves
-    std::vector<std::int32_t> calls;
-    d.f.codec.OnShowProgress = [&](std::int32_t& percent) { calls.push_back(percent); };
+    ProgressLog progress;
+    d.f.codec.OnShowProgress = progress.Event();
     d.Process(1, SumOf(plain));
-    EXPECT_EQ(calls, (std::vector<std::int32_t>{40, 81, 100}));
+    EXPECT_EQ(progress.calls, (std::vector<std::int32_t>{40, 81, 100}));
     EXPECT_EQ(d.source.reads, (std::vector<std::int32_t>{8192, 8192, 3616}));
     EXPECT_EQ(d.dest.Data(), plain);
 }
@@ -262,11 +267,11 @@ TEST(Progress, ShortReadsKeepTheChunkSizeUntilTheRemainderIsSmaller) {
     const Bytes plain = Literals(20000);
     Driver d{plain};
     d.source.maxRead = 5000;
-    std::vector<std::int32_t> calls;
-    d.f.codec.OnShowProgress = [&](std::int32_t& percent) { calls.push_back(percent); };
+    ProgressLog progress;
+    d.f.codec.OnShowProgress = progress.Event();
     d.Process(1, SumOf(plain));
     EXPECT_EQ(d.source.reads, (std::vector<std::int32_t>{8192, 8192, 8192, 5000}));
-    EXPECT_EQ(calls, (std::vector<std::int32_t>{25, 50, 75, 100}));
+    EXPECT_EQ(progress.calls, (std::vector<std::int32_t>{25, 50, 75, 100}));
 }
 
 TEST(Progress, TheReadsAreTheSameWithoutAHandler) {
@@ -279,25 +284,27 @@ TEST(Progress, TheReadsAreTheSameWithoutAHandler) {
 TEST(Progress, NoCallForStoredEntries) {
     const Bytes plain = Literals(20000);
     Driver d{plain};
-    d.f.codec.OnShowProgress = [](std::int32_t&) { ADD_FAILURE() << "no progress for stored entries"; };
+    ProgressLog progress;
+    d.f.codec.OnShowProgress = progress.Event();
     d.Process(0, 0);
     EXPECT_EQ(d.dest.Data(), plain);
+    EXPECT_TRUE(progress.calls.empty()) << "no progress for stored entries";
 }
 
 TEST(Progress, PercentagesOfHugeSourcesDoNotOverflow) {
     // The source claims far more than the stream holds: the percentage is of the claim.
     Driver d{Literals(10000)};
-    std::vector<std::int32_t> calls;
-    d.f.codec.OnShowProgress = [&](std::int32_t& percent) { calls.push_back(percent); };
+    ProgressLog progress;
+    d.f.codec.OnShowProgress = progress.Event();
     std::uint32_t sum = 0;
     d.f.codec.RunCodec(d.dest, d.source, INT32_MAX, 0, 1, sum, codec::TCodecDirection::Expand);
-    EXPECT_EQ(calls, (std::vector<std::int32_t>{0, 0}));
+    EXPECT_EQ(progress.calls, (std::vector<std::int32_t>{0, 0}));
     EXPECT_EQ(d.dest.Data().size(), 10000u);
 }
 
 struct StopCase {
     const char* what;
-    int stopOnCall;        // the handler answers -1 on this call (1-based)
+    std::size_t stopOnCall;  // the handler answers -1 on this call (1-based)
     std::size_t produced;  // bytes the run-length decoder writes
 };
 
@@ -308,15 +315,14 @@ class ProgressStop : public ::testing::TestWithParam<StopCase> {};
 TEST_P(ProgressStop, EndsTheInputOfTheRunLengthDecoder) {
     const Bytes plain = Literals(20000);
     Driver d{plain};
-    int call = 0;
-    d.f.codec.OnShowProgress = [&](std::int32_t& percent) {
-        if (++call == GetParam().stopOnCall) percent = -1;
-    };
+    ProgressLog progress;
+    progress.stopOnCall = GetParam().stopOnCall;
+    d.f.codec.OnShowProgress = progress.Event();
     const Bytes expected(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(GetParam().produced));
     // The verdict follows as usual, over the bytes produced.
     EXPECT_NO_THROW(d.Process(1, SumOf(expected)));
     EXPECT_EQ(d.dest.Data(), expected);
-    EXPECT_EQ(call, GetParam().stopOnCall);
+    EXPECT_EQ(progress.calls.size(), GetParam().stopOnCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, ProgressStop,
@@ -492,11 +498,9 @@ TEST(CodecIo, AfterAStopTheChunkIsStillDeliveredAndTheNextRefillAsksAgain) {
     const Bytes data = Literals(10000);
     runtime::TMemoryStream in{data};
     runtime::TMemoryStream out;
-    std::vector<std::int32_t> calls;
-    codec::TCodecIo io(in, out, 10000, [&](std::int32_t& p) {
-        calls.push_back(p);
-        if (calls.size() == 1) p = -1;
-    });
+    ProgressLog progress;
+    progress.stopOnCall = 1;
+    codec::TCodecIo io(in, out, 10000, progress.Event());
     EXPECT_EQ(io.FetchByte(), 0);
     EXPECT_TRUE(io.EndOfInput);
     for (std::size_t i = 0; i < 8192; ++i) {
@@ -505,7 +509,7 @@ TEST(CodecIo, AfterAStopTheChunkIsStillDeliveredAndTheNextRefillAsksAgain) {
     }
     EXPECT_EQ(io.FetchByte(), data[8192]);  // the next chunk, accepted
     EXPECT_FALSE(io.EndOfInput);
-    EXPECT_EQ(calls, (std::vector<std::int32_t>{81, 100}));
+    EXPECT_EQ(progress.calls, (std::vector<std::int32_t>{81, 100}));
 }
 
 TEST(CodecIo, TheOutputSumWraps) {

@@ -398,9 +398,12 @@ TEST(LzhCompress, ACodeLongerThan16BitsIsWrittenInTwoPieces) {
 TEST(LzhCompress, AStopRequestEndsTheInputWithAValidStream) {
     const Bytes plain = Pattern(30000, 12, 16);
     CodecFixture f;
-    f.codec.OnShowProgress = [](std::int32_t& p) {
-        if (p > 30) p = -1;
-    };
+    struct StopAfter30 {
+        void Progress(std::int32_t& p) {
+            if (p > 30) p = -1;
+        }
+    } handler;
+    f.codec.OnShowProgress = runtime::Bind<&StopAfter30::Progress>(&handler);
     runtime::TMemoryStream in{plain};
     runtime::TMemoryStream out;
     std::uint32_t sum = 0;

@@ -58,7 +58,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
     codec.BestPacking = options.best;
-    codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
+    codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
 
     TTemporaryFile temporary(fs, TemporaryNameFor(fs, options.archive));
     std::unique_ptr<runtime::TFileStream> out = fs.CreateFileStream(temporary.Path());

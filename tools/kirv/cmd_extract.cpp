@@ -153,7 +153,7 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     codec.ExceptionOnFileError = true;
     // Never an empty target: with one, an entry named "*" would end the expansion.
     codec.SetTargetPath(options.folder.empty() ? std::string(".") : WithBackslashes(options.folder));
-    codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
+    codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
 
     const TOpenedArchive archive = OpenArchive(codec, options.archive);
     int status = 0;

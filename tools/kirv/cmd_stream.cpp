@@ -37,7 +37,7 @@ int RunStream(const TStreamOptions& options, TConsole& console, codec::TCodecDir
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     codec.BestPacking = options.best;
     if (sized) {
-        codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
+        codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
         console.BeginJob(sourceSize);
         console.BeginItem(sourceSize, options.input);
     }

@@ -12,7 +12,7 @@ namespace kirv {
 int RunTest(const TTestOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     codec.Key = options.key;
-    codec.OnShowProgress = [&console](std::int32_t& percent) { console.ItemPercent(percent); };
+    codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
     const TOpenedArchive archive = OpenArchive(codec, options.archive);
 
     int failed = 0;
