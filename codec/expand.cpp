@@ -95,10 +95,14 @@ const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& arch
     const std::vector<std::string>& names = index->names;
     index->byName.resize(names.size());
     std::iota(index->byName.begin(), index->byName.end(), std::size_t{0});
-    std::sort(index->byName.begin(), index->byName.end(), [&names](std::size_t a, std::size_t b) {
+    // Name, then archive position: no two entries compare equal, so any sort gives this
+    // one order. A heap sort: n log n at most, in less code than the library's default.
+    const auto before = [&names](std::size_t a, std::size_t b) {
         const int order = names[a].compare(names[b]);
         return order != 0 ? order < 0 : a < b;
-    });
+    };
+    std::make_heap(index->byName.begin(), index->byName.end(), before);
+    std::sort_heap(index->byName.begin(), index->byName.end(), before);
     entryIndex_ = std::move(index);
     return entryIndex_.get();
 }
