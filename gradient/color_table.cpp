@@ -26,16 +26,17 @@ std::string ReadSchemeColor(const RegistryFactory& registry, const std::string& 
 TRGBParts ParseRGBText(const std::string& text) {
     std::size_t position = 0;
     // The number from the position up to the next blank or the end (an empty one is 0);
-    // the blank is taken too. Every character of a number is a decimal digit.
+    // the blank is taken too. Every character of a number is a decimal digit. A number
+    // past 32 bits wraps around (a colour keeps only its low 8 bits, which stay right).
     const auto nextNumber = [&] {
-        int value = 0;
+        std::uint32_t value = 0;
         for (; position < text.size() && text[position] != ' '; ++position) {
             const char c = text[position];
             if (c < '0' || c > '9') throw EConvertError(std::string(1, c));
-            value = value * 10 + (c - '0');
+            value = value * 10 + static_cast<std::uint32_t>(c - '0');
         }
         if (position < text.size()) ++position;
-        return value;
+        return static_cast<int>(value);
     };
     TRGBParts parts;
     parts.red = nextNumber();

@@ -80,6 +80,8 @@ TEST_F(ColorTableTest, SchemeTextsParse) {
         {"255 0 0", {255, 0, 0}}, {"12 34", {12, 34, 0}},    {"  255", {0, 0, 255}},
         {"300 0 0", {300, 0, 0}}, {"", {0, 0, 0}},           {"1 2 3 junk", {1, 2, 3}},
         {"7 8 9 ", {7, 8, 9}},    {"0010 020 3", {10, 20, 3}},
+        // past 32 bits the number wraps: 4294967553 = 2^32 + 257
+        {"4294967553 1 99999999999", {257, 1, 1215752191}},
     };
     for (const Case& c : cases) EXPECT_EQ(gradient::ParseRGBText(c.text), c.parts) << '"' << c.text << '"';
 }
