@@ -7,11 +7,9 @@ namespace runtime {
 
 // Milliseconds since some fixed moment; wraps modulo 2^32.
 std::uint32_t TickCount();
-// Gives the rest of the thread's time slice to other threads and processes, where that
-// serves anyone: on Windows, where the codec's driver yields between blocks so that the
-// setup's windows keep answering during a long expansion. On other systems only the
-// console tool runs the codec; there it does nothing, since a system call per block can
-// give the processor away for a whole time slice on a busy machine.
+// Gives the rest of the thread's time slice to other threads and processes (a zero-length
+// sleep on Windows, sched_yield on POSIX). The codec's driver yields once per block read
+// and once per block written, so that a long run shares the processor.
 void YieldTimeSlice();
 
 }  // namespace runtime

@@ -1,6 +1,8 @@
 // The time services on POSIX systems (win32/win32_clock.cpp has Windows' own).
 #include "runtime/clock.h"
 
+#include <sched.h>
+
 #include <chrono>
 
 namespace runtime {
@@ -10,7 +12,6 @@ std::uint32_t TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// The console tool is the only program that runs the codec here (see clock.h).
-void YieldTimeSlice() {}
+void YieldTimeSlice() { ::sched_yield(); }
 
 }  // namespace runtime
