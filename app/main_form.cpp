@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "runtime/ascii.h"
 #include "runtime/file_system.h"
 #include "toolkit/application.h"
 #include "toolkit/dialogs.h"
@@ -108,7 +109,7 @@ TfrmMain::TfrmMain() : TForm(kOptions) {
 }
 
 void TfrmMain::FormCreate(TObject*) {
-    dir.SetDirectory(LowerAscii(dir.Directory()));
+    dir.SetDirectory(runtime::LowerAscii(dir.Directory()));
 
     lblWelcome.SetCaption(texts::kWelcome);
     lblProgram.SetCaption(texts::kProgram);

@@ -67,14 +67,6 @@ inline std::string WithBackslash(const std::string& path) {
     return path;
 }
 
-// A to Z turned into a to z; nothing else changes.
-inline std::string LowerAscii(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 struct TPlacement {
     int left, top;
     bool operator==(const TPlacement&) const = default;

@@ -1,6 +1,6 @@
 // Letter case the way the archive's names and the setup's file names compare: ASCII
 // letters a to z are the capitals A to Z, every other byte stands for itself (whatever
-// the code page makes of it).
+// the code page makes of it). The one place the program folds letter case.
 #pragma once
 
 #include <string>
@@ -14,6 +14,14 @@ inline std::string UpperAscii(const std::string& text) {
     std::string upper = text;
     for (char& c : upper) c = UpperAscii(c);
     return upper;
+}
+
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string LowerAscii(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = LowerAscii(c);
+    return lower;
 }
 
 // The two texts are equal once their ASCII letters are capitals.

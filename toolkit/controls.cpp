@@ -195,21 +195,14 @@ void TWinControl::SetFocus() {
     if (hwnd_) ::SetFocus(Handle());
 }
 
-int TWinControl::ClientWidth() const {
+RECT TWinControl::ClientRect() const {
     RECT r{};
     if (hwnd_) ::GetClientRect(Handle(), &r);
-    return r.right;
-}
-
-int TWinControl::ClientHeight() const {
-    RECT r{};
-    if (hwnd_) ::GetClientRect(Handle(), &r);
-    return r.bottom;
+    return r;
 }
 
 void TWinControl::Realign() {
-    RECT client{};
-    if (hwnd_) ::GetClientRect(Handle(), &client);
+    const RECT client = ClientRect();
     for (TControl* c : controls_)
         if (c->Align() == TAlign::alClient) c->SetBounds(0, 0, client.right, client.bottom);
 }
@@ -463,6 +456,14 @@ void TEdit::Command(WORD code) {
 
 // ---- TGauge ----
 
+namespace {
+
+// The gauge's percentage as shown, "0%" to "100%".
+using TPercentText = char[8];
+void FormatPercent(TPercentText& text, int percent) { ::wsprintfA(text, "%d%%", percent); }
+
+}  // namespace
+
 TGauge::TGauge(TWinControl* parent, const char* name) : TWinControl(parent, name) {
     CreateHandle("TGauge", WS_CLIPSIBLINGS, 0, true);
     SetText("0%");
@@ -480,8 +481,8 @@ void TGauge::SetProgress(int value) {
     if (value == progress_) return;
     progress_ = value;
     // The window's text is the percentage too, for screen readers and the UI driver.
-    char text[8];
-    ::wsprintfA(text, "%d%%", progress_);
+    TPercentText text;
+    FormatPercent(text, progress_);
     SetText(text);
     if (Handle() != nullptr) {
         ::InvalidateRect(Handle(), nullptr, FALSE);
@@ -500,8 +501,8 @@ void TGauge::PaintWindow(HDC dc, const RECT& client) {
     FillSolid(dc, done, ColorToRGB(fontColor_));
     FillSolid(dc, rest, RGB(255, 255, 255));
     // The percentage in the font colour over the empty part, inverted over the bar.
-    char text[8];
-    ::wsprintfA(text, "%d%%", progress_);
+    TPercentText text;
+    FormatPercent(text, progress_);
     SelectedObject font(dc, font_.Get());
     ::SetBkMode(dc, TRANSPARENT);
     for (int part = 0; part < 2; ++part) {

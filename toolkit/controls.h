@@ -166,8 +166,10 @@ public:
     void SetText(const char* text);
     bool Focused() const;
     void SetFocus();
-    int ClientWidth() const;
-    int ClientHeight() const;
+    // The client area, from (0, 0); empty while the control has no window.
+    RECT ClientRect() const;
+    int ClientWidth() const { return ClientRect().right; }
+    int ClientHeight() const { return ClientRect().bottom; }
 
     // The control whose window this is, or nullptr for a window the toolkit did not make.
     static TWinControl* FromHandle(HWND hwnd);

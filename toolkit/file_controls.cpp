@@ -2,19 +2,21 @@
 
 #include <algorithm>
 
+#include "runtime/ascii.h"
 #include "toolkit/forms.h"
 
 namespace toolkit {
 
 namespace {
 
-char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A drive as the data of its line in the drive box: the letter in the low byte, the
 // platform's drive type above it.
 LPARAM DriveData(char letter, UINT type) { return static_cast<LPARAM>(type << 8 | static_cast<unsigned char>(letter)); }
 char DriveLetter(LRESULT data) { return static_cast<char>(data & 0xFF); }
 UINT DriveType(ULONG_PTR data) { return static_cast<UINT>(data >> 8); }
+
+// The longest text of a line in the drive box: "c: " and a volume label.
+constexpr int kDriveTextSize = 3 + MAX_PATH + 1;
 
 std::string FullPath(const char* path) {
     char buffer[MAX_PATH * 2];
@@ -100,7 +102,7 @@ void TDirectoryListBox::SetItemHeight(int height) {
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-char TDirectoryListBox::Drive() const { return directory_.empty() ? '\0' : LowerLetter(directory_[0]); }
+char TDirectoryListBox::Drive() const { return directory_.empty() ? '\0' : runtime::LowerAscii(directory_[0]); }
 
 void TDirectoryListBox::SetDirectory(const std::string& directory) {
     if (directory.empty()) return;
@@ -112,7 +114,7 @@ void TDirectoryListBox::SetDirectory(const std::string& directory) {
 }
 
 void TDirectoryListBox::SetDrive(char letter) {
-    letter = LowerLetter(letter);
+    letter = runtime::LowerAscii(letter);
     if (letter == Drive()) return;
     // "x:" alone is the drive's current directory.
     SetDirectory(std::string{letter, ':'});
@@ -224,7 +226,7 @@ TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TWinCont
     ReadDrives();
     char cwd[MAX_PATH * 2];
     const DWORD n = ::GetCurrentDirectoryA(sizeof cwd, cwd);
-    drive_ = n >= 2 && cwd[1] == ':' ? LowerLetter(cwd[0]) : 'c';
+    drive_ = n >= 2 && cwd[1] == ':' ? runtime::LowerAscii(cwd[0]) : 'c';
     ::SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(IndexOf(drive_)), 0);
 }
 
@@ -244,7 +246,7 @@ void TDriveComboBox::ReadDrives() {
         const UINT type = ::GetDriveTypeA(root);
         // "c:", or "c: " and the label read in after it. Removable drives are not asked
         // for a label: that would wait for a medium.
-        char text[3 + MAX_PATH + 1] = {letter, ':'};
+        char text[kDriveTextSize] = {letter, ':'};
         char* label = text + 3;
         if ((type == DRIVE_FIXED || type == DRIVE_REMOTE || type == DRIVE_RAMDISK) &&
             ::GetVolumeInformationA(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
@@ -265,7 +267,7 @@ int TDriveComboBox::IndexOf(char letter) const {
 }
 
 void TDriveComboBox::SetDrive(char letter) {
-    letter = LowerLetter(letter);
+    letter = runtime::LowerAscii(letter);
     if (letter == drive_) return;
     drive_ = letter;
     ::SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(IndexOf(letter)), 0);
@@ -291,7 +293,7 @@ void TDriveComboBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     const bool selected = (dis.itemState & ODS_SELECTED) != 0;
     const RECT& r = dis.rcItem;
     FillSolid(dc, r, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    char text[3 + MAX_PATH + 1];
+    char text[kDriveTextSize];
     if (dis.itemID == static_cast<UINT>(-1) ||
         ::SendMessageA(Handle(), CB_GETLBTEXT, dis.itemID, reinterpret_cast<LPARAM>(text)) == CB_ERR)
         return;

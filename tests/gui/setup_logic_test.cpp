@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_logic.h"
+#include "runtime/ascii.h"
 #include "toolkit/scale.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST(WithBackslash, AddsOneWhenMissing) {
 }
 
 TEST(LowerAscii, OnlyLettersAToZ) {
-    EXPECT_EQ(app::LowerAscii("C:\\Program Files\\Q-2.03\\\xC4Z@[`{"), "c:\\program files\\q-2.03\\\xC4z@[`{");
+    EXPECT_EQ(runtime::LowerAscii("C:\\Program Files\\Q-2.03\\\xC4Z@[`{"), "c:\\program files\\q-2.03\\\xC4z@[`{");
 }
 
 TEST(Scale, RoundsToNearestHalvesAway) {

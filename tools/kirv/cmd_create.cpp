@@ -1,9 +1,8 @@
 // kirv create: packs files and folders into a new archive. The archive is written
 // under a temporary name beside its final one and renamed into place only when it is
 // complete, so a failure leaves no partial archive (and keeps an older one).
-#include <cctype>
-
 #include "codec/archive_writer.h"
+#include "runtime/ascii.h"
 #include "runtime/exception.h"
 #include "tools/kirv/commands.h"
 #include "tools/kirv/gather.h"
@@ -43,10 +42,8 @@ std::string TemporaryNameFor(runtime::IFileSystem& fs, const std::string& archiv
 }  // namespace
 
 std::uint8_t MethodNumber(const std::string& name) {
-    std::string lower;
-    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "rle") return codec::kMethodRle;
-    if (lower == "lzh") return codec::kMethodLzh;
+    if (runtime::SameTextAscii(name, "rle")) return codec::kMethodRle;
+    if (runtime::SameTextAscii(name, "lzh")) return codec::kMethodLzh;
     return codec::kMethodStored;
 }
 

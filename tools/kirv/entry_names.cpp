@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "runtime/ascii.h"
+
 namespace kirv {
 
 namespace {
@@ -22,8 +24,6 @@ bool ClimbsUp(const std::string& part) {
 
 // Windows names of at most MAX_PATH (260) characters with the terminating zero.
 constexpr std::size_t kLongestName = 259;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::vector<std::string> Parts(const std::string& name) {
     std::vector<std::string> parts;
@@ -49,7 +49,7 @@ std::string Trimmed(const std::string& part) {
 bool IsDeviceName(const std::string& part) {
     std::string base = Trimmed(part.substr(0, part.find('.')));
     while (!base.empty() && base.back() == ' ') base.pop_back();
-    for (char& c : base) c = Upper(c);
+    for (char& c : base) c = runtime::UpperAscii(c);
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
         return true;
     if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
@@ -79,7 +79,7 @@ std::string FileIdentity(const std::string& name) {
         const std::string trimmed = Trimmed(part);
         if (trimmed.empty()) continue;
         if (!out.empty()) out += '\\';
-        for (char c : trimmed) out += Upper(c);
+        for (char c : trimmed) out += runtime::UpperAscii(c);
     }
     return out;
 }
