@@ -29,7 +29,7 @@ constexpr toolkit::TFormOptions kOptions{
     .font = {texts::kFontDialog, 13},
 };
 
-constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, gradient::clBlack};
+constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, toolkit::clBlack};
 
 }  // namespace
 

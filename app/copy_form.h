@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/install_logic.h"
-#include "app/main_logic.h"
+#include "app/main_layout.h"
 #include "codec/archive_codec.h"
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"

@@ -10,9 +10,9 @@
 #include "app/shell_links.h"
 #include "app/shell_links_win32.h"
 #include "runtime/file_system.h"
+#include "runtime/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/dialogs.h"
-#include "toolkit/registry.h"
 
 namespace app {
 
@@ -53,7 +53,7 @@ private:
 
 void AddStartMenuShortcut() {
     TWin32ShellLinkPlatform platform;
-    const TShellLinks links(platform, toolkit::UserRegistry());
+    const TShellLinks links(platform, runtime::UserRegistry());
     AddStartMenuShortcut(links, DestDirSlash);
 }
 

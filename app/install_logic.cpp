@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/main_logic.h"
+#include "app/main_layout.h"
 #include "runtime/ascii.h"
 #include "runtime/string_list.h"
 

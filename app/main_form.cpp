@@ -21,7 +21,7 @@ namespace {
 
 constexpr TFont kDialogFont{texts::kFontDialog, 13};
 
-constexpr TFont TitleFont(int height, gradient::TColor color) {
+constexpr TFont TitleFont(int height, toolkit::TColor color) {
     return TFont{texts::kFontTitle, height, true, true, color};
 }
 
@@ -49,12 +49,12 @@ struct TLabelDesign {
 };
 
 constexpr TLabelDesign kLabels[] = {
-    {&TfrmMain::lblShadowName, layout::lblShadowName, TitleFont(layout::titleFontHeight, gradient::clBlack), true,
+    {&TfrmMain::lblShadowName, layout::lblShadowName, TitleFont(layout::titleFontHeight, toolkit::clBlack), true,
      false, nullptr},
-    {&TfrmMain::lblTopName, layout::lblTopName, TitleFont(layout::titleFontHeight, gradient::clWhite), true, false,
+    {&TfrmMain::lblTopName, layout::lblTopName, TitleFont(layout::titleFontHeight, toolkit::clWhite), true, false,
      nullptr},
-    {&TfrmMain::Label4, layout::Label4, TitleFont(layout::byFontHeight, gradient::clBlack), true, false, texts::kBy},
-    {&TfrmMain::Label3, layout::Label3, TitleFont(layout::byFontHeight, gradient::clWhite), true, false, texts::kBy},
+    {&TfrmMain::Label4, layout::Label4, TitleFont(layout::byFontHeight, toolkit::clBlack), true, false, texts::kBy},
+    {&TfrmMain::Label3, layout::Label3, TitleFont(layout::byFontHeight, toolkit::clWhite), true, false, texts::kBy},
     {&TfrmMain::lblProgramName, layout::lblProgramName, kDialogFont, false, false, nullptr},
     {&TfrmMain::lblWelcome, layout::lblWelcome, kDialogFont, false, false, nullptr},
     {&TfrmMain::lblProgram, layout::lblProgram, kDialogFont, false, true, nullptr},
@@ -65,8 +65,8 @@ constexpr TLabelDesign kLabels[] = {
 }  // namespace
 
 TfrmMain::TfrmMain() : TForm(kOptions) {
-    Gradient1.SetColorStart(gradient::clBlue);
-    Gradient1.SetColorEnd(gradient::clBlack);
+    Gradient1.SetColorStart(toolkit::clBlue);
+    Gradient1.SetColorEnd(toolkit::clBlack);
 
     for (const TLabelDesign& design : kLabels) {
         toolkit::TLabel& label = this->*design.label;

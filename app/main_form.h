@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/main_logic.h"
+#include "app/main_layout.h"
 #include "gradient/gradient.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_controls.h"

@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include "gradient/errors.h"
-
 namespace app {
 
 namespace {
@@ -48,7 +46,7 @@ std::string ReplaceExtension(const std::string& fileName, const char* extension)
     return part;
 }
 
-TShellLinks::TShellLinks(IShellLinkPlatform& platform, gradient::RegistryFactory registry)
+TShellLinks::TShellLinks(IShellLinkPlatform& platform, runtime::RegistryFactory registry)
     : platform_(platform), registry_(std::move(registry)) {}
 
 void TShellLinks::CheckOle(std::int32_t result) const {
@@ -62,10 +60,10 @@ std::unique_ptr<IShellLinkObject> TShellLinks::NewShellLink() const {
 }
 
 std::string TShellLinks::GetShellFolder(const char* folderName) const {
-    const std::unique_ptr<gradient::IRegistry> registry = registry_();
-    if (!registry->OpenKey(links::kShellFoldersKey)) throw gradient::ERegistryException::KeyNotFound(links::kShellFoldersKey);
+    const std::unique_ptr<runtime::IRegistry> registry = registry_();
+    if (!registry->OpenKey(links::kShellFoldersKey)) throw runtime::ERegistryException::KeyNotFound(links::kShellFoldersKey);
     std::string folder = registry->ReadString(folderName);
-    if (folder.empty()) throw gradient::ERegistryException::ItemNotFound(folderName);
+    if (folder.empty()) throw runtime::ERegistryException::ItemNotFound(folderName);
     registry->CloseKey();
     return folder;
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "gradient/registry.h"
 #include "runtime/exception.h"
+#include "runtime/registry.h"
 
 namespace app {
 
@@ -101,7 +101,7 @@ protected:
 class TShellLinks {
 public:
     // registry makes wrappers rooted at HKEY_CURRENT_USER.
-    TShellLinks(IShellLinkPlatform& platform, gradient::RegistryFactory registry);
+    TShellLinks(IShellLinkPlatform& platform, runtime::RegistryFactory registry);
 
     // Returns for 0; raises EShellOleError for any other result, success codes included.
     void CheckOle(std::int32_t result) const;
@@ -115,7 +115,7 @@ public:
 
 private:
     IShellLinkPlatform& platform_;
-    gradient::RegistryFactory registry_;
+    runtime::RegistryFactory registry_;
 };
 
 // The properties of the Start Menu shortcut to the installed program: the program in the

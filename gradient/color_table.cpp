@@ -13,12 +13,12 @@ const char* SchemeValueName(TColor color) {
         "InactiveBorder", "AppWorkspace", "Highlight",         "HighlightText", "ButtonFace",
         "ButtonShadow", "GrayText",       "ButtonText",        "InactiveTitleText", "ButtonHilight",
         "ButtonDkShadow", "ButtonLight",  "InfoText",          "InfoWindow"};
-    if (color <= clSystemColor || color > (clSystemColor | 24)) return nullptr;
+    if (color <= toolkit::clSystemColor || color > (toolkit::clSystemColor | 24)) return nullptr;
     return kNames[(color & 0xFF) - 1];
 }
 
 std::string ReadSchemeColor(const RegistryFactory& registry, const std::string& valueName) {
-    const std::unique_ptr<IRegistry> reg = registry();
+    const std::unique_ptr<runtime::IRegistry> reg = registry();
     reg->OpenKey("Control Panel\\Colors");  // a missing key leaves nothing open: the read gives ""
     return reg->ReadString(valueName);
 }

@@ -1,25 +1,18 @@
-// The portable half of the gradient background: colour values, the user's colour
-// scheme, the 256-entry colour table in fixed point, and the geometry of the bands.
+// The portable half of the gradient background: the user's colour scheme, the 256-entry
+// colour table in fixed point, and the geometry of the bands.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "gradient/registry.h"
+#include "runtime/registry.h"
+#include "toolkit/color.h"
 
 namespace gradient {
 
-// A colour: 0x00BBGGRR, or 0x80000000 plus a system colour index.
-using TColor = std::uint32_t;
-
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clBlue = 0xFF0000;
-inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clSystemColor = 0x80000000;
-inline constexpr TColor clScrollBar = clSystemColor | 0;
-inline constexpr TColor clWindow = clSystemColor | 5;
-inline constexpr TColor clBtnFace = clSystemColor | 15;
+using runtime::RegistryFactory;
+using toolkit::TColor;
 
 enum class TGradDirection : std::uint8_t { gdUpDown = 0, gdLeftRight = 1 };
 

@@ -1,11 +1,9 @@
 #include "gradient/gradient.h"
 
-#include "toolkit/registry.h"
-
 namespace gradient {
 
 TGradient::TGradient(toolkit::TWinControl* parent, const char* name, RegistryFactory registry)
-    : TGraphicControl(parent, name), registry_(registry ? std::move(registry) : toolkit::UserRegistry()) {
+    : TGraphicControl(parent, name), registry_(registry ? std::move(registry) : runtime::UserRegistry()) {
     SetAlign(toolkit::TAlign::alClient);
     MakeColorTable();
 }

@@ -36,8 +36,8 @@ public:
 private:
     void Changed();
 
-    TColor colorStart_ = clBlack;
-    TColor colorEnd_ = clBlue;
+    TColor colorStart_ = toolkit::clBlack;
+    TColor colorEnd_ = toolkit::clBlue;
     TGradDirection direction_ = TGradDirection::gdUpDown;
     bool swap_ = false;
     TColorTable colorTable_{};

@@ -156,12 +156,16 @@ void TApplication::ShowCurrentException() {
     }
 }
 
-void TApplication::ShowException(const char* message) {
+HWND TApplication::DialogOwner() const {
     HWND owner = ::GetActiveWindow();
     if (owner == nullptr && mainForm_ != nullptr) owner = mainForm_->Handle();
+    return owner;
+}
+
+void TApplication::ShowException(const char* message) {
     std::string text = message;
     text += '.';
-    ::MessageBoxA(owner, text.c_str(), title_, MB_OK | MB_ICONERROR);
+    ::MessageBoxA(DialogOwner(), text.c_str(), title_, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace toolkit

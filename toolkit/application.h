@@ -45,6 +45,9 @@ public:
     // Destroys a form that CreateForm made.
     void DestroyForm(TForm* form);
     TForm* MainForm() const { return mainForm_; }
+    // The window that owns a message box: the active window, or the main form when no
+    // window of the program is active.
+    HWND DialogOwner() const;
 
     // Shows the main form and serves messages until a quit request arrives.
     void Run();

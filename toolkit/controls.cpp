@@ -29,8 +29,14 @@ void RegisterOwnClass(const char* className, WNDPROC windowProc) {
 
 }  // namespace
 
+static_assert(clScrollBar == (clSystemColor | COLOR_SCROLLBAR) && clWindow == (clSystemColor | COLOR_WINDOW) &&
+                  clWindowText == (clSystemColor | COLOR_WINDOWTEXT) && clBtnFace == (clSystemColor | COLOR_BTNFACE) &&
+                  clBtnShadow == (clSystemColor | COLOR_BTNSHADOW) &&
+                  clBtnHighlight == (clSystemColor | COLOR_BTNHIGHLIGHT),
+              "the system colours are the system's COLOR_ indices");
+
 COLORREF ColorToRGB(TColor color) {
-    if ((color & gradient::clSystemColor) != 0) return ::GetSysColor(static_cast<int>(color & 0xFF));
+    if ((color & clSystemColor) != 0) return ::GetSysColor(static_cast<int>(color & 0xFF));
     return static_cast<COLORREF>(color & 0xFFFFFF);
 }
 

@@ -10,19 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "gradient/color_table.h"
 #include "runtime/exception.h"
+#include "toolkit/color.h"
 #include "toolkit/events.h"
 #include "toolkit/handles.h"
 
 namespace toolkit {
-
-using gradient::TColor;
-
-inline constexpr TColor clBtnFace = gradient::clBtnFace;
-inline constexpr TColor clBtnHighlight = gradient::clSystemColor | COLOR_BTNHIGHLIGHT;
-inline constexpr TColor clBtnShadow = gradient::clSystemColor | COLOR_BTNSHADOW;
-inline constexpr TColor clWindowText = gradient::clSystemColor | COLOR_WINDOWTEXT;
 
 // The plain colour of a colour value: system colours from the running system.
 COLORREF ColorToRGB(TColor color);
@@ -57,7 +50,7 @@ struct TFont {
     int height = 13;  // character height in pixels (the cell height less internal leading)
     bool bold = false;
     bool italic = false;
-    TColor color = gradient::clBlack;
+    TColor color = clBlack;
 };
 
 // A font as a GDI object.
@@ -241,7 +234,7 @@ private:
     void AdjustSize();
     std::string caption_;
     FontHandle fontHandle_;
-    TColor fontColor_ = gradient::clBlack;
+    TColor fontColor_ = clBlack;
     bool transparent_ = false;
     bool wordWrap_ = false;
     bool autoSize_ = true;
@@ -295,7 +288,7 @@ protected:
 private:
     int progress_ = 0;
     FontHandle font_;
-    TColor fontColor_ = gradient::clBlack;
+    TColor fontColor_ = clBlack;
 };
 
 }  // namespace toolkit

@@ -6,16 +6,6 @@
 
 namespace toolkit {
 
-namespace {
-
-HWND DialogOwner() {
-    HWND owner = ::GetActiveWindow();
-    if (owner == nullptr && Application.MainForm() != nullptr) owner = Application.MainForm()->Handle();
-    return owner;
-}
-
-}  // namespace
-
 int MessageDlg(const char* text, TMsgDlgType type, TMsgDlgButtons buttons) {
     UINT flags = buttons == TMsgDlgButtons::mbYesNo ? MB_YESNO : MB_OK;
     const char* caption = "";
@@ -25,11 +15,11 @@ int MessageDlg(const char* text, TMsgDlgType type, TMsgDlgButtons buttons) {
     case TMsgDlgType::mtInformation: flags |= MB_ICONINFORMATION; caption = "Information"; break;
     case TMsgDlgType::mtConfirmation: flags |= MB_ICONQUESTION; caption = "Confirm"; break;
     }
-    return ::MessageBoxA(DialogOwner(), text, caption, flags | MB_APPLMODAL);
+    return ::MessageBoxA(Application.DialogOwner(), text, caption, flags | MB_APPLMODAL);
 }
 
 void ShowMessage(const char* text) {
-    ::MessageBoxA(DialogOwner(), text, Application.Title(), MB_OK | MB_APPLMODAL);
+    ::MessageBoxA(Application.DialogOwner(), text, Application.Title(), MB_OK | MB_APPLMODAL);
 }
 
 }  // namespace toolkit

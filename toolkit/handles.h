@@ -35,10 +35,6 @@ struct MemoryDcTraits {
     using Handle = HDC;
     static void Free(HDC h) { ::DeleteDC(h); }
 };
-struct RegKeyTraits {
-    using Handle = HKEY;
-    static void Free(HKEY h) { ::RegCloseKey(h); }
-};
 struct FindTraits {
     using Handle = HANDLE;
     static void Free(HANDLE h) {
@@ -52,7 +48,6 @@ using BitmapHandle = UniqueHandle<BitmapTraits>;
 using BrushHandle = UniqueHandle<BrushTraits>;
 using IconHandle = UniqueHandle<IconTraits>;
 using MemoryDc = UniqueHandle<MemoryDcTraits>;
-using RegKey = UniqueHandle<RegKeyTraits>;
 
 // A window's device context for the length of a scope.
 class WindowDc {

@@ -44,9 +44,14 @@ struct ModuleTraits {
     using Handle = HMODULE;
     static void Free(HMODULE h) { ::FreeLibrary(h); }
 };
+struct RegKeyTraits {
+    using Handle = HKEY;
+    static void Free(HKEY h) { ::RegCloseKey(h); }
+};
 
 using FileHandle = UniqueHandle<KernelHandleTraits>;
 using ModuleHandle = UniqueHandle<ModuleTraits>;
+using RegKey = UniqueHandle<RegKeyTraits>;
 
 // Takes the result of CreateFileA, whose failure value is INVALID_HANDLE_VALUE.
 inline FileHandle TakeFile(HANDLE h) { return FileHandle(h == INVALID_HANDLE_VALUE ? nullptr : h); }

@@ -6,28 +6,31 @@
 
 #include "gradient/color_table.h"
 #include "gradient/errors.h"
-#include "tests/gui/fake_registry.h"
+#include "runtime/memory/memory_registry.h"
 
 namespace {
 
 using gradient::PackRGB;
-using gradient::TColor;
 using gradient::TRGBParts;
+using toolkit::TColor;
+
+constexpr const char* kColors = "Control Panel\\Colors";
 
 constexpr TColor Rgb(int r, int g, int b) { return PackRGB({r, g, b}); }
 
 class ColorTableTest : public ::testing::Test {
 protected:
-    guitest::FakeRegistryData registry;
+    runtime::TMemoryRegistry registry;
+    void Scheme(const char* name, const char* text) { registry.SetString(kColors, name, text); }
     gradient::TColorTable Table(TColor start, TColor end, bool swap = false) {
-        return gradient::MakeColorTable(start, end, swap, guitest::FakeRegistryFactory(registry));
+        return gradient::MakeColorTable(start, end, swap, registry.Factory());
     }
 };
 
 TEST_F(ColorTableTest, BlueToBlackStepsOneLevelPerEntry) {
-    const auto table = Table(gradient::clBlue, gradient::clBlack);
+    const auto table = Table(toolkit::clBlue, toolkit::clBlack);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(table[static_cast<std::size_t>(i)], Rgb(0, 0, 255 - i)) << "entry " << i;
-    const auto swapped = Table(gradient::clBlue, gradient::clBlack, true);
+    const auto swapped = Table(toolkit::clBlue, toolkit::clBlack, true);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(swapped[static_cast<std::size_t>(i)], Rgb(0, 0, i)) << "entry " << i;
 }
 
@@ -43,7 +46,7 @@ TEST_F(ColorTableTest, RoundedStepAccumulates) {
         {100, 127, 50}, {100, 128, 49}, {100, 254, 0}, {100, 255, 0},            // step 3922
     };
     for (const Case& c : cases) {
-        const auto table = Table(Rgb(c.startRed, 0, 0), gradient::clBlack);
+        const auto table = Table(Rgb(c.startRed, 0, 0), toolkit::clBlack);
         EXPECT_EQ(table[static_cast<std::size_t>(c.index)], Rgb(c.red, 0, 0))
             << "start red " << c.startRed << ", entry " << c.index;
     }
@@ -108,59 +111,59 @@ TEST_F(ColorTableTest, SchemeTextWithOtherCharactersRaises) {
 }
 
 TEST_F(ColorTableTest, SystemColoursComeFromTheScheme) {
-    registry.values["ButtonFace"] = "212 208 200";
-    registry.values["Highlight"] = "300 1 2";
-    const auto factory = guitest::FakeRegistryFactory(registry);
+    Scheme("ButtonFace", "212 208 200");
+    Scheme("Highlight", "300 1 2");
+    const auto factory = registry.Factory();
     struct Case {
         TColor color;
         TRGBParts parts;
         std::optional<std::string> read;  // the value name looked up, if any
     };
     const Case cases[] = {
-        {gradient::clBtnFace, {212, 208, 200}, "ButtonFace"},
-        {gradient::clWindow, {5, 0, 0}, "Window"},  // no value: the index as red
-        {gradient::clScrollBar, {0, 0, 0}, std::nullopt},
-        {gradient::clSystemColor | 25, {25, 0, 0}, std::nullopt},
-        {gradient::clSystemColor | 24, {24, 0, 0}, "InfoWindow"},
-        {gradient::clSystemColor | 21, {21, 0, 0}, "ButtonDkShadow"},
+        {toolkit::clBtnFace, {212, 208, 200}, "ButtonFace"},
+        {toolkit::clWindow, {5, 0, 0}, "Window"},  // no value: the index as red
+        {toolkit::clScrollBar, {0, 0, 0}, std::nullopt},
+        {toolkit::clSystemColor | 25, {25, 0, 0}, std::nullopt},
+        {toolkit::clSystemColor | 24, {24, 0, 0}, "InfoWindow"},
+        {toolkit::clSystemColor | 21, {21, 0, 0}, "ButtonDkShadow"},
         {Rgb(1, 2, 3) | 0x7F000000u, {1, 2, 3}, std::nullopt},  // the top byte is ignored
     };
     for (const Case& c : cases) {
-        registry.reads.clear();
+        registry.Reads().clear();
         EXPECT_EQ(gradient::GetColorParts(c.color, factory), c.parts) << std::hex << c.color;
-        if (c.read) EXPECT_EQ(registry.reads, std::vector<std::string>{*c.read});
-        else EXPECT_TRUE(registry.reads.empty());
+        if (c.read) EXPECT_EQ(registry.Reads(), std::vector<std::string>{*c.read});
+        else EXPECT_TRUE(registry.Reads().empty());
     }
     // A part above 255 keeps only its low byte in the table.
-    EXPECT_EQ(Table(gradient::clSystemColor | 13, gradient::clBlack)[0], Rgb(44, 1, 2));
-    EXPECT_EQ(registry.open, 0);
+    EXPECT_EQ(Table(toolkit::clSystemColor | 13, toolkit::clBlack)[0], Rgb(44, 1, 2));
+    EXPECT_EQ(registry.Alive(), 0);
 }
 
 TEST_F(ColorTableTest, MissingKeyFallsBackToTheColourValue) {
-    registry.keyExists = false;
-    registry.values["ButtonFace"] = "1 1 1";
-    EXPECT_EQ(gradient::GetColorParts(gradient::clBtnFace, guitest::FakeRegistryFactory(registry)),
+    Scheme("ButtonFace", "1 1 1");
+    registry.RemoveKey(kColors);
+    EXPECT_EQ(gradient::GetColorParts(toolkit::clBtnFace, registry.Factory()),
               (TRGBParts{15, 0, 0}));
 }
 
 TEST_F(ColorTableTest, EndColourIsResolvedFirstAndFailuresLeaveNoWrapperOpen) {
-    registry.values["Window"] = "1 2 3";
-    registry.values["ButtonFace"] = "4 5 6";
-    const auto table = Table(gradient::clBtnFace, gradient::clWindow);
-    EXPECT_EQ(registry.reads, (std::vector<std::string>{"Window", "ButtonFace"}));
+    Scheme("Window", "1 2 3");
+    Scheme("ButtonFace", "4 5 6");
+    const auto table = Table(toolkit::clBtnFace, toolkit::clWindow);
+    EXPECT_EQ(registry.Reads(), (std::vector<std::string>{"Window", "ButtonFace"}));
     EXPECT_EQ(table[0], Rgb(4, 5, 6));
     EXPECT_EQ(table[255], Rgb(1, 2, 3));
 
-    registry.values["Window"] = guitest::kWrongType;
+    registry.SetNumber(kColors, "Window");
     try {
-        Table(gradient::clBlack, gradient::clWindow);
+        Table(toolkit::clBlack, toolkit::clWindow);
         ADD_FAILURE() << "no exception";
-    } catch (const gradient::ERegistryException& e) {
+    } catch (const runtime::ERegistryException& e) {
         EXPECT_EQ(e.Message(), "Invalid data type for 'Window'");
     }
-    registry.values["Window"] = "9 9 z";
-    EXPECT_THROW(Table(gradient::clBlack, gradient::clWindow), gradient::EConvertError);
-    EXPECT_EQ(registry.open, 0);
+    Scheme("Window", "9 9 z");
+    EXPECT_THROW(Table(toolkit::clBlack, toolkit::clWindow), gradient::EConvertError);
+    EXPECT_EQ(registry.Alive(), 0);
 }
 
 // The bands for a height: band 0 and band 1 start at 0, band i at trunc((i - 1) * d).

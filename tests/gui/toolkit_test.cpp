@@ -8,12 +8,12 @@
 
 #include "gradient/errors.h"
 #include "gradient/gradient.h"
-#include "tests/gui/fake_registry.h"
+#include "runtime/memory/memory_registry.h"
+#include "runtime/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_controls.h"
 #include "toolkit/forms.h"
-#include "toolkit/registry.h"
 
 namespace {
 
@@ -41,47 +41,47 @@ TEST(GradientControl, AnswersEraseBackgroundWithOne) {
     // Aligned to the parent's whole client area.
     EXPECT_EQ(g.Width(), form.ClientWidth());
     EXPECT_EQ(g.Height(), form.ClientHeight());
-    EXPECT_EQ(g.ColorStart(), gradient::clBlack);
-    EXPECT_EQ(g.ColorEnd(), gradient::clBlue);
-    EXPECT_EQ(g.ColorTable()[255], gradient::clBlue);
+    EXPECT_EQ(g.ColorStart(), toolkit::clBlack);
+    EXPECT_EQ(g.ColorEnd(), toolkit::clBlue);
+    EXPECT_EQ(g.ColorTable()[255], toolkit::clBlue);
 }
 
 TEST(GradientControl, SetterWithoutParentWindowStoresAndRebuildsThenRaises) {
-    guitest::FakeRegistryData registry;
-    gradient::TGradient g(nullptr, "Gradient9", guitest::FakeRegistryFactory(registry));
+    runtime::TMemoryRegistry registry;
+    gradient::TGradient g(nullptr, "Gradient9", registry.Factory());
     try {
-        g.SetColorStart(gradient::clBlue);
+        g.SetColorStart(toolkit::clBlue);
         ADD_FAILURE() << "no exception";
     } catch (const toolkit::EInvalidOperation& e) {
         EXPECT_EQ(e.Message(), "Control 'Gradient9' has no parent window");
     }
-    EXPECT_EQ(g.ColorStart(), gradient::clBlue);
-    EXPECT_EQ(g.ColorTable()[0], gradient::clBlue);
-    EXPECT_EQ(g.ColorTable()[255], gradient::clBlue);
+    EXPECT_EQ(g.ColorStart(), toolkit::clBlue);
+    EXPECT_EQ(g.ColorTable()[0], toolkit::clBlue);
+    EXPECT_EQ(g.ColorTable()[255], toolkit::clBlue);
 }
 
 TEST(GradientControl, BadSchemeValueKeepsTheTable) {
     toolkit::TForm form(SmallForm("TGradientTestForm2"));
-    guitest::FakeRegistryData registry;
-    registry.values["Window"] = "1 x 3";
-    registry.values["Menu"] = guitest::kWrongType;
-    gradient::TGradient g(&form, "Gradient1", guitest::FakeRegistryFactory(registry));
-    g.SetColorStart(gradient::clBlue);
+    runtime::TMemoryRegistry registry;
+    registry.SetString("Control Panel\\Colors", "Window", "1 x 3");
+    registry.SetNumber("Control Panel\\Colors", "Menu");
+    gradient::TGradient g(&form, "Gradient1", registry.Factory());
+    g.SetColorStart(toolkit::clBlue);
     const auto before = g.ColorTable();
-    EXPECT_THROW(g.SetColorEnd(gradient::clWindow), gradient::EConvertError);
-    EXPECT_EQ(g.ColorEnd(), gradient::clWindow);
+    EXPECT_THROW(g.SetColorEnd(toolkit::clWindow), gradient::EConvertError);
+    EXPECT_EQ(g.ColorEnd(), toolkit::clWindow);
     EXPECT_EQ(g.ColorTable(), before);
-    EXPECT_THROW(g.SetColorEnd(gradient::clSystemColor | 4), gradient::ERegistryException);
+    EXPECT_THROW(g.SetColorEnd(toolkit::clSystemColor | 4), runtime::ERegistryException);
     EXPECT_EQ(g.ColorTable(), before);
-    registry.values["Window"] = "0 0 0";
-    g.SetColorEnd(gradient::clWindow);
+    registry.SetString("Control Panel\\Colors", "Window", "0 0 0");
+    g.SetColorEnd(toolkit::clWindow);
     EXPECT_EQ(g.ColorTable()[255], 0u);
 }
 
 // Painted rows: band 1 covers band 0, and the last band reaches the bottom edge.
 TEST(GradientControl, PaintsTheBands) {
-    guitest::FakeRegistryData registry;
-    gradient::TGradient g(nullptr, "Gradient1", guitest::FakeRegistryFactory(registry));
+    runtime::TMemoryRegistry registry;
+    gradient::TGradient g(nullptr, "Gradient1", registry.Factory());
     g.SetBounds(0, 0, 10, 399);
     toolkit::WindowDc screen(nullptr);
     toolkit::MemoryDc memory(::CreateCompatibleDC(screen.Get()));
@@ -102,44 +102,12 @@ TEST(GradientControl, PaintsTheBands) {
     EXPECT_EQ(row(398), table[255]);
 }
 
-class RegistryTest : public ::testing::Test {
-protected:
-    static constexpr const char* kKey = "Software\\Kirv\\GuiTest";
-    void SetUp() override {
-        HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
-        toolkit::RegKey owned(key);
-        const char text[] = "1 2 3";
-        const DWORD number = 7;
-        ::RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
-        ::RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-    }
-    void TearDown() override { ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
-};
-
-TEST_F(RegistryTest, ReadsStringsAndRefusesOtherTypes) {
-    toolkit::TRegistry reg;
-    EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
-    EXPECT_EQ(reg.ReadString("Text"), "");  // no key open
-    ASSERT_TRUE(reg.OpenKey("\\Software\\Kirv\\GuiTest"));
-    EXPECT_EQ(reg.ReadString("Text"), "1 2 3");
-    EXPECT_EQ(reg.ReadString("Missing"), "");
-    try {
-        reg.ReadString("Number");
-        ADD_FAILURE() << "no exception";
-    } catch (const gradient::ERegistryException& e) {
-        EXPECT_EQ(e.Message(), "Invalid data type for 'Number'");
-    }
-    EXPECT_FALSE(reg.OpenKey("Software\\Kirv\\NoSuchKey"));
-    EXPECT_EQ(reg.ReadString("Text"), "");
-}
-
 TEST(ColourScheme, SystemColoursFromTheUsersRegistry) {
-    toolkit::TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey("Control Panel\\Colors"));
-    const std::string text = reg.ReadString("ButtonFace");
+    const auto reg = runtime::UserRegistry()();
+    ASSERT_TRUE(reg->OpenKey("Control Panel\\Colors"));
+    const std::string text = reg->ReadString("ButtonFace");
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(gradient::GetColorParts(gradient::clBtnFace, toolkit::UserRegistry()), gradient::ParseRGBText(text));
+    EXPECT_EQ(gradient::GetColorParts(toolkit::clBtnFace, runtime::UserRegistry()), gradient::ParseRGBText(text));
 }
 
 TEST(Form, EnterPressesTheShownPanelsDefaultButton) {

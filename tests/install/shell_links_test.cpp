@@ -10,25 +10,28 @@
 #include <vector>
 
 #include "app/shell_links.h"
-#include "gradient/errors.h"
-#include "gradient/registry.h"
+#include "runtime/memory/memory_registry.h"
+#include "runtime/registry.h"
 
 namespace {
 
 using app::EShellOleError;
 using app::TShellLinks;
 
-// Every call on the fake objects, in order, and what they answer.
+constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// Every call on the fake objects and the registry, in order, and what they answer.
 struct World {
     std::vector<std::string> log;
     std::map<std::string, std::int32_t> results;  // method name -> result (default 0)
     std::int32_t createResult = 0;
     std::uint32_t lastError = 0;
-    // The user's Shell Folders key.
-    bool keyExists = true;
-    std::map<std::string, std::string> shellFolders{{"Programs", "C:\\Users\\me\\Start Menu\\Programs"}};
-    int registriesAlive = 0;
+    // The user's registry, with the Shell Folders key.
+    runtime::TMemoryRegistry registry{log};
     int linksAlive = 0;
+
+    World() { SetFolder("Programs", "C:\\Users\\me\\Start Menu\\Programs"); }
+    void SetFolder(const char* name, const char* folder) { registry.SetString(kShellFolders, name, folder); }
 
     std::int32_t Call(const std::string& method, const std::string& arguments) {
         log.push_back(method + "(" + arguments + ")");
@@ -89,44 +92,15 @@ private:
     int created_ = 0;
 };
 
-class FakeRegistry : public gradient::IRegistry {
-public:
-    explicit FakeRegistry(World& world) : world_(world) { ++world_.registriesAlive; }
-    ~FakeRegistry() override { --world_.registriesAlive; }
-    bool OpenKey(const std::string& key) override {
-        world_.log.push_back("open key " + key);
-        open_ = world_.keyExists &&
-                key == "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-        return open_;
-    }
-    std::string ReadString(const std::string& name) override {
-        world_.log.push_back("read " + name);
-        if (!open_) return {};
-        const auto it = world_.shellFolders.find(name);
-        if (it == world_.shellFolders.end()) return {};
-        if (it->second == "<not a string>") throw gradient::ERegistryException::InvalidDataType(name);
-        return it->second;
-    }
-    void CloseKey() override {
-        world_.log.push_back("close key");
-        open_ = false;
-    }
-
-private:
-    World& world_;
-    bool open_ = false;
-};
-
 class ShellLinks : public ::testing::Test {
 protected:
     World world_;
     FakePlatform platform_{world_};
-    TShellLinks links_{platform_,
-                       [this] { return std::unique_ptr<gradient::IRegistry>(std::make_unique<FakeRegistry>(world_)); }};
+    TShellLinks links_{platform_, world_.registry.Factory()};
 
     void ExpectAllReleased() {
         EXPECT_EQ(world_.linksAlive, 0);
-        EXPECT_EQ(world_.registriesAlive, 0);
+        EXPECT_EQ(world_.registry.Alive(), 0);
     }
     template <class E>
     std::string MessageOf(const std::function<void()>& f) {
@@ -184,7 +158,7 @@ TEST_F(ShellLinks, CheckOleAcceptsOnlyZeroAndReadsTheLastErrorThen) {
 }
 
 TEST_F(ShellLinks, GetShellFolderReturnsTheValueAsStored) {
-    world_.shellFolders["Programs"] = "%USERPROFILE%\\Programs\\";
+    world_.SetFolder("Programs", "%USERPROFILE%\\Programs\\");
     EXPECT_EQ(links_.GetShellFolder("Programs"), "%USERPROFILE%\\Programs\\");
     EXPECT_EQ(world_.log, (std::vector<std::string>{
                               "open key \\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
@@ -193,16 +167,16 @@ TEST_F(ShellLinks, GetShellFolderReturnsTheValueAsStored) {
 }
 
 TEST_F(ShellLinks, GetShellFolderErrors) {
-    world_.shellFolders["Empty"] = "";
-    world_.shellFolders["Number"] = "<not a string>";
-    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Startup"); }),
+    world_.SetFolder("Empty", "");
+    world_.registry.SetNumber(kShellFolders, "Number");
+    EXPECT_EQ(MessageOf<runtime::ERegistryException>([&] { links_.GetShellFolder("Startup"); }),
               "\"Startup\" item not found in registry");
-    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Empty"); }),
+    EXPECT_EQ(MessageOf<runtime::ERegistryException>([&] { links_.GetShellFolder("Empty"); }),
               "\"Empty\" item not found in registry");
-    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Number"); }),
+    EXPECT_EQ(MessageOf<runtime::ERegistryException>([&] { links_.GetShellFolder("Number"); }),
               "Invalid data type for 'Number'");
-    world_.keyExists = false;
-    EXPECT_EQ(MessageOf<gradient::ERegistryException>([&] { links_.GetShellFolder("Programs"); }),
+    world_.registry.RemoveKey(kShellFolders);
+    EXPECT_EQ(MessageOf<runtime::ERegistryException>([&] { links_.GetShellFolder("Programs"); }),
               "Folder key \"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\" not found");
     ExpectAllReleased();
 }
@@ -228,7 +202,7 @@ TEST_F(ShellLinks, CreateShortcutSavesTheLinkInTheShellFolder) {
 TEST_F(ShellLinks, CreateShortcutDetails) {
     // No description: none is set. A folder value ending in a backslash gets one more.
     // The result of Save is not looked at.
-    world_.shellFolders["Programs"] = "C:\\Programs\\";
+    world_.SetFolder("Programs", "C:\\Programs\\");
     world_.results["Save"] = static_cast<std::int32_t>(0x80070005u);
     EXPECT_EQ(links_.CreateShortcut("Quillon", "", "Programs"), "C:\\Programs\\\\Quillon.lnk");
     for (const auto& line : world_.log) EXPECT_EQ(line.rfind("SetDescription", 0), std::string::npos) << line;
@@ -248,10 +222,8 @@ TEST_F(ShellLinks, CreateShortcutFailuresReleaseWhatWasTaken) {
     for (const Case& c : cases) {
         World world;
         FakePlatform platform(world);
-        const TShellLinks links(platform, [&world] {
-            return std::unique_ptr<gradient::IRegistry>(std::make_unique<FakeRegistry>(world));
-        });
-        if (std::string(c.failing) == "registry") world.shellFolders.clear();
+        const TShellLinks links(platform, world.registry.Factory());
+        if (std::string(c.failing) == "registry") world.registry.RemoveValue(kShellFolders, "Programs");
         else world.results[c.failing] = 1;
         EXPECT_THROW(links.CreateShortcut("T.exe", "D", "Programs"), runtime::Exception) << c.failing;
         ASSERT_GE(world.log.size(), c.tail.size());
@@ -260,7 +232,7 @@ TEST_F(ShellLinks, CreateShortcutFailuresReleaseWhatWasTaken) {
             << c.failing;
         for (const auto& line : world.log) EXPECT_EQ(line.rfind("Save", 0), std::string::npos) << c.failing;
         EXPECT_EQ(world.linksAlive, 0) << c.failing;
-        EXPECT_EQ(world.registriesAlive, 0) << c.failing;
+        EXPECT_EQ(world.registry.Alive(), 0) << c.failing;
     }
 }
 
@@ -299,9 +271,7 @@ TEST_F(ShellLinks, UpdateShortcutStopsAtTheFirstCallThatIsNotZero) {
     for (const char* failing : {"Load", "Resolve", "SetWorkingDirectory", "SetHotkey"}) {
         World world;
         FakePlatform platform(world);
-        const TShellLinks links(platform, [&world] {
-            return std::unique_ptr<gradient::IRegistry>(std::make_unique<FakeRegistry>(world));
-        });
+        const TShellLinks links(platform, world.registry.Factory());
         world.results[failing] = 1;  // a success code other than 0 counts as a failure
         EXPECT_THROW(links.UpdateShortcut("C:\\P\\Q.lnk", app::StartMenuShortcutInfo("C:\\Q\\")), EShellOleError)
             << failing;
@@ -359,8 +329,8 @@ TEST_F(ShellLinks, AddStartMenuShortcutCreatesQuillonLnkThenWritesTheRecord) {
 }
 
 TEST_F(ShellLinks, AddStartMenuShortcutWithoutProgramsFolderWritesNothing) {
-    world_.shellFolders.clear();
-    EXPECT_EQ(MessageOf<gradient::ERegistryException>(
+    world_.registry.RemoveValue(kShellFolders, "Programs");
+    EXPECT_EQ(MessageOf<runtime::ERegistryException>(
                   [&] { app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\"); }),
               "\"Programs\" item not found in registry");
     for (const auto& line : world_.log) EXPECT_EQ(line.rfind("Save", 0), std::string::npos) << line;

@@ -13,7 +13,7 @@
 
 #include "app/shell_links.h"
 #include "app/shell_links_win32.h"
-#include "gradient/registry.h"
+#include "runtime/registry.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ public:
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
 
 // A Shell Folders key whose Programs value is a folder of the test's own.
-class ProgramsIn : public gradient::IRegistry {
+class ProgramsIn : public runtime::IRegistry {
 public:
     explicit ProgramsIn(std::string folder) : folder_(std::move(folder)) {}
     bool OpenKey(const std::string&) override { return true; }
@@ -85,7 +85,7 @@ class Win32ShellLinks : public ::testing::Test {
 protected:
     std::unique_ptr<app::TShellLinks> LinksInto(const std::string& programs) {
         return std::make_unique<app::TShellLinks>(
-            platform_, [programs] { return std::unique_ptr<gradient::IRegistry>(std::make_unique<ProgramsIn>(programs)); });
+            platform_, [programs] { return std::unique_ptr<runtime::IRegistry>(std::make_unique<ProgramsIn>(programs)); });
     }
     app::TWin32ShellLinkPlatform platform_;
 };

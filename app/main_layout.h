@@ -1,5 +1,5 @@
-// The setup window's layout and the routines that need no window: portable, so the
-// arithmetic is tested natively. Positions are left, top, width, height at 120 pixels
+// The setup window's layout, its texts and the routines that need no window: portable,
+// so the arithmetic is tested natively. Positions are left, top, width, height at 120 pixels
 // per inch, relative to the parent's client area.
 #pragma once
 

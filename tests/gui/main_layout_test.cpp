@@ -2,7 +2,7 @@
 // the 120-dpi scaling and the placement of the two panels.
 #include <gtest/gtest.h>
 
-#include "app/main_logic.h"
+#include "app/main_layout.h"
 #include "runtime/ascii.h"
 #include "toolkit/scale.h"
 
