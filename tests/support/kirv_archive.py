@@ -69,7 +69,8 @@ def checksum(data):
 
 def archive_header(MethodId=b"NON", TotalSize=0, ArchiveType=CA_MULTI, Signature=SIGNATURE, Reserved=0,
                    LockFlag=0):
-    return ARCHIVE_HEADER.encode(locals())
+    return ARCHIVE_HEADER.encode({"Signature": Signature, "MethodId": MethodId, "TotalSize": TotalSize,
+                                  "ArchiveType": ArchiveType, "Reserved": Reserved, "LockFlag": LockFlag})
 
 
 def entry(name, packed, NameLength=None, DateTime=0, Attributes=ATTR_ARCHIVE, ExpandedSize=None,
