@@ -1,5 +1,7 @@
 #include "runtime/exception.h"
 
+#include "runtime/file_system.h"
+
 namespace runtime {
 
 Exception::Exception(const char* message) : message_(message) {}
@@ -18,13 +20,13 @@ struct TErrorText {
     const char* text;
 };
 constexpr TErrorText kErrorTexts[] = {
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {32, "File in use by another process"},
-    {39, "Disk full"},
-    {112, "Disk full"},
+    {kErrorFileNotFound, "File not found"},
+    {kErrorPathNotFound, "Path not found"},
+    {kErrorTooManyOpenFiles, "Too many open files"},
+    {kErrorAccessDenied, "File access denied"},
+    {kErrorSharingViolation, "File in use by another process"},
+    {kErrorHandleDiskFull, "Disk full"},
+    {kErrorDiskFull, "Disk full"},
 };
 
 }  // namespace

@@ -8,6 +8,13 @@
 
 namespace runtime {
 
+// LastError passes the system's numbers on as they are: the names of file_system.h must be
+// the system's own.
+static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND && kErrorPathNotFound == ERROR_PATH_NOT_FOUND &&
+              kErrorTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES && kErrorAccessDenied == ERROR_ACCESS_DENIED &&
+              kErrorSharingViolation == ERROR_SHARING_VIOLATION && kErrorHandleDiskFull == ERROR_HANDLE_DISK_FULL &&
+              kErrorDiskFull == ERROR_DISK_FULL && kErrorAlreadyExists == ERROR_ALREADY_EXISTS);
+
 namespace {
 
 class Win32FileStream : public TFileStream {

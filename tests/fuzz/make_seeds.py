@@ -15,6 +15,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "data")
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import kirv_archive  # noqa: E402
+from kirv_archive import ARCHIVE_HEADER, ENTRY_HEADER  # noqa: E402
 
 # The worked examples: plain bytes, RLE packed, LZH packed.
 RLE_EXAMPLES = [
@@ -43,24 +46,17 @@ def text(size, seed):
     return bytes(out[:size])
 
 
-def archive_header(method_id=b"NON", total=0, archive_type=1, signature=b"KIRV\x1a"):
-    return signature + method_id + struct.pack("<iBIi", total, archive_type, 0, 0)
-
-
 def entry(name, packed, method=0, expanded=None, compressed=None, checksum=None, name_length=None, lock=0,
           attributes=0x20):
-    expanded = len(packed) if expanded is None else expanded
-    compressed = len(packed) if compressed is None else compressed
-    checksum = (sum(packed) & 0xFFFFFFFF) if checksum is None else checksum
-    name_length = len(name) if name_length is None else name_length
-    header = struct.pack("<hIHiiBIi", name_length, 0x52CF5A8F, attributes, expanded, compressed, method,
-                         checksum & 0xFFFFFFFF, lock)
-    return header + name + packed
+    return kirv_archive.entry(name, packed, NameLength=name_length, DateTime=0x52CF5A8F, Attributes=attributes,
+                              ExpandedSize=expanded, CompressedSize=compressed, Method=method, Checksum=checksum,
+                              LockFlag=lock)
 
 
 def archive(entries, method_id=b"NON", total=None):
     body = b"".join(e for e, _ in entries)
-    return archive_header(method_id, sum(x for _, x in entries) if total is None else total) + body
+    total = sum(x for _, x in entries) if total is None else total
+    return kirv_archive.archive_header(MethodId=method_id, TotalSize=total) + body
 
 
 def stored(name, data, **kw):
@@ -75,7 +71,7 @@ def archives():
     rle_plain, rle_packed = RLE_EXAMPLES[0]
     lzh_plain, lzh_packed = LZH_EXAMPLES[2]
     one = [stored(b"a.txt", b"alpha")]
-    out["header-only"] = archive_header()
+    out["header-only"] = kirv_archive.archive_header()
     out["one-empty-entry"] = archive([(entry(b"", b""), 0)])
     out["stored"] = archive(one + [stored(b"sub\\b.txt", b"beta")])
     out["rle"] = archive([(entry(b"r.bin", rle_packed, method=1, expanded=len(rle_plain), checksum=sum(rle_plain)),
@@ -85,12 +81,12 @@ def archives():
     # Damaged and hostile archives.
     good = archive(one + [stored(b"b.txt", b"bravo")])
     out["cut-in-header"] = good[:10]
-    out["cut-in-entry-header"] = good[:21 + 12]
-    out["cut-in-name"] = good[:21 + 25 + 2]
+    out["cut-in-entry-header"] = good[:ARCHIVE_HEADER.size + ENTRY_HEADER.offsets["CompressedSize"]]
+    out["cut-in-name"] = good[:ARCHIVE_HEADER.size + ENTRY_HEADER.size + 2]
     out["cut-in-data"] = good[:-2]
-    out["wrong-signature"] = b"KIRW" + good[4:]
-    out["wrong-type"] = good[:12] + b"\x02" + good[13:]
-    out["unknown-method-id"] = b"KIRV\x1aZIP" + good[8:]
+    out["wrong-signature"] = ARCHIVE_HEADER.replaced(good, 0, "Signature", b"KIRW\x1a")
+    out["wrong-type"] = ARCHIVE_HEADER.replaced(good, 0, "ArchiveType", 2)
+    out["unknown-method-id"] = ARCHIVE_HEADER.replaced(good, 0, "MethodId", b"ZIP")
     out["negative-name-length"] = archive([stored(b"abc", b"x", name_length=-3)] + one)
     out["negative-compressed"] = archive([stored(b"n", b"", compressed=-30)] + one)
     out["negative-expanded"] = archive([stored(b"n", b"", expanded=-5)] + one)

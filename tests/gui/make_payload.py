@@ -7,36 +7,26 @@ usage: make_payload.py damage IN OUT ENTRY      one byte in the middle of that e
        make_payload.py oversize IN OUT ENTRY    that entry declares 0x7FFFFFF0 expanded
                                                  bytes (more than the drive it goes to holds)
 """
-import struct
+import os
 import sys
 
-ARCHIVE_HEADER = 21
-ENTRY_HEADER = 25
-
-
-def entries(data):
-    """(header offset, name length, packed size) of each entry."""
-    at = ARCHIVE_HEADER
-    found = []
-    while at + ENTRY_HEADER <= len(data):
-        name_length = struct.unpack_from("<h", data, at)[0]
-        packed = struct.unpack_from("<i", data, at + 12)[0]
-        found.append((at, name_length, packed))
-        at += ENTRY_HEADER + name_length + packed
-    return found
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kirv_archive import ENTRY_HEADER, entries, packed_data_offset  # noqa: E402
 
 
 def main(argv):
     command, source, out, number = argv[1], argv[2], argv[3], int(argv[4])
-    data = bytearray(open(source, "rb").read())
-    at, name_length, packed = entries(data)[number - 1]
+    with open(source, "rb") as f:
+        data = bytearray(f.read())
+    at, header = entries(data)[number - 1]
     if command == "damage":
-        data[at + ENTRY_HEADER + name_length + packed // 2] ^= 0xFF
+        data[packed_data_offset(at, header) + header["CompressedSize"] // 2] ^= 0xFF
     elif command == "oversize":
-        struct.pack_into("<i", data, at + 8, 0x7FFFFFF0)
+        ENTRY_HEADER.put(data, at, "ExpandedSize", 0x7FFFFFF0)
     else:
         sys.exit("unknown command " + command)
-    open(out, "wb").write(bytes(data))
+    with open(out, "wb") as f:
+        f.write(bytes(data))
 
 
 if __name__ == "__main__":

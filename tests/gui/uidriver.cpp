@@ -4,64 +4,11 @@
 // (up to a time limit) for its condition, since the program answers in its own time.
 //
 //   uidriver SCRIPT [NAME=VALUE...]      ${NAME} in the script is replaced by VALUE
+//   uidriver --help                      the commands
 //
-// Script lines (words separated by blanks; "double quotes" hold blanks; # comments):
-//   start PATH [FOLDER]              start the program in FOLDER (default: its own folder)
-//   wait-window CLASS [TITLE]        a visible top-level window of the program
-//   click CLASS TEXT                 press a button (or any control: a click message)
-//   focus CLASS [TEXT]               give a control the keyboard focus
-//   key RETURN|ESCAPE|TAB            press a key in the focused control
-//   close CLASS                      the close box of a top-level window
-//   type TEXT                        type characters into the focused control
-//   set-text CLASS TEXT              replace the text of the first visible control of that class
-//   expect-text CLASS TEXT           a visible control of that class shows TEXT ('*' matches any run)
-//   expect-no-text CLASS TEXT        no visible control of that class shows TEXT
-//   expect-visible CLASS TEXT | expect-hidden CLASS TEXT
-//   open-item CLASS ITEM             double-click the next list line with ITEM's first letter
-//   pick-item CLASS ITEM             pick the next drop-down line with ITEM's first letter
-//   expect-dialog CAPTION BUTTONS TEXT   a message dialog (#32770): its caption, its
-//                                    buttons (comma-separated, in order) and its text
-//   answer BUTTON                    press a button of the open dialog; it must close
-//   move-dialog X Y                  move the open dialog, as a user drags it aside
-//   expect-no-dialog                 no message dialog is open (checked after a pause)
-//   screenshot FILE.bmp              the whole screen as a 24-bit BMP
-//   report FILE                      geometry of the screen and the program's windows
-//   expect-exit CODE                 the program ends with that exit code
-//   expect-running                   the program has not ended
-//   remove-folder PATH               remove an empty folder (a drive that goes away)
-//   sleep MS
-// Files, shortcuts and other programs:
-//   remove-tree PATH                 remove a file or a folder with all it holds (if there)
-//   write-file PATH TEXT             a file holding TEXT (its folders are made)
-//   copy-file FROM TO                copy a file (an existing TO is replaced)
-//   expect-file PATH [TEXT]          a file exists (holding exactly TEXT)
-//   expect-no-file PATH              no file or folder of that name; with * or ? in its last
-//                                    part, none whose name matches
-//   expect-files FOLDER NAME...      the folder and its sub-folders hold exactly these files
-//                                    (names relative to FOLDER; sub-folders themselves are
-//                                    not listed), nothing else: no stray or temporary file
-//   expect-modules FOLDER NAME...    the program has these libraries loaded, each from FOLDER
-//   load-in-program NAME...          the program loads these libraries by bare name, in a
-//                                    thread that the driver starts in it, as the system's
-//                                    code working for it does (its search order applies)
-//   hold-file PATH                   open an existing file and keep it open, shared with no
-//                                    one, as another program that uses it does
-//   release-file PATH                close a file that hold-file opened
-//   expect-folder PATH
-//   expect-installed ARCHIVE FOLDER [N]   the first N entries (default: all) of the
-//                                    archive are in FOLDER with their size, bytes (their
-//                                    sum), date and attributes
-//   expect-entry ARCHIVE FOLDER NAME the entry of that name is installed so
-//   expect-gauge ARCHIVE N           the progress bar (TGauge) shows the share of the
-//                                    archive's packed bytes that its first N entries hold
-//   expect-shortcut LNK KEY=VALUE... the shortcut, loaded through the shell link object,
-//                                    has those properties: target, arguments, description,
-//                                    workdir, icon (FILE,INDEX), showcmd, hotkey
-//   start-shortcut LNK               start the shortcut's target in its folder, as the shell
-//                                    does; later commands work on that program
-//   wait-other-window CLASS TITLE    a visible top-level window of another program
-//   close-other-window CLASS TITLE   close it and wait until it has gone
-//   expect-no-other-window CLASS TITLE   none such (checked after a pause)
+// Script lines: a command and its arguments, words separated by blanks ("double quotes"
+// hold blanks; # begins a comment). The commands are the table kCommands below: each
+// with the number of arguments it needs at least, what it does and a word of help.
 // ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry).
 #include <windows.h>
 #include <tlhelp32.h>
@@ -80,6 +27,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "codec/archive_format.h"
 
 namespace {
 
@@ -155,32 +104,30 @@ struct ArchiveEntry {
     std::uint32_t checksum = 0;
 };
 
-std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b.at(at + static_cast<std::size_t>(i));
-    return v;
-}
-
-// The entries of a KIRV archive: a 21-byte archive header, then per entry a 25-byte
-// header, the name and the packed data.
+// The entries of an archive, read with the codec's own header layouts.
 std::vector<ArchiveEntry> ReadArchive(const std::string& path) {
     const auto b = ReadWholeFile(path);
-    if (b.size() < 21 || std::string(b.begin(), b.begin() + 4) != "KIRV") Fail(path + " is no archive");
+    if (b.size() < static_cast<std::size_t>(codec::kArchiveHeaderSize) ||
+        codec::DecodeArchiveHeader(b.data()).Signature != codec::kSignature)
+        Fail(path + " is no archive");
     std::vector<ArchiveEntry> entries;
-    std::size_t at = 21;
-    while (at + 25 <= b.size()) {
+    std::size_t at = codec::kArchiveHeaderSize;
+    while (at + codec::kEntryHeaderSize <= b.size()) {
+        const codec::TEntryHeader h = codec::DecodeEntryHeader(b.data() + at);
+        const std::size_t name = at + codec::kEntryHeaderSize;
+        const auto nameLength = static_cast<std::uint16_t>(h.NameLength);
+        if (name + nameLength > b.size())
+            Fail(path + " ends within the name of entry " + std::to_string(entries.size() + 1));
         ArchiveEntry e;
-        const auto nameLength = static_cast<std::size_t>(Le(b, at, 2));
-        e.dosDateTime = Le(b, at + 2, 4);
-        e.attributes = static_cast<std::uint16_t>(Le(b, at + 6, 2));
-        e.expandedSize = static_cast<std::int32_t>(Le(b, at + 8, 4));
-        const std::size_t packed = Le(b, at + 12, 4);
-        e.packedSize = static_cast<std::int32_t>(packed);
-        e.checksum = Le(b, at + 17, 4);
-        e.name.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 25),
-                      b.begin() + static_cast<std::ptrdiff_t>(at + 25 + nameLength));
+        e.name.assign(b.begin() + static_cast<std::ptrdiff_t>(name),
+                      b.begin() + static_cast<std::ptrdiff_t>(name + nameLength));
+        e.dosDateTime = h.DateTime;
+        e.attributes = h.Attributes;
+        e.expandedSize = h.ExpandedSize;
+        e.packedSize = h.CompressedSize;
+        e.checksum = h.Checksum;
         entries.push_back(e);
-        at += 25 + nameLength + packed;
+        at = name + nameLength + static_cast<std::uint32_t>(h.CompressedSize);
     }
     return entries;
 }
@@ -375,6 +322,8 @@ public:
     }
 
     void Run(const std::vector<std::string>& args);
+    // The script's commands, as --help shows them.
+    static void PrintCommands();
 
 private:
     // ---- finding windows ----
@@ -733,23 +682,21 @@ private:
         std::printf("  %s: %s\n", name.c_str(), module != 0 ? "loaded" : "not found");
     }
 
-    void Execute(const std::vector<std::string>& w);
+    // ---- the script's commands ----
+    using Words = std::vector<std::string>;  // the command's name, then its arguments
 
-    PROCESS_INFORMATION process_{};
-    HWND dialog_ = nullptr;
-    std::map<std::string, OwnedHandle> held_;  // files that hold-file keeps open, by upper-case path
-};
-
-void Driver::Execute(const std::vector<std::string>& w) {
-    const std::string& verb = w[0];
-    const auto need = [&](std::size_t n) {
-        if (w.size() < n + 1) Fail(verb + " needs " + std::to_string(n) + " argument(s)");
+    struct Command {
+        const char* name;
+        std::size_t arguments;  // how many it needs at least
+        void (*run)(Driver& d, const Words& w);
+        const char* usage;  // its arguments
+        const char* help;
     };
-    if (verb == "start") {
-        need(1);
-        Start(w[1], w.size() > 2 ? w[2] : std::string());
-    } else if (verb == "wait-window") {
-        need(1);
+    static const Command kCommands[];
+
+    void Execute(const Words& w);
+
+    void WaitWindow(const Words& w) {
         const bool found = WaitFor([&] {
             for (HWND h : TopLevel())
                 if (SameClass(ClassOf(h), w[1]) && ::IsWindowVisible(h) && (w.size() < 3 || TextOf(h) == w[2]))
@@ -757,92 +704,60 @@ void Driver::Execute(const std::vector<std::string>& w) {
             return false;
         });
         if (!found) Fail("no window " + w[1] + Visible());
-    } else if (verb == "click") {
-        need(2);
-        Click(WaitControl(w[1], w[2]));
-    } else if (verb == "focus") {
-        need(1);
+    }
+
+    void FocusCommand(const Words& w) {
         HWND h = w.size() > 2 ? WaitControl(w[1], w[2]) : nullptr;
         if (h == nullptr && !WaitFor([&] { return (h = FindControl(w[1], nullptr)) != nullptr; }))
             Fail("no visible " + w[1]);
         Focus(h);
-    } else if (verb == "key") {
-        need(1);
-        Key(w[1]);
-    } else if (verb == "type") {
-        need(1);
-        Type(w[1]);
-    } else if (verb == "set-text") {
-        need(2);
+    }
+
+    void SetText(const Words& w) {
         HWND h = nullptr;
         if (!WaitFor([&] { return (h = FindControl(w[1], nullptr)) != nullptr; })) Fail("no visible " + w[1]);
         DWORD_PTR result = 0;
         ::SendMessageTimeoutA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w[2].c_str()), SMTO_ABORTIFHUNG, 5000, &result);
-    } else if (verb == "expect-text" || verb == "expect-visible") {
-        need(2);
-        WaitControl(w[1], w[2]);
-    } else if (verb == "expect-no-text" || verb == "expect-hidden") {
-        need(2);
+    }
+
+    void ExpectNoText(const Words& w) {
         if (!WaitFor([&] { return FindControl(w[1], &w[2]) == nullptr; }))
             Fail("still visible: " + w[1] + " \"" + w[2] + "\"");
-    } else if (verb == "open-item") {
-        need(2);
-        OpenItem(w[1], w[2]);
-    } else if (verb == "pick-item") {
-        need(2);
-        PickItem(w[1], w[2]);
-    } else if (verb == "expect-dialog") {
-        need(3);
-        ExpectDialog(w[1], w[2], w[3]);
-    } else if (verb == "answer") {
-        need(1);
-        Answer(w[1]);
-    } else if (verb == "move-dialog") {
-        need(2);
+    }
+
+    void MoveDialog(const Words& w) {
         HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
         if (dialog == nullptr) Fail("no dialog to move");
         ::SetWindowPos(dialog, nullptr, std::stoi(w[1]), std::stoi(w[2]), 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (verb == "expect-no-dialog") {
+    }
+
+    void ExpectNoDialog() {
         ::Sleep(1000);
         if (HWND d = Dialog()) Fail("a dialog is open: " + ReadDialog(d).text);
-    } else if (verb == "screenshot") {
-        need(1);
-        ::Sleep(500);  // let the last repaint reach the screen
-        Screenshot(w[1]);
-    } else if (verb == "report") {
-        need(1);
-        Report(w[1]);
-    } else if (verb == "expect-exit") {
-        need(1);
-        ExpectExit(static_cast<DWORD>(std::stoul(w[1])));
-    } else if (verb == "expect-running") {
+    }
+
+    void ExpectRunning() {
         ::Sleep(500);
         if (::WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) Fail("the program has ended");
-    } else if (verb == "close") {
-        need(1);
+    }
+
+    void Close(const std::string& cls) {
         HWND h = nullptr;
         for (HWND top : TopLevel())
-            if (SameClass(ClassOf(top), w[1]) && ::IsWindowVisible(top)) h = top;
-        if (h == nullptr) Fail("no window " + w[1]);
+            if (SameClass(ClassOf(top), cls) && ::IsWindowVisible(top)) h = top;
+        if (h == nullptr) Fail("no window " + cls);
         ::PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (verb == "remove-folder") {
-        need(1);
-        if (!::RemoveDirectoryA(w[1].c_str())) Fail("cannot remove " + w[1]);
-    } else if (verb == "remove-tree") {
-        need(1);
-        RemoveTree(w[1]);
-    } else if (verb == "write-file") {
-        need(2);
-        MakeFolders(ParentOf(w[1]));
-        std::ofstream out(w[1], std::ios::binary);
-        out << w[2];
-        if (!out) Fail("cannot write " + w[1]);
-    } else if (verb == "copy-file") {
-        need(2);
-        if (!::CopyFileA(w[1].c_str(), w[2].c_str(), FALSE)) Fail("cannot copy " + w[1] + " to " + w[2]);
-    } else if (verb == "expect-file") {
-        need(1);
+    }
+
+    static void WriteTextFile(const std::string& path, const std::string& text) {
+        MakeFolders(ParentOf(path));
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        if (!out) Fail("cannot write " + path);
+    }
+
+    static void ExpectFile(const Words& w) {
         const DWORD a = ::GetFileAttributesA(w[1].c_str());
         if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) != 0) Fail("no file " + w[1]);
         if (w.size() > 2) {
@@ -850,17 +765,19 @@ void Driver::Execute(const std::vector<std::string>& w) {
             const std::string text(bytes.begin(), bytes.end());
             if (text != w[2]) Fail(w[1] + " holds \"" + text + "\", expected \"" + w[2] + "\"");
         }
-    } else if (verb == "expect-no-file") {
-        need(1);
-        const std::size_t last = w[1].find_last_of('\\');
-        if (w[1].find_first_of("*?", last == std::string::npos ? 0 : last) != std::string::npos) {
-            const auto found = Matching(w[1]);
-            if (!found.empty()) Fail("there is " + found.front() + " (" + w[1] + ")");
-        } else if (::GetFileAttributesA(w[1].c_str()) != INVALID_FILE_ATTRIBUTES) {
-            Fail("there is " + w[1]);
+    }
+
+    static void ExpectNoFile(const std::string& path) {
+        const std::size_t last = path.find_last_of('\\');
+        if (path.find_first_of("*?", last == std::string::npos ? 0 : last) != std::string::npos) {
+            const auto found = Matching(path);
+            if (!found.empty()) Fail("there is " + found.front() + " (" + path + ")");
+        } else if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            Fail("there is " + path);
         }
-    } else if (verb == "expect-files") {
-        need(1);
+    }
+
+    static void ExpectFiles(const Words& w) {
         std::vector<std::string> found;
         ListFiles(w[1], "", found);
         std::vector<std::string> actual, expected;
@@ -876,8 +793,9 @@ void Driver::Execute(const std::vector<std::string>& w) {
         if (!extra.empty() || !missing.empty())
             Fail(w[1] + (extra.empty() ? "" : " holds files not expected:" + extra) +
                  (missing.empty() ? "" : (extra.empty() ? "" : ";") + std::string(" lacks:") + missing));
-    } else if (verb == "expect-modules") {
-        need(2);
+    }
+
+    void ExpectModules(const Words& w) const {
         const std::map<std::string, std::string> loaded = Modules();
         for (std::size_t i = 2; i < w.size(); ++i) {
             const auto it = loaded.find(UpperCase(w[i]));
@@ -889,32 +807,34 @@ void Driver::Execute(const std::vector<std::string>& w) {
             if (UpperCase(ParentOf(it->second)) != UpperCase(w[1]))
                 Fail("the program has " + w[i] + " from " + it->second + ", expected it from " + w[1]);
         }
-    } else if (verb == "load-in-program") {
-        need(1);
-        for (std::size_t i = 1; i < w.size(); ++i) LoadInProgram(w[i]);
-    } else if (verb == "hold-file") {
-        need(1);
-        OwnedHandle h(
-            ::CreateFileA(w[1].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (h.get() == INVALID_HANDLE_VALUE) Fail("cannot open " + w[1]);
-        held_[UpperCase(w[1])] = std::move(h);
-    } else if (verb == "release-file") {
-        need(1);
-        const auto it = held_.find(UpperCase(w[1]));
-        if (it == held_.end()) Fail(w[1] + " is not held");
+    }
+
+    void HoldFile(const std::string& path) {
+        OwnedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (h.get() == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
+        held_[UpperCase(path)] = std::move(h);
+    }
+
+    void ReleaseFile(const std::string& path) {
+        const auto it = held_.find(UpperCase(path));
+        if (it == held_.end()) Fail(path + " is not held");
         held_.erase(it);
-    } else if (verb == "expect-folder") {
-        need(1);
-        const DWORD a = ::GetFileAttributesA(w[1].c_str());
-        if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0) Fail("no folder " + w[1]);
-    } else if (verb == "expect-installed") {
-        need(2);
+    }
+
+    static void ExpectFolder(const std::string& path) {
+        const DWORD a = ::GetFileAttributesA(path.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0) Fail("no folder " + path);
+    }
+
+    static void ExpectInstalled(const Words& w) {
         const auto entries = ReadArchive(w[1]);
         const std::size_t count = w.size() > 3 ? std::stoul(w[3]) : entries.size();
         if (count > entries.size()) Fail(w[1] + " has only " + std::to_string(entries.size()) + " entries");
         for (std::size_t i = 0; i < count; ++i) CheckInstalled(entries[i], w[2]);
-    } else if (verb == "expect-entry") {
-        need(3);
+    }
+
+    static void ExpectEntry(const Words& w) {
         bool found = false;
         for (const auto& e : ReadArchive(w[1]))
             if (::lstrcmpiA(e.name.c_str(), w[3].c_str()) == 0) {
@@ -922,8 +842,9 @@ void Driver::Execute(const std::vector<std::string>& w) {
                 found = true;
             }
         if (!found) Fail("no entry " + w[3] + " in " + w[1]);
-    } else if (verb == "expect-gauge") {
-        need(2);
+    }
+
+    void ExpectGauge(const Words& w) const {
         const auto entries = ReadArchive(w[1]);
         const std::size_t done = std::stoul(w[2]);
         long long total = 0, read = 0;
@@ -934,8 +855,9 @@ void Driver::Execute(const std::vector<std::string>& w) {
         long long percent = total > 0 ? read * 100 / total : 0;
         if (done < entries.size()) percent = std::min(percent, 99LL);
         WaitControl("TGauge", std::to_string(percent) + "%");
-    } else if (verb == "expect-shortcut") {
-        need(1);
+    }
+
+    static void ExpectShortcut(const Words& w) {
         const Shortcut shortcut = LoadShortcut(w[1]);
         for (std::size_t i = 2; i < w.size(); ++i) {
             const auto eq = w[i].find('=');
@@ -946,31 +868,161 @@ void Driver::Execute(const std::vector<std::string>& w) {
             if (it->second != w[i].substr(eq + 1))
                 Fail("shortcut " + key + " \"" + it->second + "\", expected \"" + w[i].substr(eq + 1) + "\"");
         }
-    } else if (verb == "start-shortcut") {
-        need(1);
-        const Shortcut shortcut = LoadShortcut(w[1]);
+    }
+
+    void StartShortcut(const std::string& path) {
+        const Shortcut shortcut = LoadShortcut(path);
         Start(shortcut.properties.at("target"), shortcut.properties.at("workdir"),
               shortcut.properties.at("arguments"));
-    } else if (verb == "wait-other-window") {
-        need(2);
+    }
+
+    void WaitOtherWindow(const Words& w) const {
         if (!WaitFor([&] { return OtherWindow(w[1], w[2]) != nullptr; }))
             Fail("no window " + w[1] + " \"" + w[2] + "\" of another program");
-    } else if (verb == "expect-no-other-window") {
-        need(2);
+    }
+
+    void ExpectNoOtherWindow(const Words& w) const {
         ::Sleep(1000);
         if (OtherWindow(w[1], w[2]) != nullptr) Fail("a window " + w[1] + " of another program is open");
-    } else if (verb == "close-other-window") {
-        need(2);
+    }
+
+    void CloseOtherWindow(const Words& w) const {
         HWND h = OtherWindow(w[1], w[2]);
         if (h == nullptr) Fail("no window " + w[1] + " \"" + w[2] + "\" of another program");
         ::PostMessageA(h, WM_CLOSE, 0, 0);
         if (!WaitFor([&] { return !::IsWindow(h); })) Fail("the window " + w[1] + " stayed open");
-    } else if (verb == "sleep") {
-        need(1);
-        ::Sleep(static_cast<DWORD>(std::stoul(w[1])));
-    } else {
-        Fail("unknown command " + verb);
     }
+
+    PROCESS_INFORMATION process_{};
+    HWND dialog_ = nullptr;
+    std::map<std::string, OwnedHandle> held_;  // files that hold-file keeps open, by upper-case path
+};
+
+const Driver::Command Driver::kCommands[] = {
+    // The program and its windows.
+    {"start", 1, [](Driver& d, const Words& w) { d.Start(w[1], w.size() > 2 ? w[2] : std::string()); },
+     "PATH [FOLDER]", "start the program in FOLDER (default: its own folder)"},
+    {"wait-window", 1, [](Driver& d, const Words& w) { d.WaitWindow(w); },
+     "CLASS [TITLE]", "a visible top-level window of the program"},
+    {"click", 2, [](Driver& d, const Words& w) { d.Click(d.WaitControl(w[1], w[2])); },
+     "CLASS TEXT", "press a button (or any control: a click message)"},
+    {"focus", 1, [](Driver& d, const Words& w) { d.FocusCommand(w); },
+     "CLASS [TEXT]", "give a control the keyboard focus"},
+    {"key", 1, [](Driver& d, const Words& w) { d.Key(w[1]); },
+     "RETURN|ESCAPE|TAB|SPACE", "press a key in the focused control"},
+    {"close", 1, [](Driver& d, const Words& w) { d.Close(w[1]); },
+     "CLASS", "the close box of a top-level window"},
+    {"type", 1, [](Driver& d, const Words& w) { d.Type(w[1]); },
+     "TEXT", "type characters into the focused control"},
+    {"set-text", 2, [](Driver& d, const Words& w) { d.SetText(w); },
+     "CLASS TEXT", "replace the text of the first visible control of that class"},
+    {"expect-text", 2, [](Driver& d, const Words& w) { d.WaitControl(w[1], w[2]); },
+     "CLASS TEXT", "a visible control of that class shows TEXT ('*' matches any run)"},
+    {"expect-visible", 2, [](Driver& d, const Words& w) { d.WaitControl(w[1], w[2]); },
+     "CLASS TEXT", "the same as expect-text"},
+    {"expect-no-text", 2, [](Driver& d, const Words& w) { d.ExpectNoText(w); },
+     "CLASS TEXT", "no visible control of that class shows TEXT"},
+    {"expect-hidden", 2, [](Driver& d, const Words& w) { d.ExpectNoText(w); },
+     "CLASS TEXT", "the same as expect-no-text"},
+    {"open-item", 2, [](Driver& d, const Words& w) { d.OpenItem(w[1], w[2]); },
+     "CLASS ITEM", "double-click the next list line with ITEM's first letter"},
+    {"pick-item", 2, [](Driver& d, const Words& w) { d.PickItem(w[1], w[2]); },
+     "CLASS ITEM", "pick the next drop-down line with ITEM's first letter"},
+    {"expect-dialog", 3, [](Driver& d, const Words& w) { d.ExpectDialog(w[1], w[2], w[3]); },
+     "CAPTION BUTTONS TEXT",
+     "a message dialog (#32770): its caption, its buttons (comma-separated, in order) and its text"},
+    {"answer", 1, [](Driver& d, const Words& w) { d.Answer(w[1]); },
+     "BUTTON", "press a button of the open dialog; it must close"},
+    {"move-dialog", 2, [](Driver& d, const Words& w) { d.MoveDialog(w); },
+     "X Y", "move the open dialog, as a user drags it aside"},
+    {"expect-no-dialog", 0, [](Driver& d, const Words&) { d.ExpectNoDialog(); },
+     "", "no message dialog is open (checked after a pause)"},
+    {"screenshot", 1, [](Driver& d, const Words& w) {
+         ::Sleep(500);  // let the last repaint reach the screen
+         d.Screenshot(w[1]);
+     },
+     "FILE.bmp", "the whole screen as a 24-bit BMP"},
+    {"report", 1, [](Driver& d, const Words& w) { d.Report(w[1]); },
+     "FILE", "geometry of the screen and the program's windows"},
+    {"expect-exit", 1, [](Driver& d, const Words& w) { d.ExpectExit(static_cast<DWORD>(std::stoul(w[1]))); },
+     "CODE", "the program ends with that exit code"},
+    {"expect-running", 0, [](Driver& d, const Words&) { d.ExpectRunning(); },
+     "", "the program has not ended"},
+    {"sleep", 1, [](Driver&, const Words& w) { ::Sleep(static_cast<DWORD>(std::stoul(w[1]))); },
+     "MS", "wait that many milliseconds"},
+    // Files, shortcuts and other programs.
+    {"remove-folder", 1, [](Driver&, const Words& w) {
+         if (!::RemoveDirectoryA(w[1].c_str())) Fail("cannot remove " + w[1]);
+     },
+     "PATH", "remove an empty folder (a drive that goes away)"},
+    {"remove-tree", 1, [](Driver&, const Words& w) { RemoveTree(w[1]); },
+     "PATH", "remove a file or a folder with all it holds (if there)"},
+    {"write-file", 2, [](Driver&, const Words& w) { WriteTextFile(w[1], w[2]); },
+     "PATH TEXT", "a file holding TEXT (its folders are made)"},
+    {"copy-file", 2, [](Driver&, const Words& w) {
+         if (!::CopyFileA(w[1].c_str(), w[2].c_str(), FALSE)) Fail("cannot copy " + w[1] + " to " + w[2]);
+     },
+     "FROM TO", "copy a file (an existing TO is replaced)"},
+    {"expect-file", 1, [](Driver&, const Words& w) { ExpectFile(w); },
+     "PATH [TEXT]", "a file exists (holding exactly TEXT)"},
+    {"expect-no-file", 1, [](Driver&, const Words& w) { ExpectNoFile(w[1]); },
+     "PATH", "no file or folder of that name; with * or ? in its last part, none whose name matches"},
+    {"expect-files", 1, [](Driver&, const Words& w) { ExpectFiles(w); },
+     "FOLDER NAME...",
+     "the folder and its sub-folders hold exactly these files (names relative to FOLDER; sub-folders "
+     "themselves are not listed), nothing else: no stray or temporary file"},
+    {"expect-modules", 2, [](Driver& d, const Words& w) { d.ExpectModules(w); },
+     "FOLDER NAME...", "the program has these libraries loaded, each from FOLDER"},
+    {"load-in-program", 1, [](Driver& d, const Words& w) {
+         for (std::size_t i = 1; i < w.size(); ++i) d.LoadInProgram(w[i]);
+     },
+     "NAME...",
+     "the program loads these libraries by bare name, in a thread that the driver starts in it, as the "
+     "system's code working for it does (its search order applies)"},
+    {"hold-file", 1, [](Driver& d, const Words& w) { d.HoldFile(w[1]); },
+     "PATH", "open an existing file and keep it open, shared with no one, as another program that uses it does"},
+    {"release-file", 1, [](Driver& d, const Words& w) { d.ReleaseFile(w[1]); },
+     "PATH", "close a file that hold-file opened"},
+    {"expect-folder", 1, [](Driver&, const Words& w) { ExpectFolder(w[1]); },
+     "PATH", "a folder of that name exists"},
+    {"expect-installed", 2, [](Driver&, const Words& w) { ExpectInstalled(w); },
+     "ARCHIVE FOLDER [N]",
+     "the first N entries (default: all) of the archive are in FOLDER with their size, bytes (their sum), "
+     "date and attributes"},
+    {"expect-entry", 3, [](Driver&, const Words& w) { ExpectEntry(w); },
+     "ARCHIVE FOLDER NAME", "the entry of that name is installed so"},
+    {"expect-gauge", 2, [](Driver& d, const Words& w) { d.ExpectGauge(w); },
+     "ARCHIVE N",
+     "the progress bar (TGauge) shows the share of the archive's packed bytes that its first N entries hold"},
+    {"expect-shortcut", 1, [](Driver&, const Words& w) { ExpectShortcut(w); },
+     "LNK KEY=VALUE...",
+     "the shortcut, loaded through the shell link object, has those properties: target, arguments, "
+     "description, workdir, icon (FILE,INDEX), showcmd, hotkey"},
+    {"start-shortcut", 1, [](Driver& d, const Words& w) { d.StartShortcut(w[1]); },
+     "LNK", "start the shortcut's target in its folder, as the shell does; later commands work on that program"},
+    {"wait-other-window", 2, [](Driver& d, const Words& w) { d.WaitOtherWindow(w); },
+     "CLASS TITLE", "a visible top-level window of another program"},
+    {"close-other-window", 2, [](Driver& d, const Words& w) { d.CloseOtherWindow(w); },
+     "CLASS TITLE", "close it and wait until it has gone"},
+    {"expect-no-other-window", 2, [](Driver& d, const Words& w) { d.ExpectNoOtherWindow(w); },
+     "CLASS TITLE", "no such window of another program (checked after a pause)"},
+};
+
+void Driver::Execute(const Words& w) {
+    for (const Command& command : kCommands) {
+        if (w[0] != command.name) continue;
+        if (w.size() < command.arguments + 1)
+            Fail(w[0] + " needs " + std::to_string(command.arguments) + " argument(s)");
+        command.run(*this, w);
+        return;
+    }
+    Fail("unknown command " + w[0]);
+}
+
+void Driver::PrintCommands() {
+    std::printf("usage: uidriver SCRIPT [NAME=VALUE...]\nscript commands:\n");
+    for (const Command& command : kCommands)
+        std::printf("  %s %s\n      %s\n", command.name, command.usage, command.help);
 }
 
 std::vector<std::string> SplitWords(const std::string& line) {
@@ -1028,8 +1080,12 @@ void Driver::Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: uidriver SCRIPT [NAME=VALUE...]\n");
+        std::fprintf(stderr, "usage: uidriver SCRIPT [NAME=VALUE...] | uidriver --help\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--help") {
+        Driver::PrintCommands();
+        return 0;
     }
     ::CoInitialize(nullptr);  // the shell link object reads shortcuts back
     try {

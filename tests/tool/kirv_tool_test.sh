@@ -62,8 +62,9 @@ flip_byte() {
     old=$(byte_at "$1" "$2")
     printf "%b" "\\x$(printf '%02x' $((0x$old ^ 0xFF)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
-# Offset of the first entry's packed data: archive header, entry header, name.
-first_data_offset() { echo $((21 + 25 + $(od -An -tu2 -j 21 -N 2 "$1" | tr -d ' '))); }
+# The archive layout (tests/support/kirv_archive.py): building archives byte by byte,
+# reading and changing header fields, offsets of headers, names and packed data.
+archive() { python3 "$here/../support/kirv_archive.py" "$@"; }
 
 # A folder tree with sub-folders, a read-only file, text, runs and random bytes,
 # and dates from every part of the range.
@@ -181,8 +182,8 @@ group_archive() {
         local id=${method^^}
         run create -m "$method" -C src "tree.$method" .
         expect_rc 0 "$method: create"
-        [ "$(head -c 8 "tree.$method" | od -An -c | tr -d ' ')" = "KIRV032$id" ] ||
-            fail "$method: header starts $(head -c 8 "tree.$method" | od -An -c)"
+        [ "$(archive get "tree.$method" archive Signature) $(archive get "tree.$method" archive MethodId)" = \
+          "KIRV\x1a $id" ] || fail "$method: header starts $(head -c 8 "tree.$method" | od -An -c)"
 
         run list "tree.$method"
         expect_rc 0 "$method: list"
@@ -277,7 +278,7 @@ group_archive() {
     # Locked archives.
     run create --key 1234 -C src locked.kirv .
     expect_rc 0 "locked: create"
-    [ "$(od -An -tx1 -j 17 -N 4 locked.kirv | tr -d ' \n')" = 01000000 ] || fail "locked: archive lock flag not set"
+    [ "$(archive get locked.kirv archive LockFlag)" = 1 ] || fail "locked: archive lock flag not set"
     run list locked.kirv
     [ "$(grep -c ' yes  ' out.txt)" = 6 ] || fail "locked: list marks $(grep -c ' yes  ' out.txt) of 6 entries"
     run test locked.kirv
@@ -336,7 +337,7 @@ group_damaged() {
     for method in non rle lzh; do
         run create -m "$method" "one.$method" data.txt second.txt
         local at
-        at=$(($(first_data_offset "one.$method") + 40))
+        at=$(($(archive offset "one.$method" 1 data) + 40))
         cp "one.$method" "flipped.$method"
         flip_byte "flipped.$method" "$at"
         run test "flipped.$method"
@@ -365,9 +366,7 @@ group_damaged() {
     run test cut-data.kirv
     expect_rc 1 "test of an archive cut in its packed data"
     expect_err "second.txt: packed data runs past the end of the archive" "cut data"
-    local second_header
-    second_header=$(($(first_data_offset one.lzh) + $(od -An -tu4 -j 33 -N 4 one.lzh | tr -d ' ')))
-    head -c $((second_header + 10)) one.lzh >cut-header.kirv
+    head -c $(($(archive offset one.lzh 2) + 10)) one.lzh >cut-header.kirv
     for command in list test extract; do
         run "$command" cut-header.kirv
         expect_rc 1 "$command of an archive cut in an entry header"
@@ -380,7 +379,7 @@ group_damaged() {
 group_hostile() {
     local hostile=('..\evil' 'a\..\..\evil' '\abs-kirv-test' 'C:\x' '/abs-kirv-test' 'a/../../evil'
                    '...\evil' 'a\.. \evil')
-    python3 "$here/make_archive.py" hostile.kirv good.txt "${hostile[@]}" 'sub\good.txt' 'b/good.txt'
+    archive stored hostile.kirv good.txt "${hostile[@]}" 'sub\good.txt' 'b/good.txt'
     mkdir -p out/target
     run extract -C out/target hostile.kirv
     expect_rc 1 "hostile names: extract"
@@ -408,7 +407,7 @@ group_hostile() {
     local long_name
     long_name=$(printf 'n%.0s' {1..260})
     local unwritable=('CON' 'nul.txt' 'sub\COM1' 'Lpt3.log' 'aux .tar' 'what?.txt' 'a.txt:stream' "$long_name")
-    python3 "$here/make_archive.py" names.kirv first.txt "${unwritable[@]}" same.txt SAME.TXT 'sub\x.txt' 'SUB/X.TXT' last.txt
+    archive stored names.kirv first.txt "${unwritable[@]}" same.txt SAME.TXT 'sub\x.txt' 'SUB/X.TXT' last.txt
     mkdir names
     run extract -C names names.kirv
     expect_rc 1 "unwritable and repeated names: extract"
@@ -436,19 +435,19 @@ group_hostile() {
     fi
 
     # An entry named "*" does not end the expansion early.
-    python3 "$here/make_archive.py" star.kirv first.txt '*' last.txt
+    archive stored star.kirv first.txt '*' last.txt
     mkdir star && (cd star && kirv extract ../star.kirv >../out.bin 2>../err.txt)
     expect_file star/first.txt "entry before '*'"
     expect_file star/last.txt "entry after '*'"
 
     # Names with control bytes are shown escaped.
-    python3 "$here/make_archive.py" control.kirv $'red\x1b[31m.txt'
+    archive stored control.kirv $'red\x1b[31m.txt'
     run list control.kirv
     expect_out 'red\x1B[31m.txt' "control byte shown escaped"
     grep -q $'\x1b' out.txt && fail "list printed a raw escape byte"
 
     # A wrong total: the entries are listed, and the mismatch reported.
-    python3 "$here/make_archive.py" total.kirv --total 5 one.txt two.txt
+    archive stored total.kirv --total 5 one.txt two.txt
     run test total.kirv
     expect_rc 1 "test of a wrong total"
     expect_err "do not add up to the archive's total" "wrong total"
@@ -473,7 +472,7 @@ group_faults() {
     run create -m lzh faults.kirv big.txt small.txt
     expect_rc 0 "faults: create"
     cp faults.kirv bad.kirv
-    flip_byte bad.kirv $(($(first_data_offset bad.kirv) + 100))
+    flip_byte bad.kirv $(($(archive offset bad.kirv 1 data) + 100))
 
     mkdir bad
     printf 'keep me\n' >bad/big.txt
@@ -514,12 +513,7 @@ group_faults() {
     # first archive's big entry is refused for want of room before it is written; the
     # second's claims 10 bytes but unpacks to far more, so the disk fills up under it.
     run create -m rle claims.kirv big.txt small.txt
-    python3 - <<'PY'
-import struct
-with open("claims.kirv", "r+b") as f:
-    f.seek(21 + 8)
-    f.write(struct.pack("<i", 10))
-PY
+    archive set claims.kirv 1 ExpandedSize 10
     if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
         mkdir full
         unshare -m bash -c '
