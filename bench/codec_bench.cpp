@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,8 +145,8 @@ void SourceAndSink(benchmark::State& state) {
 }
 
 // An archive of `entries` small LZH entries cut from the corpus, expanded one entry per
-// ExpandEntries call with a one-name selection from read-only memory, as the setup's
-// extraction loop does with its embedded archive.
+// ExpandEntries call with a one-name selection from the archive resource that
+// OpenArchiveResource opened, as the setup's extraction loop does with its embedded archive.
 void ExpandOneAtATime(benchmark::State& state) {
     const auto entries = static_cast<int>(state.range(0));
     const Bytes& text = CorpusFile("mixed.bin");
@@ -167,10 +168,11 @@ void ExpandOneAtATime(benchmark::State& state) {
         }
         writer.Finish();
     }
-    // The setup reads its archive from an embedded resource: read-only memory.
-    runtime::TReadOnlyMemoryStream resource(archive.Bytes().data(), static_cast<std::int32_t>(archive.Bytes().size()));
+    // The setup reads its archive from an embedded resource.
+    c.resources.AddResource("", "ARCHIVE", "DATA", archive.Bytes());
+    const std::unique_ptr<runtime::TStream> resource = c.codec.OpenArchiveResource("data", "");
     runtime::TStringList names;
-    c.codec.ScanArchive(resource, names);
+    c.codec.ScanArchive(*resource, names);
     c.codec.MakeDirectories = true;
     c.codec.SetTargetPath("C:\\dest");
     std::int64_t perPass = 0;
@@ -181,7 +183,7 @@ void ExpandOneAtATime(benchmark::State& state) {
         for (std::int32_t i = 0; i < names.Count(); ++i) {
             runtime::TStringList selection;
             selection.Add(names[i]);
-            c.codec.ExpandEntries(resource, &selection);
+            c.codec.ExpandEntries(*resource, &selection);
         }
     }
     state.SetBytesProcessed(state.iterations() * perPass);

@@ -46,7 +46,7 @@ std::unique_ptr<runtime::TStream> TArchiveCodec::OpenArchiveResource(const std::
                                                                      const std::string& libraryFileName) {
     runtime::ResourceResult found = resources_.Open("ARCHIVE", resourceName, libraryFileName);
     switch (found.status) {
-    case runtime::ResourceStatus::Ok: return std::move(found.stream);
+    case runtime::ResourceStatus::Ok: return Adopt(std::move(found.stream));
     case runtime::ResourceStatus::LibraryNotLoaded: throw ELibraryNotLoaded(libraryFileName);
     case runtime::ResourceStatus::NotFound: break;
     }
@@ -91,29 +91,27 @@ bool TArchiveCodec::ReadEntryHeader(runtime::TStream& archive, TEntryHeader& hea
 
 void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList& list) {
     if (archive.Size() < kSmallestArchiveWithEntry) return;
-    TArchiveHeader header;
-    std::string methodId;
-    ReadArchiveHeader(archive, header, methodId);
-    TEntryHeader entry;
-    std::string name;
-    while (ReadEntryHeader(archive, entry, name)) {
+    TArchiveReader reader(*this, archive);
+    while (reader.Next()) {
+        const TArchiveEntry& entry = reader.Entry();
         // Handed to the list, which shares it from then on. Not make_shared: without
         // type information (the setup's build) its counted block compares deleter types
-        // through the library's shared-pointer module, which would come along whole.
+        // through the library's shared-pointer module, which would come along whole:
+        // 5,120 bytes more, far past the setup's 128,000-byte limit (setup_size test).
         auto info = std::make_unique<TPackedFileInfo>();
-        info->DateTime = entry.DateTime;
-        info->Attributes = entry.Attributes;
-        info->ExpandedSize = entry.ExpandedSize;
-        info->CompressedSize = entry.CompressedSize;
-        info->Method = entry.Method;
-        info->Checksum = entry.Checksum;
-        info->HeaderPosition = archive.Position() - kEntryHeaderSize - entry.NameLength;
-        info->Locked = entry.LockFlag > 0;
-        list.AddObject(name, std::move(info));
-        // A negative size cannot lead to the next entry; seeking back would list
-        // entries again, so the scan ends with this one.
-        if (entry.CompressedSize < 0) break;
-        archive.Seek(entry.CompressedSize, runtime::SeekOrigin::Current);
+        info->DateTime = entry.header.DateTime;
+        info->Attributes = entry.header.Attributes;
+        info->ExpandedSize = entry.header.ExpandedSize;
+        info->CompressedSize = entry.header.CompressedSize;
+        info->Method = entry.header.Method;
+        info->Checksum = entry.header.Checksum;
+        info->HeaderPosition = entry.headerPosition;
+        info->Locked = entry.Locked();
+        list.AddObject(entry.name, std::move(info));
+        // No entry after one with a negative size can be located; seeking back would
+        // list entries again.
+        if (entry.IsLast()) break;
+        reader.SkipData();
     }
 }
 

@@ -4,12 +4,12 @@
 // file-system seam; the application sees progress, output paths and custom methods
 // through the component's events.
 //
-// Every ScanArchive and ExpandEntries call reads the stream from its start. The one
-// thing kept between calls is where the entries of an archive in read-only memory
-// start (see ExpandEntries), which changes no result.
+// Every ScanArchive and ExpandEntries call reads the stream from its start, through a
+// TArchiveReader (archive_reader.h). The one thing kept between calls is where the
+// entries of the archive that OpenArchiveResource opened start (see ExpandEntries),
+// which changes no result.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "codec/archive_format.h"
+#include "codec/archive_reader.h"
 #include "codec/codec_io.h"
 #include "runtime/file_system.h"
 #include "runtime/resources.h"
@@ -45,6 +46,9 @@ using TRecognizeEvent = std::function<void(const std::string& CompressID, bool& 
 class TArchiveCodec {
 public:
     TArchiveCodec(runtime::IFileSystem& fileSystem, runtime::IResourceSource& resources);
+    TArchiveCodec(const TArchiveCodec&) = delete;
+    TArchiveCodec& operator=(const TArchiveCodec&) = delete;
+    ~TArchiveCodec();
 
     // Settings and events.
     std::int32_t ElapsedTime = 0;  // milliseconds taken by the last ProcessStream
@@ -73,12 +77,14 @@ public:
     // normal end the selection is replaced by the paths written.
     //
     // Each call reads and checks the archive header and then walks the entries from the
-    // first. For an archive in read-only memory (a TReadOnlyMemoryStream, such as an
-    // embedded resource) the component remembers, per archive (its bytes' address, its
-    // size and its header), where each entry starts and the running total there, and
-    // with a selection moves straight to the next entry that the selection names; the
-    // entries it passes over are ones the walk would only have skipped, so every result
-    // is that of the full walk, at a cost that no longer grows with the entries before.
+    // first. For the stream that OpenArchiveResource returned, while it lives, the
+    // component remembers where each entry starts and the running total there (learned
+    // on the first call with a selection), and moves straight to the next entry that
+    // the selection names; the entries it passes over are ones the walk would only
+    // have skipped, so every result is that of the full walk, at a cost that does not
+    // grow with the entries before. The resource's bytes never change while its stream
+    // lives, and the remembered positions end with the stream, so they always belong
+    // to the archive at hand.
     void ExpandEntries(runtime::TStream& archive, runtime::TStringList* selection);
 
     // The steps behind them.
@@ -97,39 +103,39 @@ public:
     runtime::IFileSystem& FileSystem() { return fs_; }
 
 private:
-    // Where each entry of an archive in read-only memory starts, learned once so that
-    // expanding entries one at a time does not walk all earlier entries every time: the
-    // chain of entries that a walk skipping every entry passes, from the first entry up
-    // to the one where such a walk ends.
-    struct TEntryIndex {
-        // The archive it belongs to. The bytes of a TReadOnlyMemoryStream do not change
-        // while it exists; address, size and header together tell one archive from another.
-        const std::uint8_t* data = nullptr;
-        std::int32_t size = 0;
-        std::array<std::uint8_t, kArchiveHeaderSize> header{};
-
-        std::vector<std::int32_t> position;  // where entry j's header starts
-        std::vector<std::int32_t> total;     // the running total when entry j's header has been read
-        // The entry at which a walk that selects nothing ends: the first whose running
-        // total has reached TotalSize, or the last one (a negative packed size), or, when
-        // the stream ends first, the index one past the entries (position[last] is where
-        // the failing read starts).
-        std::size_t last = 0;
-        // The name of each entry before `last`, ASCII letters folded to upper case.
-        std::vector<std::string> names;
-        // Those entries ordered by name, so that the entries of one name lie together,
-        // and within one name in archive order.
-        std::vector<std::size_t> byName;
+    class TArchiveResourceStream;
+    // Where a walk that selects nothing finds each entry of the opened archive: entry j's
+    // header position and the running total there, up to the entry where that walk ends
+    // (the first whose total has reached TotalSize, the one with a negative packed size,
+    // or, when the stream ends first, the place where the failing read starts).
+    struct TEntryCache {
+        struct TPlace {
+            std::int32_t position;
+            std::int32_t total;
+        };
+        std::vector<TPlace> places;
+        std::vector<std::string> names;     // of the entries before the last place, ASCII upper case
+        std::vector<std::size_t> byName;    // those entries ordered by name, then by place
+        // The first entry from `from` on that the selection names, else the last place.
+        std::size_t NextNamed(std::size_t from, const runtime::TStringList& selection) const;
     };
     enum class TEntryStep { Next, Stop };
-    const TEntryIndex* IndexFor(runtime::TStream& archive, const TArchiveHeader& header);
-    TEntryStep ExpandNextEntry(runtime::TStream& archive, runtime::TStringList* selection, const TArchiveHeader& header,
-                               const std::string& methodId, std::int32_t& total, runtime::TStringList& written);
+    // Wraps a resource's stream as the opened archive; forgets the one opened before.
+    std::unique_ptr<runtime::TStream> Adopt(std::unique_ptr<runtime::TStream> resource);
+    // Forgets the opened stream and what was learned of it.
+    void Forget();
+    // What was learned of the opened archive, learned now when not yet; null for any
+    // other stream. The caller gives it back (cache_) when done.
+    std::unique_ptr<TEntryCache> TakeCache(runtime::TStream& archive, TArchiveReader& reader);
+    TEntryStep ExpandEntry(TArchiveReader& reader, runtime::TStringList* selection, runtime::TStringList& written);
 
     runtime::IFileSystem& fs_;
     runtime::IResourceSource& resources_;
     std::string targetPath_;
-    std::unique_ptr<TEntryIndex> entryIndex_;
+    // The stream OpenArchiveResource returned last, while it lives (it tells the
+    // component when it ends), and what ExpandEntries learned of its entries.
+    TArchiveResourceStream* opened_ = nullptr;
+    std::unique_ptr<TEntryCache> cache_;
 };
 
 // True when a string of the list equals the name, ASCII letters compared without case.

@@ -1,6 +1,7 @@
 #include "codec/archive_writer.h"
 
-#include <stdexcept>
+#include "codec/codec_io.h"
+#include "codec/errors.h"
 
 namespace codec {
 
@@ -21,7 +22,7 @@ TArchiveWriter::TArchiveWriter(runtime::TStream& out, TArchiveCodec& codec, std:
 }
 
 void TArchiveWriter::Add(const TArchiveEntrySource& source) {
-    if (source.name.size() > static_cast<std::size_t>(kMaxNameLength)) throw std::length_error("name too long");
+    if (source.name.size() > static_cast<std::size_t>(kMaxNameLength)) throw EEntryNameTooLong();
     TEntryHeader entry;
     entry.NameLength = static_cast<std::int16_t>(source.name.size());
     entry.DateTime = source.dosDateTime;
@@ -38,10 +39,10 @@ void TArchiveWriter::Add(const TArchiveEntrySource& source) {
     std::uint32_t sum = 0;
     if (method_ == kMethodStored) {
         // Stored bytes are copied block by block and summed on the way.
-        std::uint8_t block[8192];
+        std::uint8_t block[kCodecBufferSize];
         std::int32_t left = source.size;
         while (left > 0) {
-            const std::int32_t n = left < 8192 ? left : 8192;
+            const std::int32_t n = left < kCodecBufferSize ? left : kCodecBufferSize;
             source.data->ReadBuffer(block, n);
             sum = AddToChecksum(sum, block, static_cast<std::size_t>(n));
             out_.WriteBuffer(block, n);
@@ -61,7 +62,7 @@ void TArchiveWriter::Add(const TArchiveEntrySource& source) {
 }
 
 void TArchiveWriter::Finish() {
-    if (total_ > INT32_MAX) throw std::length_error("archive too large");
+    if (total_ > INT32_MAX) throw EArchiveTotalTooLarge();
     TArchiveHeader header;
     codec_.MakeArchiveHeader(header, MethodIdFor(method_), caMulti, static_cast<std::int32_t>(total_));
     const auto bytes = EncodeArchiveHeader(header);

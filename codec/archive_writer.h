@@ -7,13 +7,14 @@
 #include <string>
 
 #include "codec/archive_codec.h"
+#include "runtime/file_system.h"
 
 namespace codec {
 
 struct TArchiveEntrySource {
     std::string name;              // as stored: relative, backslash separators
     std::uint32_t dosDateTime = 0;
-    std::uint16_t attributes = 0x20;
+    std::uint16_t attributes = runtime::kAttrArchive;
     runtime::TStream* data = nullptr;  // read from its position, `size` bytes
     std::int32_t size = 0;
 };

@@ -37,6 +37,18 @@ public:
     explicit EInsufficientDiskSpace(const std::string& path) : Exception("Not enough disk space to expand ", path, "") {}
 };
 
+// An entry name that an archive cannot hold (its length field is 16-bit, signed).
+class EEntryNameTooLong : public runtime::Exception {
+public:
+    EEntryNameTooLong() : Exception("Entry name longer than the 32767 bytes an archive can hold") {}
+};
+
+// Entries whose sizes add up past what the archive header's TotalSize can hold.
+class EArchiveTotalTooLarge : public runtime::Exception {
+public:
+    EArchiveTotalTooLarge() : Exception("Entries add up to more than the 2147483647 bytes of an archive's total size") {}
+};
+
 // A library module named to OpenArchiveResource could not be loaded.
 class ELibraryNotLoaded : public runtime::Exception {
 public:

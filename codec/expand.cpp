@@ -1,8 +1,6 @@
 // Expanding entries to files: output paths, free space, folders, the file itself,
 // and the entry's date and attributes.
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <numeric>
 #include <vector>
 
@@ -11,21 +9,6 @@
 #include "runtime/ascii.h"
 
 namespace codec {
-
-namespace {
-
-// Adds a signed 32-bit size to a running total the way 32-bit hardware does, so that
-// hostile sizes wrap instead of overflowing.
-std::int32_t AddWrapping(std::int32_t total, std::int32_t size) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(size));
-}
-
-// Moves forward over an entry's packed data; a negative size moves nowhere.
-void SkipPacked(runtime::TStream& archive, std::int32_t compressedSize) {
-    if (compressedSize > 0) archive.Seek(compressedSize, runtime::SeekOrigin::Current);
-}
-
-}  // namespace
 
 std::int64_t TArchiveCodec::FreeSpaceFor(const std::string& path) {
     int drive = 0;
@@ -49,6 +32,45 @@ void TArchiveCodec::ForceDirs(std::string folder) {
     if (!fs_.MakeDir(folder)) throw runtime::EInOutError(fs_.LastError());
 }
 
+// The stream OpenArchiveResource hands out: the resource's own stream, whose bytes do
+// not change while it lives, and a link to the component, which it tells when it ends,
+// so that what ExpandEntries learned of its entries ends with it.
+class TArchiveCodec::TArchiveResourceStream : public runtime::TStream {
+public:
+    TArchiveResourceStream(std::unique_ptr<runtime::TStream> resource, TArchiveCodec& codec)
+        : resource_(std::move(resource)), codec_(&codec) {}
+    ~TArchiveResourceStream() override {
+        if (codec_ != nullptr) codec_->Forget();
+    }
+    std::int32_t Read(void* buffer, std::int32_t count) override { return resource_->Read(buffer, count); }
+    std::int32_t Write(const void*, std::int32_t) override { return 0; }
+    std::int32_t Seek(std::int32_t offset, runtime::SeekOrigin origin) override { return resource_->Seek(offset, origin); }
+    std::int32_t Size() override { return resource_->Size(); }
+    // The component no longer knows this stream (it ended, or opened another).
+    void Detach() { codec_ = nullptr; }
+
+private:
+    std::unique_ptr<runtime::TStream> resource_;
+    TArchiveCodec* codec_;
+};
+
+TArchiveCodec::~TArchiveCodec() {
+    if (opened_ != nullptr) opened_->Detach();
+}
+
+void TArchiveCodec::Forget() {
+    if (opened_ != nullptr) opened_->Detach();
+    opened_ = nullptr;
+    cache_.reset();
+}
+
+std::unique_ptr<runtime::TStream> TArchiveCodec::Adopt(std::unique_ptr<runtime::TStream> resource) {
+    auto opened = std::make_unique<TArchiveResourceStream>(std::move(resource), *this);
+    Forget();
+    opened_ = opened.get();
+    return opened;
+}
+
 namespace {
 
 // Selections of more names than this are walked entry by entry.
@@ -56,162 +78,132 @@ constexpr std::int32_t kMostIndexedNames = 64;
 
 }  // namespace
 
-const TArchiveCodec::TEntryIndex* TArchiveCodec::IndexFor(runtime::TStream& archive, const TArchiveHeader& header) {
-    const std::uint8_t* const data = archive.FixedBytes();
-    if (data == nullptr || archive.Size() < kArchiveHeaderSize) return nullptr;
-    const std::int32_t size = archive.Size();
-    if (entryIndex_ && entryIndex_->data == data && entryIndex_->size == size &&
-        std::equal(entryIndex_->header.begin(), entryIndex_->header.end(), data)) {
-        return entryIndex_.get();
+std::size_t TArchiveCodec::TEntryCache::NextNamed(std::size_t from, const runtime::TStringList& selection) const {
+    std::size_t next = places.size() - 1;
+    for (std::int32_t i = 0; i < selection.Count(); ++i) {
+        const std::string key = runtime::UpperAscii(selection[i]);
+        // The first entry of that name from `from` on, if there is one.
+        const auto at = std::partition_point(byName.begin(), byName.end(), [&](std::size_t e) {
+            const int order = names[e].compare(key);
+            return order != 0 ? order < 0 : e < from;
+        });
+        if (at != byName.end() && names[*at] == key) next = std::min(next, *at);
     }
-    // Learn the chain with a stream of its own over the same bytes, exactly as the
-    // walk below reads and skips.
-    auto index = std::make_unique<TEntryIndex>();
-    index->data = data;
-    index->size = size;
-    std::copy(data, data + kArchiveHeaderSize, index->header.begin());
-    runtime::TReadOnlyMemoryStream probe(data, size);
-    probe.SetPosition(kArchiveHeaderSize);
-    std::int32_t total = 0;
-    TEntryHeader entry;
-    std::string name;
+    return next;
+}
+
+// Learns the places of the opened archive with a walk that selects nothing, from the
+// first entry on, exactly as ExpandEntries reads and skips.
+std::unique_ptr<TArchiveCodec::TEntryCache> TArchiveCodec::TakeCache(runtime::TStream& archive, TArchiveReader& reader) {
+    if (opened_ == nullptr || &archive != opened_) return nullptr;
+    if (cache_) return std::move(cache_);
+    auto cache = std::make_unique<TEntryCache>();
     for (;;) {
-        const std::int32_t at = probe.Position();
-        index->position.push_back(at);
-        index->total.push_back(total);
-        const std::size_t j = index->position.size() - 1;
-        if (!ReadEntryHeader(probe, entry, name) || total >= header.TotalSize) {
-            index->last = j;
-            break;
-        }
-        if (entry.CompressedSize < 0) {
-            index->last = j;
-            break;
-        }
-        index->names.push_back(runtime::UpperAscii(name));
-        total = AddWrapping(total, entry.ExpandedSize);
-        SkipPacked(probe, entry.CompressedSize);
+        cache->places.push_back({archive.Position(), reader.Total()});
+        if (!reader.Next() || reader.TotalReached() || reader.Entry().IsLast()) break;
+        cache->names.push_back(runtime::UpperAscii(reader.Entry().name));
+        reader.Count();
+        reader.SkipData();
     }
-    const std::vector<std::string>& names = index->names;
-    index->byName.resize(names.size());
-    std::iota(index->byName.begin(), index->byName.end(), std::size_t{0});
-    // Name, then archive position: no two entries compare equal, so any sort gives this
-    // one order. A heap sort: n log n at most, in less code than the library's default.
+    const std::vector<std::string>& names = cache->names;
+    cache->byName.resize(names.size());
+    std::iota(cache->byName.begin(), cache->byName.end(), std::size_t{0});
+    // Name, then place: no two entries compare equal, so any sort gives this one order.
+    // A heap sort: n log n at most, in less code than the library's std::sort, which
+    // makes the setup 512 bytes larger (128,512 bytes without payload, over the
+    // 128,000 of the setup_size test).
     const auto before = [&names](std::size_t a, std::size_t b) {
         const int order = names[a].compare(names[b]);
         return order != 0 ? order < 0 : a < b;
     };
-    std::make_heap(index->byName.begin(), index->byName.end(), before);
-    std::sort_heap(index->byName.begin(), index->byName.end(), before);
-    entryIndex_ = std::move(index);
-    return entryIndex_.get();
+    std::make_heap(cache->byName.begin(), cache->byName.end(), before);
+    std::sort_heap(cache->byName.begin(), cache->byName.end(), before);
+    return cache;
 }
 
 void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringList* selection) {
     runtime::TStringList written;
-    TArchiveHeader header;
-    std::string methodId;
-    ReadArchiveHeader(archive, header, methodId);
-    std::int32_t total = 0;
-    const TEntryIndex* index =
-        selection != nullptr && selection->Count() <= kMostIndexedNames ? IndexFor(archive, header) : nullptr;
-    if (index == nullptr) {
-        while (ExpandNextEntry(archive, selection, header, methodId, total, written) == TEntryStep::Next) {
+    TArchiveReader reader(*this, archive);
+    // Held by the call, and given back at its end while the stream is still the opened
+    // one: an event that opens another resource meanwhile cannot take it away mid-walk.
+    struct TLoan {
+        TArchiveCodec& codec;
+        runtime::TStream& archive;
+        std::unique_ptr<TEntryCache> cache;
+        ~TLoan() {
+            if (cache && codec.opened_ == &archive) codec.cache_ = std::move(cache);
         }
-    } else {
-        // The first entry from `from` on that the selection names; the last entry when
-        // none before it is named.
-        const auto nextNamed = [index, selection](std::size_t from) {
-            std::size_t next = index->last;
-            for (std::int32_t i = 0; i < selection->Count(); ++i) {
-                const std::string key = runtime::UpperAscii((*selection)[i]);
-                // The first entry of that name from `from` on, if there is one.
-                const auto at = std::partition_point(index->byName.begin(), index->byName.end(), [&](std::size_t e) {
-                    const int order = index->names[e].compare(key);
-                    return order != 0 ? order < 0 : e < from;
-                });
-                if (at != index->byName.end() && index->names[*at] == key) next = std::min(next, *at);
-            }
-            return next;
-        };
-        // While on the chain, the stream stands at entry j's header with the total of
-        // the walk there; every entry before the next named one (or the last) is one the
-        // walk would skip, so the walk can go on from there at once.
-        bool onChain = true;
-        std::size_t j = 0;
-        for (;;) {
-            if (onChain) {
-                const std::size_t target = nextNamed(j);
-                if (target > j) {
-                    j = target;
-                    archive.SetPosition(index->position[j]);
-                    total = index->total[j];
-                }
-            }
-            if (ExpandNextEntry(archive, selection, header, methodId, total, written) == TEntryStep::Stop) break;
-            if (onChain) {
-                ++j;
-                onChain = j <= index->last && archive.Position() == index->position[j] && total == index->total[j];
-            }
+    } loan{*this, archive,
+           selection != nullptr && selection->Count() <= kMostIndexedNames ? TakeCache(archive, reader) : nullptr};
+    const TEntryCache* cache = loan.cache.get();
+    // While on the learned places, the stream stands at entry j's header with the total
+    // of the walk there; every entry before the next named one (or the last place) is
+    // one the walk would skip, so the walk can go on from there at once.
+    bool onPlaces = cache != nullptr;
+    std::size_t j = 0;
+    for (;;) {
+        if (onPlaces) {
+            j = cache->NextNamed(j, *selection);
+            reader.MoveTo(cache->places[j].position, cache->places[j].total);
+        }
+        if (!reader.Next() || reader.TotalReached()) break;
+        if (ExpandEntry(reader, selection, written) == TEntryStep::Stop) break;
+        if (onPlaces) {
+            ++j;
+            onPlaces = j < cache->places.size() && archive.Position() == cache->places[j].position &&
+                       reader.Total() == cache->places[j].total;
         }
     }
     if (selection != nullptr) *selection = std::move(written);
 }
 
-// One step of the walk: reads the entry header where the stream stands and skips or
-// expands that entry.
-TArchiveCodec::TEntryStep TArchiveCodec::ExpandNextEntry(runtime::TStream& archive, runtime::TStringList* selection,
-                                                         const TArchiveHeader& header, const std::string& methodId,
-                                                         std::int32_t& total, runtime::TStringList& written) {
-    TEntryHeader entry;
-    std::string name;
-    if (!ReadEntryHeader(archive, entry, name)) return TEntryStep::Stop;
-    if (total >= header.TotalSize) return TEntryStep::Stop;
+// One step of the walk over the entry just read: skips or expands it.
+TArchiveCodec::TEntryStep TArchiveCodec::ExpandEntry(TArchiveReader& reader, runtime::TStringList* selection,
+                                                     runtime::TStringList& written) {
+    const TArchiveEntry& entry = reader.Entry();
     // An entry with a negative packed size is the last one that can be located.
-    const TEntryStep afterThis = entry.CompressedSize < 0 ? TEntryStep::Stop : TEntryStep::Next;
-    if (selection != nullptr && !NameInList(*selection, name)) {
-        SkipPacked(archive, entry.CompressedSize);
-        total = AddWrapping(total, entry.ExpandedSize);
+    const TEntryStep afterThis = entry.IsLast() ? TEntryStep::Stop : TEntryStep::Next;
+    if (selection != nullptr && !NameInList(*selection, entry.name)) {
+        reader.SkipData();
+        reader.Count();
         return afterThis;
     }
-    std::string path = (!name.empty() && name[0] == '\\') ? std::move(name) : TargetPath() + name;
+    std::string path = (!entry.name.empty() && entry.name[0] == '\\') ? entry.name : TargetPath() + entry.name;
     if (OnCheckFile) {
         OnCheckFile(path, TCProcessMode::pmExpand);
         if (path.empty()) {
-            SkipPacked(archive, entry.CompressedSize);
+            reader.SkipData();
             return afterThis;
         }
         if (path == "*") return TEntryStep::Stop;
     }
     // A locked entry cannot be expanded without a key; refuse it before the file it
     // would replace is truncated, so that an existing file is never lost to it.
-    if (entry.LockFlag > 0 && Key == 0) throw EInvalidKey();
-    if (FreeSpaceFor(path) < entry.ExpandedSize) throw EInsufficientDiskSpace(path);
+    if (entry.Locked() && Key == 0) throw EInvalidKey();
+    if (FreeSpaceFor(path) < entry.header.ExpandedSize) throw EInsufficientDiskSpace(path);
     if (MakeDirectories) ForceDirs(ExtractFilePath(path));
     std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);
     if (!out) {
         if (ExceptionOnFileError) throw runtime::EFCreateError(path);
-        SkipPacked(archive, entry.CompressedSize);
+        reader.SkipData();
         return afterThis;
     }
-    const auto attributes = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(entry.Attributes)));
     try {
-        ProcessStream(*out, archive, entry.CompressedSize, entry.ExpandedSize, entry.Checksum, entry.Method, methodId,
-                      entry.LockFlag > 0);
+        reader.Expand(entry, *out);
     } catch (const EInvalidKey&) {
         out.reset();
         fs_.EraseFile(path);
         throw;
     } catch (...) {
         out.reset();
-        fs_.ChangeAttributes(path, attributes);
+        fs_.ChangeAttributes(path, entry.FileAttributes());
         throw;
     }
-    out->SetDosDateTime(entry.DateTime);
+    out->SetDosDateTime(entry.header.DateTime);
     out.reset();
-    fs_.ChangeAttributes(path, attributes);
+    fs_.ChangeAttributes(path, entry.FileAttributes());
     written.Add(std::move(path));
-    total = AddWrapping(total, entry.ExpandedSize);
+    reader.Count();
     return afterThis;
 }
 

@@ -37,10 +37,6 @@ public:
     // EReadError when the source ends early and EWriteError on a short write.
     // A count of 0 or less copies nothing. Returns the count copied.
     std::int32_t CopyFrom(TStream& source, std::int32_t count);
-
-    // The stream's whole contents (Size() bytes), when they lie in memory and cannot
-    // change while the stream lives; null otherwise.
-    virtual const std::uint8_t* FixedBytes() const { return nullptr; }
 };
 
 // A read-only stream over bytes that someone else keeps alive (a resource, a mapped
@@ -55,7 +51,6 @@ public:
     std::int32_t Size() override { return size_; }
 
     const std::uint8_t* Data() const { return data_; }
-    const std::uint8_t* FixedBytes() const override { return data_; }
 
 private:
     const std::uint8_t* data_;

@@ -4,8 +4,11 @@
 // The run-time's and the codec's exceptions are the expected answers to bad input;
 // anything else, a crash or a sanitizer report is a finding. Besides, the catalogue
 // never walks backwards, no handle stays open, and nothing is written beyond the
-// disk's free space.
+// disk's free space; with a selection, the archive resource that the component indexes
+// gives the very results of a plain walk.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "codec/archive_codec.h"
 #include "fuzz_support.h"
@@ -26,31 +29,46 @@ struct TRun {
     std::int32_t key;
 };
 
-void Expand(const std::uint8_t* data, std::size_t size, const TRun& run, const runtime::TStringList& catalogue) {
+// Expands over a fresh file system, through the archive resource that the component
+// opened (which it indexes when there is a selection) or through a plain stream over
+// the same bytes, and returns what the call left: its result or failure and every file.
+std::string Expand(const std::uint8_t* data, std::size_t size, const TRun& run, const runtime::TStringList& catalogue,
+                   bool opened) {
     runtime::TMemoryFileSystem fs;
     runtime::TMemoryResources resources;
     fs.SetFreeSpace('C', kFreeSpace);
     fs.FailWritesAfter(kWriteBudget);
+    resources.AddResource("", "ARCHIVE", "DATA", std::vector<std::uint8_t>(data, data + size));
     codec::TArchiveCodec codec(fs, resources);
     codec.MakeDirectories = true;
     codec.ExceptionOnFileError = run.exceptionOnFileError;
     codec.Key = run.key;
     codec.SetTargetPath("C:\\Target");
-    runtime::TReadOnlyMemoryStream archive(data, static_cast<std::int32_t>(size));
+    runtime::TReadOnlyMemoryStream plain(data, static_cast<std::int32_t>(size));
+    const std::unique_ptr<runtime::TStream> resource = codec.OpenArchiveResource("data", "");
+    runtime::TStream& archive = opened ? *resource : plain;
     runtime::TStringList selection;
     if (run.selectFirst && catalogue.Count() > 0) selection.Add(catalogue[0]);
     const std::int32_t before = selection.Count();
+    std::string left;
     try {
         codec.ExpandEntries(archive, run.selectFirst ? &selection : nullptr);
         // Each written path stands for a selected entry (duplicates of a name count once each).
         if (run.selectFirst) fuzz::Check(selection.Count() <= catalogue.Count(), "more paths written than entries");
-    } catch (const runtime::Exception&) {
+        for (std::int32_t i = 0; i < selection.Count(); ++i) left += selection[i] + "\n";
+    } catch (const runtime::Exception& e) {
         fuzz::Check(selection.Count() == before, "a failed expansion changed the selection");
+        left += e.Message() + "\n";
     }
     fuzz::Check(fs.OpenHandles() == 0, "a file handle stayed open");
     std::int64_t written = 0;
-    for (const std::string& path : fs.Files()) written += static_cast<std::int64_t>(fs.Contents(path).size());
+    for (const std::string& path : fs.Files()) {
+        const auto bytes = fs.Contents(path);
+        written += static_cast<std::int64_t>(bytes.size());
+        left += path + " " + std::to_string(bytes.size()) + "\n";
+    }
     fuzz::Check(written <= kFreeSpace, "more written than the disk had free");
+    return left;
 }
 
 }  // namespace
@@ -76,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "an entry header outside the archive");
         previous = info->HeaderPosition;
     }
-    for (const TRun& run : {TRun{false, false, 0}, TRun{true, false, 0}, TRun{true, true, 0x1234}})
-        Expand(data, size, run, catalogue);
+    for (const TRun& run : {TRun{false, false, 0}, TRun{true, false, 0}, TRun{true, true, 0x1234}}) {
+        const std::string walked = Expand(data, size, run, catalogue, false);
+        if (run.selectFirst)
+            fuzz::Check(Expand(data, size, run, catalogue, true) == walked, "the indexed expansion differs from the walk");
+    }
     return 0;
 }

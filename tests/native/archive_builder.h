@@ -12,7 +12,9 @@
 
 namespace codec_test {
 
-struct EntrySpec {
+// One entry for ArchiveBuilder to write, field by field; unset fields get the values
+// of a well-formed entry.
+struct EntryToBuild {
     std::string name;
     Bytes packed;                            // the packed data as it follows the name
     std::uint8_t method = 0;
@@ -26,17 +28,17 @@ struct EntrySpec {
 };
 
 // A stored entry holding plain bytes.
-inline EntrySpec Stored(std::string name, Bytes data) {
-    EntrySpec e;
+inline EntryToBuild Stored(std::string name, Bytes data) {
+    EntryToBuild e;
     e.name = std::move(name);
     e.packed = std::move(data);
     return e;
 }
-inline EntrySpec Stored(std::string name, const std::string& text) { return Stored(std::move(name), FromText(text)); }
+inline EntryToBuild Stored(std::string name, const std::string& text) { return Stored(std::move(name), FromText(text)); }
 
 // An entry packed with method 1 or 2, with its sizes and checksum.
-inline EntrySpec Packed(std::string name, const Bytes& plain, std::uint8_t method) {
-    EntrySpec e;
+inline EntryToBuild Packed(std::string name, const Bytes& plain, std::uint8_t method) {
+    EntryToBuild e;
     e.name = std::move(name);
     e.packed = Pack(plain, method);
     e.method = method;
@@ -58,7 +60,7 @@ public:
         archiveType_ = archiveType;
         return *this;
     }
-    ArchiveBuilder& Entry(const EntrySpec& e) {
+    ArchiveBuilder& Entry(const EntryToBuild& e) {
         entries_.push_back(e);
         return *this;
     }
@@ -106,14 +108,14 @@ public:
     }
 
 private:
-    static std::int32_t Expanded(const EntrySpec& e) { return e.expanded.value_or(static_cast<std::int32_t>(e.packed.size())); }
+    static std::int32_t Expanded(const EntryToBuild& e) { return e.expanded.value_or(static_cast<std::int32_t>(e.packed.size())); }
 
     bool header_ = false;
     std::string signature_;
     std::string methodId_;
     std::optional<std::int32_t> total_;
     std::uint8_t archiveType_ = 1;
-    std::vector<EntrySpec> entries_;
+    std::vector<EntryToBuild> entries_;
     Bytes tail_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codec/archive_format.h"
+#include "codec/archive_writer.h"
 #include "codec/errors.h"
 #include "codec_test_support.h"
 
@@ -207,6 +208,27 @@ TEST(HeaderLayout, NegativeNameLengthDecodesSigned) {
     const codec::TEntryHeader e = codec::DecodeEntryHeader(bytes.data());
     EXPECT_EQ(e.NameLength, -1);
     EXPECT_EQ(e.LockFlag, INT32_MIN);
+}
+
+// The writer holds names to what the 16-bit length field can say: the longest name
+// goes in whole and reads back, one byte more is refused before anything is written for it.
+TEST(ArchiveWriter, TakesNamesUpTo32767BytesAndRefusesLongerOnes) {
+    CodecFixture f;
+    runtime::TMemoryStream out;
+    codec::TArchiveWriter writer(out, f.codec, codec::kMethodStored);
+    runtime::TMemoryStream data(FromText("x"));
+    const std::string longest(codec::kMaxNameLength, 'n');
+    writer.Add({longest, 0, runtime::kAttrArchive, &data, 1});
+    const std::int32_t size = out.Size();
+    ExpectThrowWithMessage<codec::EEntryNameTooLong>(
+        [&] { writer.Add({longest + "n", 0, runtime::kAttrArchive, &data, 0}); },
+        "Entry name longer than the 32767 bytes an archive can hold");
+    EXPECT_EQ(out.Size(), size);
+    writer.Finish();
+    runtime::TStringList list;
+    f.codec.ScanArchive(out, list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0], longest);
 }
 
 }  // namespace

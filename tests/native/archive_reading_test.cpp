@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadEntryHeader, ReadsTheHeaderAndNameAndStopsAtThePackedData) {
     CodecFixture f;
-    EntrySpec e = Stored("dir\\File.TXT", "hello");
+    EntryToBuild e = Stored("dir\\File.TXT", "hello");
     e.method = 0;
     runtime::TMemoryStream s{ArchiveBuilder().Entry(e).Build()};
     codec::TEntryHeader h;
@@ -125,7 +125,7 @@ struct EntryCase {
 
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.what; }
 
-EntrySpec WithNameLength(EntrySpec e, std::int16_t n) {
+EntryToBuild WithNameLength(EntryToBuild e, std::int16_t n) {
     e.nameLength = n;
     return e;
 }
@@ -174,10 +174,10 @@ std::vector<std::string> Catalogue(const runtime::TStringList& list) {
 
 TEST(ScanArchive, ListsEveryEntryWithItsRecord) {
     CodecFixture f;
-    EntrySpec a = Packed("Docs\\ReadMe.TXT", FromText("some text, some text"), 2);
+    EntryToBuild a = Packed("Docs\\ReadMe.TXT", FromText("some text, some text"), 2);
     a.dateTime = 0x12345678;
     a.attributes = 0x21;
-    EntrySpec b = Stored("b", "xyz");
+    EntryToBuild b = Stored("b", "xyz");
     b.lockFlag = 5;
     b.checksum = 0xCAFEBABE;
     const Bytes archive = ArchiveBuilder().Header("LZH").Entry(a).Entry(b).Build();
@@ -262,7 +262,7 @@ struct ScanCase {
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
-EntrySpec WithSizes(EntrySpec e, std::optional<std::int32_t> compressed, std::optional<std::int32_t> expanded) {
+EntryToBuild WithSizes(EntryToBuild e, std::optional<std::int32_t> compressed, std::optional<std::int32_t> expanded) {
     e.compressed = compressed;
     e.expanded = expanded;
     return e;

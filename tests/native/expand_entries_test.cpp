@@ -95,12 +95,12 @@ struct Expander {
 const Bytes kPlainB = Pattern(20000, 3, 4);  // runs and repeats, more than two buffers
 
 Bytes ThreeEntries() {
-    EntrySpec a = Stored("a.txt", "alpha");
+    EntryToBuild a = Stored("a.txt", "alpha");
     a.attributes = 0x21;
     a.dateTime = 0x52CF5A8F;
-    EntrySpec b = Packed("Sub\\B.bin", kPlainB, 2);
+    EntryToBuild b = Packed("Sub\\B.bin", kPlainB, 2);
     b.dateTime = 0x3A210000;
-    EntrySpec c = Packed("c.dat", FromText("cccccccccccccccccccc!"), 1);
+    EntryToBuild c = Packed("c.dat", FromText("cccccccccccccccccccc!"), 1);
     return ArchiveBuilder().Header("LZH").Entry(a).Entry(b).Entry(c).Build();
 }
 
@@ -368,7 +368,7 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.what; }
 const std::vector<std::string> kSelection = {"first.txt", "sub\\dir\\new.dat", "old.dat"};
 
 // An archive with one entry that expands fine and then the entry under test.
-std::function<Bytes()> FirstThen(EntrySpec second) {
+std::function<Bytes()> FirstThen(EntryToBuild second) {
     return [second] {
         return ArchiveBuilder().Header("LZH").Entry(Stored("first.txt", "first")).Entry(second).Build();
     };
@@ -388,24 +388,24 @@ std::function<void(Expander&)> Raise(const std::string& message) {
     };
 }
 
-EntrySpec Locked(EntrySpec e, std::uint32_t checksum) {
+EntryToBuild Locked(EntryToBuild e, std::uint32_t checksum) {
     e.lockFlag = 1;
     e.checksum = checksum;
     return e;
 }
 
-EntrySpec WithStoredSize(EntrySpec e, std::int32_t size) {
+EntryToBuild WithStoredSize(EntryToBuild e, std::int32_t size) {
     e.compressed = size;
     e.expanded = size;
     return e;
 }
 
-EntrySpec WithExpanded(EntrySpec e, std::int32_t size) {
+EntryToBuild WithExpanded(EntryToBuild e, std::int32_t size) {
     e.expanded = size;
     return e;
 }
 
-EntrySpec BadSum(EntrySpec e) {
+EntryToBuild BadSum(EntryToBuild e) {
     e.checksum = *e.checksum + 1;
     e.attributes = 0x21;
     return e;
@@ -535,7 +535,7 @@ TEST(ExpandEntries, WithoutMakeDirectoriesAMissingFolderSkipsTheEntry) {
 
 TEST(ExpandEntries, AttributesAreWidenedWithTheirSign) {
     Expander x;
-    EntrySpec e = Stored("a", "1");
+    EntryToBuild e = Stored("a", "1");
     e.attributes = 0x8021;
     x.Expand(ArchiveBuilder().Header().Entry(e).Build(), nullptr);
     EXPECT_EQ(x.fs.Only("attr"), std::vector<std::string>{"attr C:\\Out\\a FFFF8021"});
@@ -608,7 +608,7 @@ class HostileSizes : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileSizes, NeverSeekBackAndEveryLoopEnds) {
     const Hostile& h = GetParam();
-    EntrySpec bad = Stored("bad", Bytes{});
+    EntryToBuild bad = Stored("bad", Bytes{});
     bad.method = h.method;
     bad.compressed = h.compressed;
     bad.expanded = h.expanded;

@@ -1,10 +1,11 @@
-// Expanding entries one at a time from an archive in read-only memory goes straight to
-// the selected entry instead of walking all earlier ones. Every result must stay that
-// of the full walk: the same files with the same contents, dates and attributes, the
-// same OnCheckFile calls, the same selection results and the same exceptions. Each
-// case runs the same calls twice, once over a TReadOnlyMemoryStream (which the
-// component indexes) and once over a TMemoryStream with the same bytes (which it
-// walks entry by entry), and compares everything the calls leave behind.
+// Expanding entries one at a time from the archive that OpenArchiveResource opened goes
+// straight to the selected entry instead of walking all earlier ones. Every result must
+// stay that of the full walk: the same files with the same contents, dates and
+// attributes, the same OnCheckFile calls, the same selection results and the same
+// exceptions. Each case runs the same calls twice, once over the opened resource
+// stream (which the component indexes; one stream while the case stays on one
+// archive, as the setup keeps its stream) and once over a TMemoryStream with the same
+// bytes (which it walks entry by entry), and compares everything the calls leave behind.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -52,17 +53,20 @@ std::string RunCalls(const Case& c, bool indexed) {
         CheckFile(path);
         seen << " -> " << path << "\n";
     };
-    std::size_t largest = 0;
-    for (const Bytes& a : c.archives) largest = std::max(largest, a.size());
-    Bytes memory(largest);  // one place in memory that every archive of the case passes through
+    // A new archive is a new resource and a new stream; the old stream ends first, so
+    // the new one may well stand where the old one stood.
+    std::unique_ptr<runtime::TStream> opened;
     std::size_t loaded = c.archives.size();
     for (const Call& call : c.calls) {
         const Bytes& archive = c.archives[call.archive];
-        if (loaded != call.archive) std::copy(archive.begin(), archive.end(), memory.begin());
-        loaded = call.archive;
-        runtime::TReadOnlyMemoryStream fixed(memory.data(), static_cast<std::int32_t>(archive.size()));
+        if (loaded != call.archive) {
+            opened.reset();
+            f.resources.AddResource("", "ARCHIVE", "DATA", archive);
+            opened = f.codec.OpenArchiveResource("data", "");
+            loaded = call.archive;
+        }
         runtime::TMemoryStream plain{archive};
-        runtime::TStream& stream = indexed ? static_cast<runtime::TStream&>(fixed) : plain;
+        runtime::TStream& stream = indexed ? *opened : plain;
         runtime::TStringList selection;
         for (const auto& n : call.names) selection.Add(n);
         try {
@@ -83,8 +87,8 @@ std::string RunCalls(const Case& c, bool indexed) {
     return seen.str();
 }
 
-EntrySpec Entry(const std::string& name, std::size_t size, std::uint8_t method, std::uint32_t seed) {
-    EntrySpec e = method == 0 ? Stored(name, Pattern(size, seed)) : Packed(name, Pattern(size, seed, 16), method);
+EntryToBuild Entry(const std::string& name, std::size_t size, std::uint8_t method, std::uint32_t seed) {
+    EntryToBuild e = method == 0 ? Stored(name, Pattern(size, seed)) : Packed(name, Pattern(size, seed, 16), method);
     e.dateTime = 0x52CF5A8F + seed;
     e.attributes = static_cast<std::uint16_t>(seed % 2 == 0 ? 0x20 : 0x21);
     return e;
@@ -142,7 +146,7 @@ std::vector<Case> Cases() {
         ArchiveBuilder b;
         b.Header("LZH");
         for (int i = 0; i < 6; ++i) b.Entry(Entry("n" + std::to_string(i), 100, 2, static_cast<std::uint32_t>(i)));
-        EntrySpec negative = Entry("negative", 100, 0, 9);
+        EntryToBuild negative = Entry("negative", 100, 0, 9);
         negative.compressed = -5;
         b.Entry(negative);
         b.Entry(Entry("after", 100, 0, 10));
@@ -159,7 +163,7 @@ std::vector<Case> Cases() {
         ArchiveBuilder b;
         b.Header("LZH");
         b.Entry(Entry("first", 100, 2, 1));
-        EntrySpec custom = Stored("custom", ManyEntries(3));
+        EntryToBuild custom = Stored("custom", ManyEntries(3));
         custom.method = 3;
         custom.checksum = 0;
         b.Entry(custom);
@@ -170,10 +174,10 @@ std::vector<Case> Cases() {
         ArchiveBuilder b;
         b.Header("LZH");
         b.Entry(Entry("good1", 100, 2, 1));
-        EntrySpec locked = Entry("locked", 100, 2, 2);
+        EntryToBuild locked = Entry("locked", 100, 2, 2);
         locked.lockFlag = 1;
         b.Entry(locked);
-        EntrySpec bad = Entry("bad", 100, 1, 3);
+        EntryToBuild bad = Entry("bad", 100, 1, 3);
         bad.checksum = 12345;
         b.Entry(bad);
         b.Entry(Entry("good2", 100, 2, 4));
@@ -188,9 +192,9 @@ std::vector<Case> Cases() {
         cases.push_back({"a_skip_that_keeps_the_total_below_the_stop", {b.Build()}, {{0, {"skip1", "c"}}, {0, {"c"}}, {0, {"b", "c"}}}});
     }
     {
-        // The same place in memory holds one archive, then others: a changed header (with
-        // the same size) and a changed size (with the same header) must not reuse what was
-        // learned of the first.
+        // One archive, then others in its place: a changed header (with the same size), a
+        // changed size (with the same header) and other entries with the same size and
+        // header must not reuse what was learned of the first.
         const auto build = [](const std::vector<int>& order, std::optional<std::int32_t> total) {
             ArchiveBuilder b;
             b.Header("LZH", total);
@@ -201,13 +205,15 @@ std::vector<Case> Cases() {
         const Bytes swapped = build({0, 1, 6, 3, 4, 5, 2, 7, 8, 9}, 100001);       // same size, other header
         const Bytes inserted = build({0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9}, 100000);  // same header, other size
         const Bytes fewer = ManyEntries(10, 1500);
+        const Bytes reordered = build({0, 1, 6, 3, 4, 5, 2, 7, 8, 9}, 100000);  // same size, same header
         std::vector<Call> calls = OneByOne(Names(10), 0);
         for (const Call& c : OneByOne({"d2\\f6.dat", "d2\\f2.dat", "d1\\f9.dat"}, 1)) calls.push_back(c);
         for (const Call& c : OneByOne({"d2\\f6.dat", "d0\\f0.dat"}, 0)) calls.push_back(c);
         for (const Call& c : OneByOne({"d3\\f7.dat", "d1\\f13.dat", "d0\\f0.dat"}, 2)) calls.push_back(c);
         for (const Call& c : OneByOne(Names(10), 3)) calls.push_back(c);
         for (const Call& c : OneByOne(Names(3), 0)) calls.push_back(c);
-        cases.push_back({"after_the_stream_changed", {first, swapped, inserted, fewer}, calls});
+        for (const Call& c : OneByOne({"d2\\f6.dat", "d2\\f2.dat", "d3\\f3.dat"}, 4)) calls.push_back(c);
+        cases.push_back({"after_the_stream_changed", {first, swapped, inserted, fewer, reordered}, calls});
     }
     return cases;
 }
@@ -236,22 +242,101 @@ public:
     int reads = 0;
 };
 
+// One resource, served as a CountingStream that the test can see.
+class CountingResources : public runtime::IResourceSource {
+public:
+    explicit CountingResources(const Bytes& archive) : archive_(archive) {}
+    runtime::ResourceResult Open(const char*, const std::string&, const std::string&) override {
+        auto stream = std::make_unique<CountingStream>(archive_.data(), static_cast<std::int32_t>(archive_.size()));
+        last = stream.get();
+        return {runtime::ResourceStatus::Ok, std::move(stream)};
+    }
+    CountingStream* last = nullptr;
+
+private:
+    const Bytes& archive_;
+};
+
 TEST(EntryIndex, ExpandingOneEntryReadsOnlyAroundIt) {
     const Bytes archive = ManyEntries(3000);
     const auto names = Names(3000);
+    runtime::TMemoryFileSystem fs;
+    CountingResources resources(archive);
+    codec::TArchiveCodec codec(fs, resources);
+    codec.MakeDirectories = true;
+    codec.SetTargetPath("C:\\dest");
+    const auto stream = codec.OpenArchiveResource("data", "");
+    for (const std::size_t i : {std::size_t{0}, std::size_t{2999}, std::size_t{1500}, std::size_t{2998}}) {
+        resources.last->reads = 0;
+        runtime::TStringList selection;
+        selection.Add(names[i]);
+        codec.ExpandEntries(*stream, &selection);
+        ASSERT_EQ(selection.Count(), 1) << i;
+        if (i != 0) {
+            EXPECT_LT(resources.last->reads, 40) << i;
+        }
+    }
+}
+
+// Only the opened stream is indexed: the same bytes in any other stream are walked
+// (they may change), and so is an opened stream once the component has opened another.
+TEST(EntryIndex, OnlyTheStreamOpenedLastIsIndexed) {
+    const Bytes archive = ManyEntries(3000);
+    runtime::TMemoryFileSystem fs;
+    CountingResources resources(archive);
+    codec::TArchiveCodec codec(fs, resources);
+    codec.MakeDirectories = true;
+    const auto older = codec.OpenArchiveResource("data", "");
+    CountingStream* olderCounts = resources.last;
+    const auto newer = codec.OpenArchiveResource("data", "");
+    CountingStream* newerCounts = resources.last;
+    CountingStream plain(archive.data(), static_cast<std::int32_t>(archive.size()));
+    for (int round = 0; round < 2; ++round) {
+        for (CountingStream* counts : {olderCounts, newerCounts, &plain}) counts->reads = 0;
+        for (runtime::TStream* s : {static_cast<runtime::TStream*>(older.get()), static_cast<runtime::TStream*>(newer.get()),
+                                    static_cast<runtime::TStream*>(&plain)}) {
+            // A folder of its own for each call: the entry's file is read-only once written.
+            codec.SetTargetPath("C:\\dest" + std::to_string(fs.Files().size()));
+            runtime::TStringList selection;
+            selection.Add("d3\\f2999.dat");
+            codec.ExpandEntries(*s, &selection);
+            ASSERT_EQ(selection.Count(), 1);
+        }
+        if (round == 1) {
+            EXPECT_LT(newerCounts->reads, 40);
+        }
+        EXPECT_GT(olderCounts->reads, 3000);
+        EXPECT_GT(plain.reads, 3000);
+    }
+}
+
+// An event that opens the resource again in the middle of an indexed expansion: the
+// call goes on with what it learned and ends as the walk does (under the sanitizers,
+// nothing it uses has been freed), and the stream opened first is walked from then on.
+TEST(EntryIndex, AnEventThatOpensAnotherResourceMeanwhile) {
     CodecFixture f;
     f.codec.MakeDirectories = true;
     f.codec.SetTargetPath("C:\\dest");
-    for (const std::size_t i : {std::size_t{0}, std::size_t{2999}, std::size_t{1500}, std::size_t{2998}}) {
-        CountingStream stream(archive.data(), static_cast<std::int32_t>(archive.size()));
-        runtime::TStringList selection;
-        selection.Add(names[i]);
-        f.codec.ExpandEntries(stream, &selection);
-        ASSERT_EQ(selection.Count(), 1) << i;
-        if (i != 0) {
-            EXPECT_LT(stream.reads, 40) << i;
-        }
-    }
+    f.resources.AddResource("", "ARCHIVE", "DATA", ManyEntries(30));
+    const auto first = f.codec.OpenArchiveResource("data", "");
+    std::unique_ptr<runtime::TStream> second;
+    f.codec.OnCheckFile = [&](std::string&, codec::TCProcessMode) {
+        if (!second) second = f.codec.OpenArchiveResource("data", "");
+    };
+    const auto names = Names(30);
+    runtime::TStringList selection;
+    selection.Add(names[3]);
+    selection.Add(names[20]);
+    f.codec.ExpandEntries(*first, &selection);
+    ASSERT_EQ(selection.Count(), 2);
+    EXPECT_EQ(selection[0], "C:\\dest\\" + names[3]);
+    EXPECT_EQ(selection[1], "C:\\dest\\" + names[20]);
+    ASSERT_NE(second, nullptr);
+    f.codec.OnCheckFile = nullptr;
+    runtime::TStringList again;
+    again.Add(names[25]);
+    f.codec.ExpandEntries(*first, &again);
+    ASSERT_EQ(again.Count(), 1);
 }
 
 }  // namespace

@@ -114,12 +114,12 @@ const std::string kText = [] {
     return s;
 }();
 
-EntrySpec A() { return Stored("a.txt", "alpha"); }
-EntrySpec B() { return Stored("b.txt", "bravo"); }
+EntryToBuild A() { return Stored("a.txt", "alpha"); }
+EntryToBuild B() { return Stored("b.txt", "bravo"); }
 const Files kA = {{"C:\\TARGET\\A.TXT", "alpha"}};
 const Files kAB = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\B.TXT", "bravo"}};
 
-EntrySpec With(EntrySpec e, const std::function<void(EntrySpec&)>& change) {
+EntryToBuild With(EntryToBuild e, const std::function<void(EntryToBuild&)>& change) {
     change(e);
     return e;
 }
@@ -134,125 +134,242 @@ Bytes Cut(Bytes b, std::size_t drop) {
     return b;
 }
 
-Bytes Archive(std::initializer_list<EntrySpec> entries, std::optional<std::int32_t> total = std::nullopt) {
+Bytes Archive(std::initializer_list<EntryToBuild> entries, std::optional<std::int32_t> total = std::nullopt) {
     ArchiveBuilder builder;
     builder.Header("NON", total);
-    for (const EntrySpec& e : entries) builder.Entry(e);
+    for (const EntryToBuild& e : entries) builder.Entry(e);
     return builder.Build();
 }
 
 const Bytes kTextLzh = Archive({A(), Packed("l.txt", FromText(kText), codec::kMethodLzh)});
 
+// An LZH entry of one byte whose packed size claims 8192 bytes and a stored entry
+// more: its decoder reads one block of 8192 bytes and stops, and the stored entry
+// (named `hiddenName`) begins right there. A stored "a.txt" follows.
+Bytes HiddenBehindShortLzh(const std::string& hiddenName) {
+    const Bytes hidden = ArchiveBuilder().Entry(Stored(hiddenName, "escaped")).Build();
+    EntryToBuild cover = Packed("one.bin", FromText("1"), codec::kMethodLzh);
+    cover.packed.resize(codec::kCodecBufferSize, 0);
+    cover.packed.insert(cover.packed.end(), hidden.begin(), hidden.end());
+    return Archive({cover, A()});
+}
+
 std::vector<HostileRow> Rows() {
     const std::string dev = "not extracted: the name is a device name";
     const std::string chars = "not extracted: the name holds a control byte or one of";
     const std::string outside = "not extracted, it would land outside the target folder";
-    return {
+    std::vector<HostileRow> rows = {
         // Cut short.
-        {"archive header cut short", Prefix(Archive({A()}), 10), 0, "", {},
-         {"Can't recognize compressed file header"}, {}},
-        {"entry header cut short", ArchiveBuilder().Header().Entry(A()).Tail(Bytes(12, 1)).Build(), 1, "", kA,
-         {"12 bytes after the last readable entry belong to no entry"}, kA},
-        {"name cut short", Archive({A(), With(Stored("abc", ""), [](EntrySpec& e) { e.nameLength = 50; })}), 1, "", kA,
-         {"belong to no entry"}, kA},
-        {"packed data past the end, stored", Archive({A(), With(Stored("p.txt", "abc"), [](EntrySpec& e) {
-                                                  e.compressed = 400;
-                                                  e.expanded = 400;
-                                              })}),
-         2, "Stream read error", {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\P.TXT", ""}},
-         {"p.txt: packed data runs past the end of the archive", "p.txt: Stream read error"}, kA},
-        {"packed data past the end, LZH", Cut(kTextLzh, 40), 2, "Bad checksum during expansion -- data may be invalid",
-         {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\L.TXT", "?"}},
-         {"l.txt: packed data runs past the end", "l.txt: Bad checksum during expansion"}, kA},
+        {.what = "archive header cut short",
+         .archive = Prefix(Archive({A()}), 10),
+         .listed = 0,
+         .libraryRaises = "",
+         .libraryFiles = {},
+         .reported = {"Can't recognize compressed file header"},
+         .kirvFiles = {}},
+        {.what = "entry header cut short",
+         .archive = ArchiveBuilder().Header().Entry(A()).Tail(Bytes(12, 1)).Build(),
+         .listed = 1,
+         .libraryRaises = "",
+         .libraryFiles = kA,
+         .reported = {"12 bytes after the last readable entry belong to no entry"},
+         .kirvFiles = kA},
+        {.what = "name cut short",
+         .archive = Archive({A(), With(Stored("abc", ""), [](EntryToBuild& e) { e.nameLength = 50; })}),
+         .listed = 1,
+         .libraryRaises = "",
+         .libraryFiles = kA,
+         .reported = {"belong to no entry"},
+         .kirvFiles = kA},
+        {.what = "packed data past the end, stored",
+         .archive = Archive({A(), With(Stored("p.txt", "abc"), [](EntryToBuild& e) {
+             e.compressed = 400;
+             e.expanded = 400;
+         })}),
+         .listed = 2,
+         .libraryRaises = "Stream read error",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\P.TXT", ""}},
+         .reported = {"p.txt: packed data runs past the end of the archive", "p.txt: Stream read error"},
+         .kirvFiles = kA},
+        {.what = "packed data past the end, LZH",
+         .archive = Cut(kTextLzh, 40),
+         .listed = 2,
+         .libraryRaises = "Bad checksum during expansion -- data may be invalid",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\L.TXT", "?"}},
+         .reported = {"l.txt: packed data runs past the end", "l.txt: Bad checksum during expansion"},
+         .kirvFiles = kA},
         // Impossible sizes and totals.
-        {"negative NameLength", Archive({With(Stored("abc", "x"), [](EntrySpec& e) { e.nameLength = -3; }), A()}), 0, "",
-         {}, {"belong to no entry"}, {}},
-        {"negative CompressedSize", Archive({With(Stored("n.txt", ""), [](EntrySpec& e) { e.compressed = -30; }), A()}),
-         1, "", {{"C:\\TARGET\\N.TXT", ""}},
-         {"n.txt: negative packed size", "n.txt: not extracted: its header gives a negative size"}, {}},
-        {"negative ExpandedSize",
-         Archive({With(Stored("n.txt", ""), [](EntrySpec& e) { e.expanded = -5; }), A()}, 5), 2, "",
-         {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\N.TXT", ""}},
-         {"n.txt: not extracted: its header gives a negative size", "do not add up to the archive's total size"}, kA},
-        {"TotalSize too small", Archive({A(), B()}, 5), 2, "", kA,
-         {"b.txt: not extracted: the archive's total size was reached before it", "do not add up"}, kA},
-        {"TotalSize too large", Archive({A(), B()}, 1 << 30), 2, "", kAB, {"do not add up"}, kAB},
+        {.what = "negative NameLength",
+         .archive = Archive({With(Stored("abc", "x"), [](EntryToBuild& e) { e.nameLength = -3; }), A()}),
+         .listed = 0,
+         .libraryRaises = "",
+         .libraryFiles = {},
+         .reported = {"belong to no entry"},
+         .kirvFiles = {}},
+        {.what = "negative CompressedSize",
+         .archive = Archive({With(Stored("n.txt", ""), [](EntryToBuild& e) { e.compressed = -30; }), A()}),
+         .listed = 1,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\N.TXT", ""}},
+         .reported = {"n.txt: negative packed size", "n.txt: not extracted: its header gives a negative size"},
+         .kirvFiles = {}},
+        {.what = "negative ExpandedSize",
+         .archive = Archive({With(Stored("n.txt", ""), [](EntryToBuild& e) { e.expanded = -5; }), A()}, 5),
+         .listed = 2,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\N.TXT", ""}},
+         .reported = {"n.txt: not extracted: its header gives a negative size", "do not add up to the archive's total size"},
+         .kirvFiles = kA},
+        {.what = "TotalSize too small",
+         .archive = Archive({A(), B()}, 5),
+         .listed = 2,
+         .libraryRaises = "",
+         .libraryFiles = kA,
+         .reported = {"b.txt: not extracted: the archive's total size was reached before it", "do not add up"},
+         .kirvFiles = kA},
+        {.what = "TotalSize too large",
+         .archive = Archive({A(), B()}, 1 << 30),
+         .listed = 2,
+         .libraryRaises = "",
+         .libraryFiles = kAB,
+         .reported = {"do not add up"},
+         .kirvFiles = kAB},
         // Methods.
-        {"method 4", Archive({A(), With(Stored("m.txt", "data"), [](EntrySpec& e) { e.method = 4; })}), 2,
-         "Bad checksum during expansion -- data may be invalid", {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\M.TXT", ""}},
-         {"m.txt: not extracted: its method number is none of the archive format's"}, kA},
-        {"method 255 with checksum 0", Archive({A(), With(Stored("m.txt", "data"), [](EntrySpec& e) {
-                                                    e.method = 255;
-                                                    e.checksum = 0;
-                                                })}),
-         2, "", {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\M.TXT", ""}},
-         {"m.txt: not extracted: its method number is none"}, kA},
-        {"custom method without an expander", Archive({A(), With(Stored("c.txt", "data"), [](EntrySpec& e) {
-                                                           e.method = 3;
-                                                           e.checksum = 0;
-                                                       })}),
-         2, "", {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\C.TXT", ""}}, {"c.txt: not extracted: its method is custom"},
-         kA},
-        {"locked entry without a key",
-         Archive({A(), With(Packed("s.txt", FromText(kText), codec::kMethodLzh), [](EntrySpec& e) {
-                      e.lockFlag = 1;
-                      *e.checksum += 7;
-                  })}),
-         2, "File locked -- valid key required", kA, {"s.txt: File locked -- valid key required"}, kA},
+        {.what = "method 4",
+         .archive = Archive({A(), With(Stored("m.txt", "data"), [](EntryToBuild& e) { e.method = 4; })}),
+         .listed = 2,
+         .libraryRaises = "Bad checksum during expansion -- data may be invalid",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\M.TXT", ""}},
+         .reported = {"m.txt: not extracted: its method number is none of the archive format's"},
+         .kirvFiles = kA},
+        {.what = "method 255 with checksum 0",
+         .archive = Archive({A(), With(Stored("m.txt", "data"), [](EntryToBuild& e) {
+             e.method = 255;
+             e.checksum = 0;
+         })}),
+         .listed = 2,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\M.TXT", ""}},
+         .reported = {"m.txt: not extracted: its method number is none"},
+         .kirvFiles = kA},
+        {.what = "custom method without an expander",
+         .archive = Archive({A(), With(Stored("c.txt", "data"), [](EntryToBuild& e) {
+             e.method = 3;
+             e.checksum = 0;
+         })}),
+         .listed = 2,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\C.TXT", ""}},
+         .reported = {"c.txt: not extracted: its method is custom"},
+         .kirvFiles = kA},
+        {.what = "locked entry without a key",
+         .archive = Archive({A(), With(Packed("s.txt", FromText(kText), codec::kMethodLzh), [](EntryToBuild& e) {
+             e.lockFlag = 1;
+             *e.checksum += 7;
+         })}),
+         .listed = 2,
+         .libraryRaises = "File locked -- valid key required",
+         .libraryFiles = kA,
+         .reported = {"s.txt: File locked -- valid key required"},
+         .kirvFiles = kA},
         // Names that leave the folder.
-        {"names with .. parts",
-         Archive({Stored("..\\evil.txt", "e"), Stored("a\\..\\..\\evil2.txt", "e"), Stored("sub\\..\\in.txt", "e"),
-                  Stored("sub/../../evil3.txt", "e"), Stored("... \\evil4.txt", "e"), A()}),
-         6, "",
-         {{"C:\\EVIL.TXT", "e"}, {"C:\\EVIL2.TXT", "e"}, {"C:\\EVIL3.TXT", "e"}, {"C:\\TARGET\\IN.TXT", "e"},
-          {"C:\\TARGET\\... \\EVIL4.TXT", "e"}, {"C:\\TARGET\\A.TXT", "alpha"}},
-         {"..\\evil.txt: " + outside, "a\\..\\..\\evil2.txt: " + outside, "sub\\..\\in.txt: " + outside,
-          "sub/../../evil3.txt: " + outside, "... \\evil4.txt: " + outside},
-         kA},
-        {"a leading backslash", Archive({Stored("\\abs.txt", "e"), Stored("/abs2.txt", "e"), A()}), 3, "",
-         {{"C:\\ABS.TXT", "e"}, {"C:\\TARGET\\ABS2.TXT", "e"}, {"C:\\TARGET\\A.TXT", "alpha"}},
-         {"\\abs.txt: " + outside + ": the name is an absolute path", "/abs2.txt: " + outside}, kA},
-        {"a drive letter", Archive({Stored("C:\\evil.txt", "e"), Stored("C:rel.txt", "e"), A()}), 3, "",
-         {{"C:\\TARGET\\C:\\EVIL.TXT", "e"}, {"C:\\TARGET\\C:REL.TXT", "e"}, {"C:\\TARGET\\A.TXT", "alpha"}},
-         {"C:\\evil.txt: " + outside + ": the name begins with a drive letter", "C:rel.txt: " + outside}, kA},
+        {.what = "names with .. parts",
+         .archive = Archive({Stored("..\\evil.txt", "e"), Stored("a\\..\\..\\evil2.txt", "e"), Stored("sub\\..\\in.txt", "e"),
+             Stored("sub/../../evil3.txt", "e"), Stored("... \\evil4.txt", "e"), A()}),
+         .listed = 6,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\EVIL.TXT", "e"}, {"C:\\EVIL2.TXT", "e"}, {"C:\\EVIL3.TXT", "e"}, {"C:\\TARGET\\IN.TXT", "e"},
+             {"C:\\TARGET\\... \\EVIL4.TXT", "e"}, {"C:\\TARGET\\A.TXT", "alpha"}},
+         .reported = {"..\\evil.txt: " + outside, "a\\..\\..\\evil2.txt: " + outside, "sub\\..\\in.txt: " + outside,
+             "sub/../../evil3.txt: " + outside, "... \\evil4.txt: " + outside},
+         .kirvFiles = kA},
+        {.what = "a leading backslash",
+         .archive = Archive({Stored("\\abs.txt", "e"), Stored("/abs2.txt", "e"), A()}),
+         .listed = 3,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\ABS.TXT", "e"}, {"C:\\TARGET\\ABS2.TXT", "e"}, {"C:\\TARGET\\A.TXT", "alpha"}},
+         .reported = {"\\abs.txt: " + outside + ": the name is an absolute path", "/abs2.txt: " + outside},
+         .kirvFiles = kA},
+        {.what = "a drive letter",
+         .archive = Archive({Stored("C:\\evil.txt", "e"), Stored("C:rel.txt", "e"), A()}),
+         .listed = 3,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\C:\\EVIL.TXT", "e"}, {"C:\\TARGET\\C:REL.TXT", "e"}, {"C:\\TARGET\\A.TXT", "alpha"}},
+         .reported = {"C:\\evil.txt: " + outside + ": the name begins with a drive letter", "C:rel.txt: " + outside},
+         .kirvFiles = kA},
         // Names Windows cannot hold as files.
-        {"device names",
-         Archive({Stored("CON", "d"), Stored("nul.txt", "d"), Stored("sub\\COM1", "d"), Stored("Lpt9.log", "d"),
-                  Stored("aux .tar.gz", "d"), Stored("prn\\x.txt", "d"), Stored("conin$", "d"), Stored("COM10", "d"),
-                  Stored("console.txt", "d")}),
-         9, "",
-         {{"C:\\TARGET\\CON", "d"}, {"C:\\TARGET\\NUL.TXT", "d"}, {"C:\\TARGET\\SUB\\COM1", "d"},
-          {"C:\\TARGET\\LPT9.LOG", "d"}, {"C:\\TARGET\\AUX .TAR.GZ", "d"}, {"C:\\TARGET\\PRN\\X.TXT", "d"},
-          {"C:\\TARGET\\CONIN$", "d"}, {"C:\\TARGET\\COM10", "d"}, {"C:\\TARGET\\CONSOLE.TXT", "d"}},
-         {"CON: " + dev, "nul.txt: " + dev, "sub\\COM1: " + dev, "Lpt9.log: " + dev, "aux .tar.gz: " + dev,
-          "prn\\x.txt: " + dev, "conin$: " + dev},
-         {{"C:\\TARGET\\COM10", "d"}, {"C:\\TARGET\\CONSOLE.TXT", "d"}}},
-        {"characters Windows names cannot hold",
-         Archive({Stored("a.txt:stream", "s"), Stored("what?.txt", "s"), Stored("tab\t.txt", "s"),
-                  Stored("pipe|.txt", "s"), B()}),
-         5, "",
-         {{"C:\\TARGET\\A.TXT:STREAM", "s"}, {"C:\\TARGET\\WHAT?.TXT", "s"}, {"C:\\TARGET\\TAB\t.TXT", "s"},
-          {"C:\\TARGET\\PIPE|.TXT", "s"}, {"C:\\TARGET\\B.TXT", "bravo"}},
-         {"a.txt:stream: " + chars, "what?.txt: " + chars, "tab\\x09.txt: " + chars, "pipe|.txt: " + chars},
-         {{"C:\\TARGET\\B.TXT", "bravo"}}},
-        {"a name longer than 259 characters", Archive({Stored(std::string(260, 'n'), "l"), Stored(std::string(259, 'k'), "k")}),
-         2, "", {{"C:\\TARGET\\" + std::string(260, 'N'), "l"}, {"C:\\TARGET\\" + std::string(259, 'K'), "k"}},
-         {std::string(260, 'n') + ": not extracted: the name is longer than the 259 characters of a Windows path"},
-         {{"C:\\TARGET\\" + std::string(259, 'K'), "k"}}},
-        {"an empty name and a folder name", Archive({Stored("", "x"), Stored("dir\\", "x"), A()}), 3, "", kA,
-         {"not extracted: the name is empty", "dir\\: not extracted: the name ends in a folder separator"}, kA},
+        {.what = "device names",
+         .archive = Archive({Stored("CON", "d"), Stored("nul.txt", "d"), Stored("sub\\COM1", "d"), Stored("Lpt9.log", "d"),
+             Stored("aux .tar.gz", "d"), Stored("prn\\x.txt", "d"), Stored("conin$", "d"), Stored("COM10", "d"),
+             Stored("console.txt", "d")}),
+         .listed = 9,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\CON", "d"}, {"C:\\TARGET\\NUL.TXT", "d"}, {"C:\\TARGET\\SUB\\COM1", "d"},
+             {"C:\\TARGET\\LPT9.LOG", "d"}, {"C:\\TARGET\\AUX .TAR.GZ", "d"}, {"C:\\TARGET\\PRN\\X.TXT", "d"},
+             {"C:\\TARGET\\CONIN$", "d"}, {"C:\\TARGET\\COM10", "d"}, {"C:\\TARGET\\CONSOLE.TXT", "d"}},
+         .reported = {"CON: " + dev, "nul.txt: " + dev, "sub\\COM1: " + dev, "Lpt9.log: " + dev, "aux .tar.gz: " + dev,
+             "prn\\x.txt: " + dev, "conin$: " + dev},
+         .kirvFiles = {{"C:\\TARGET\\COM10", "d"}, {"C:\\TARGET\\CONSOLE.TXT", "d"}}},
+        {.what = "characters Windows names cannot hold",
+         .archive = Archive({Stored("a.txt:stream", "s"), Stored("what?.txt", "s"), Stored("tab\t.txt", "s"),
+             Stored("pipe|.txt", "s"), B()}),
+         .listed = 5,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT:STREAM", "s"}, {"C:\\TARGET\\WHAT?.TXT", "s"}, {"C:\\TARGET\\TAB\t.TXT", "s"},
+             {"C:\\TARGET\\PIPE|.TXT", "s"}, {"C:\\TARGET\\B.TXT", "bravo"}},
+         .reported = {"a.txt:stream: " + chars, "what?.txt: " + chars, "tab\\x09.txt: " + chars, "pipe|.txt: " + chars},
+         .kirvFiles = {{"C:\\TARGET\\B.TXT", "bravo"}}},
+        {.what = "a name longer than 259 characters",
+         .archive = Archive({Stored(std::string(260, 'n'), "l"), Stored(std::string(259, 'k'), "k")}),
+         .listed = 2,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\" + std::string(260, 'N'), "l"}, {"C:\\TARGET\\" + std::string(259, 'K'), "k"}},
+         .reported = {std::string(260, 'n') + ": not extracted: the name is longer than the 259 characters of a Windows path"},
+         .kirvFiles = {{"C:\\TARGET\\" + std::string(259, 'K'), "k"}}},
+        {.what = "an empty name and a folder name",
+         .archive = Archive({Stored("", "x"), Stored("dir\\", "x"), A()}),
+         .listed = 3,
+         .libraryRaises = "",
+         .libraryFiles = kA,
+         .reported = {"not extracted: the name is empty", "dir\\: not extracted: the name ends in a folder separator"},
+         .kirvFiles = kA},
         // Names that repeat one another.
-        {"duplicate names",
-         Archive({Stored("same.txt", "one"), Stored("SAME.TXT", "two"), Stored("sub\\..\\x", "-"), Stored("same.txt", "three"),
-                  Stored("dir\\f", "four"), Stored("DIR//f. ", "five")}),
-         6, "",
-         {{"C:\\TARGET\\SAME.TXT", "three"}, {"C:\\TARGET\\X", "-"}, {"C:\\TARGET\\DIR\\F", "four"},
-          {"C:\\TARGET\\DIR\\F. ", "five"}},
-         {"SAME.TXT: not extracted: an earlier entry has the same name",
-          "same.txt: not extracted: an earlier entry has the same name",
-          "DIR//f. : not extracted: an earlier entry has the same name"},
-         {{"C:\\TARGET\\SAME.TXT", "one"}, {"C:\\TARGET\\DIR\\F", "four"}}},
+        {.what = "duplicate names",
+         .archive = Archive({Stored("same.txt", "one"), Stored("SAME.TXT", "two"), Stored("sub\\..\\x", "-"), Stored("same.txt", "three"),
+             Stored("dir\\f", "four"), Stored("DIR//f. ", "five")}),
+         .listed = 6,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\SAME.TXT", "three"}, {"C:\\TARGET\\X", "-"}, {"C:\\TARGET\\DIR\\F", "four"},
+             {"C:\\TARGET\\DIR\\F. ", "five"}},
+         .reported = {"SAME.TXT: not extracted: an earlier entry has the same name",
+             "same.txt: not extracted: an earlier entry has the same name",
+             "DIR//f. : not extracted: an earlier entry has the same name"},
+         .kirvFiles = {{"C:\\TARGET\\SAME.TXT", "one"}, {"C:\\TARGET\\DIR\\F", "four"}}},
     };
+    // An entry hidden inside another's packed data, where only a walk that goes on from
+    // where a decoder stopped finds it: the library (which trusts its archive) writes it
+    // wherever its name leads; kirv goes on after the whole packed size, never sees it,
+    // and reports the entry whose decoder stopped short as damaged.
+    const struct {
+        const char* what;
+        const char* name;
+        const char* libraryPath;
+    } kHidden[] = {
+        {"hidden behind a short LZH entry, a parent folder", "../escaped.txt", "C:\\ESCAPED.TXT"},
+        {"hidden behind a short LZH entry, an absolute path", "\\tmp\\x", "C:\\TMP\\X"},
+        {"hidden behind a short LZH entry, two parent folders", "..\\..\\x", "C:\\X"},
+        {"hidden behind a short LZH entry, a drive letter", "c:\\x", "C:\\TARGET\\C:\\X"},
+    };
+    for (const auto& hidden : kHidden) {
+        rows.push_back({.what = hidden.what,
+                        .archive = HiddenBehindShortLzh(hidden.name),
+                        .listed = 2,
+                        .libraryRaises = "",
+                        .libraryFiles = {{"C:\\TARGET\\ONE.BIN", "1"}, {hidden.libraryPath, "escaped"}},
+                        .reported = {"one.bin: damaged entry"},
+                        .kirvFiles = kA});
+    }
+    return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileArchives, ::testing::ValuesIn(Rows()), [](const auto& p) {

@@ -52,11 +52,11 @@ TEST_P(KirvFaults, GiveAClearMessageAndLoseNothing) {
 
 std::string Big() { return "<" + std::to_string(kNew.size()) + " bytes>"; }
 
-Bytes TwoEntries(EntrySpec first) {
+Bytes TwoEntries(EntryToBuild first) {
     return ArchiveBuilder().Header("LZH").Entry(first).Entry(Stored("c.txt", "charlie")).Build();
 }
 
-EntrySpec NewBig() { return Packed("big.bin", kNew, codec::kMethodLzh); }
+EntryToBuild NewBig() { return Packed("big.bin", kNew, codec::kMethodLzh); }
 
 void OldBig(runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\Target\\big.bin", FromText("old contents")); }
 
@@ -106,7 +106,7 @@ std::vector<FaultRow> Rows() {
          0, 1, {"a.txt: Cannot create file \"C:\\TARGET\\a.txt\""}, {{"C:\\TARGET\\A.TXT", "old"}, {c, "charlie"}}},
         {"a bad checksum over an existing file",
          [] {
-             EntrySpec e = NewBig();
+             EntryToBuild e = NewBig();
              *e.checksum += 1;
              return TwoEntries(e);
          },
@@ -114,7 +114,7 @@ std::vector<FaultRow> Rows() {
          {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
         {"a stored entry with a bad checksum over an existing file",
          [] {
-             EntrySpec e = Stored("big.bin", "new contents");
+             EntryToBuild e = Stored("big.bin", "new contents");
              e.checksum = 1;
              return TwoEntries(e);
          },
@@ -122,7 +122,7 @@ std::vector<FaultRow> Rows() {
          {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
         {"a locked entry and a wrong key over an existing file",
          [] {
-             EntrySpec e = NewBig();
+             EntryToBuild e = NewBig();
              e.lockFlag = 1;
              *e.checksum += 7;
              return TwoEntries(e);
@@ -130,7 +130,7 @@ std::vector<FaultRow> Rows() {
          OldBig, 5, 1, {"big.bin: File locked -- valid key required"},
          {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
         {"a locked entry and its key", [] {
-             EntrySpec e = NewBig();
+             EntryToBuild e = NewBig();
              e.lockFlag = 1;
              *e.checksum += 7;
              return TwoEntries(e);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KirvFaults, ::testing::ValuesIn(Rows()), [](cons
 TEST(KirvExtract, AReplacedFileGetsTheEntrysBytesDateAndAttributes) {
     KirvInMemory k;
     OldBig(k.fs);
-    EntrySpec e = NewBig();
+    EntryToBuild e = NewBig();
     e.attributes = 0x21;
     e.dateTime = 0x3A210000;
     EXPECT_EQ(k.Extract(TwoEntries(e)), 0) << k.AllErrors();

@@ -29,13 +29,4 @@ TEST(ObjectAsTest, FindsTheClassAndItsDescendantsOnly) {
     EXPECT_EQ(list.ObjectAs<runtime::TObject>(0), nullptr);
 }
 
-TEST(FixedBytesTest, OnlyReadOnlyMemoryStreamsOfferTheirBytes) {
-    const std::uint8_t bytes[] = {1, 2, 3};
-    runtime::TReadOnlyMemoryStream fixed(bytes, 3);
-    runtime::TMemoryStream growing;
-    growing.WriteBuffer(bytes, 3);
-    EXPECT_EQ(fixed.FixedBytes(), bytes);
-    EXPECT_EQ(growing.FixedBytes(), nullptr) << "a writable stream's bytes may move or change";
-}
-
 }  // namespace

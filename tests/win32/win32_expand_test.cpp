@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Win32ExpandBlocked,
 
 TEST(Win32Expand, ABadChecksumKeepsTheFileWithAttributesButNotItsDate) {
     Platform p;
-    EntrySpec e = Packed("bad.txt", GoldenText(4000), 2);
+    EntryToBuild e = Packed("bad.txt", GoldenText(4000), 2);
     e.checksum = *e.checksum + 1;
     e.attributes = 0x21;
     e.dateTime = GoldenDate(20);

@@ -2,6 +2,7 @@
 
 #include "codec/errors.h"
 #include "runtime/exception.h"
+#include "tools/kirv/tool_errors.h"
 
 namespace kirv {
 
@@ -12,18 +13,15 @@ TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path)
     if (!archive.stream) throw runtime::EFOpenError(path);
     archive.size = archive.stream->Size();
     if (archive.size < codec::kArchiveHeaderSize) throw codec::EInvalidHeader();
-    codec.ReadArchiveHeader(*archive.stream, archive.header, archive.methodId);
-    runtime::TStringList list;
-    codec.ScanArchive(*archive.stream, list);
-    for (std::int32_t i = 0; i < list.Count(); ++i) {
-        auto info = std::dynamic_pointer_cast<codec::TPackedFileInfo>(list.Objects(i));
-        archive.entries.push_back({list[i], std::move(info)});
+    archive.reader = std::make_unique<codec::TArchiveReader>(codec, *archive.stream);
+    codec::TArchiveReader& reader = *archive.reader;
+    while (reader.Next()) {
+        archive.entries.push_back(reader.Entry());
+        if (reader.Entry().IsLast()) break;
+        reader.Count();
+        reader.SkipData();
     }
     return archive;
-}
-
-std::int32_t PackedDataPosition(const TCatalogueEntry& entry) {
-    return entry.info->HeaderPosition + codec::kEntryHeaderSize + static_cast<std::int32_t>(entry.name.size());
 }
 
 std::vector<TProblem> StructureProblems(const TOpenedArchive& archive) {
@@ -31,36 +29,39 @@ std::vector<TProblem> StructureProblems(const TOpenedArchive& archive) {
     std::int64_t end = codec::kArchiveHeaderSize;
     std::int64_t total = 0;
     bool located = true;
-    for (const TCatalogueEntry& e : archive.entries) {
-        total += e.info->ExpandedSize;
-        if (e.info->CompressedSize < 0) {
+    for (const codec::TArchiveEntry& e : archive.entries) {
+        total += e.header.ExpandedSize;
+        if (e.IsLast()) {
             problems.push_back({e.name, "negative packed size; no entry after it can be found"});
             located = false;
             break;
         }
-        end = static_cast<std::int64_t>(PackedDataPosition(e)) + e.info->CompressedSize;
+        end = static_cast<std::int64_t>(e.dataPosition) + e.header.CompressedSize;
         if (end > archive.size) problems.push_back({e.name, "packed data runs past the end of the archive"});
     }
     if (located && end < archive.size)
         problems.push_back({"", std::to_string(archive.size - end) +
                                     " bytes after the last readable entry belong to no entry"
                                     " (damaged or cut-off entry header)"});
-    if (total != archive.header.TotalSize)
+    if (total != archive.Header().TotalSize)
         problems.push_back({"", "the entries' sizes do not add up to the archive's total size"
                                 " (entries missing or damaged)"});
     return problems;
 }
 
-void CheckStoredEntry(const codec::TPackedFileInfo& info, std::uint32_t sum, std::int32_t key) {
-    if (sum == info.Checksum) return;
-    if (!info.Locked) throw codec::EBadChecksum();
-    if (sum + static_cast<std::uint32_t>(key) != info.Checksum) throw codec::EInvalidKey();
+void ExpandChecked(TOpenedArchive& archive, const codec::TArchiveEntry& entry, TSummingStream& dest,
+                   std::int32_t key) {
+    const std::int32_t read = archive.reader->Expand(entry, dest);
+    if (read != entry.header.CompressedSize) throw EDamagedEntry();
+    if (entry.header.Method != codec::kMethodStored || dest.Sum() == entry.header.Checksum) return;
+    if (!entry.Locked()) throw codec::EBadChecksum();
+    if (dest.Sum() + static_cast<std::uint32_t>(key) != entry.header.Checksum) throw codec::EInvalidKey();
 }
 
-const char* UnexpandableReason(const codec::TPackedFileInfo& info) {
-    if (info.CompressedSize < 0 || info.ExpandedSize < 0) return "its header gives a negative size (damaged entry)";
-    if (info.Method == codec::kMethodCustom) return "its method is custom (CUS), which only its own application can expand";
-    if (info.Method > codec::kMethodCustom) return "its method number is none of the archive format's (0-3)";
+const char* UnexpandableReason(const codec::TEntryHeader& header) {
+    if (header.CompressedSize < 0 || header.ExpandedSize < 0) return "its header gives a negative size (damaged entry)";
+    if (header.Method == codec::kMethodCustom) return "its method is custom (CUS), which only its own application can expand";
+    if (header.Method > codec::kMethodCustom) return "its method number is none of the archive format's (0-3)";
     return nullptr;
 }
 

@@ -1,4 +1,4 @@
-// An archive file opened for reading: its header, its catalogue, and the checks the
+// An archive file opened for reading: its reader, its catalogue, and the checks the
 // tool adds to the codec's, since an archive file here is outside input.
 #pragma once
 
@@ -8,22 +8,23 @@
 #include <vector>
 
 #include "codec/archive_codec.h"
-#include "codec/archive_format.h"
+#include "codec/archive_reader.h"
 #include "runtime/file_system.h"
+#include "tools/kirv/streams.h"
 
 namespace kirv {
-
-struct TCatalogueEntry {
-    std::string name;  // as stored
-    std::shared_ptr<codec::TPackedFileInfo> info;
-};
 
 struct TOpenedArchive {
     std::unique_ptr<runtime::TFileStream> stream;
     std::int32_t size = 0;
-    codec::TArchiveHeader header;
-    std::string methodId;
-    std::vector<TCatalogueEntry> entries;
+    std::unique_ptr<codec::TArchiveReader> reader;  // over `stream`
+    // Every entry as the reader gives it, each one after the data of the one before
+    // (its data position plus CompressedSize), ending at the first entry that cannot
+    // be read or after one with a negative packed size. Every entry counts towards the
+    // running total.
+    std::vector<codec::TArchiveEntry> entries;
+
+    const codec::TArchiveHeader& Header() const { return reader->Header(); }
 };
 
 // Opens the file, reads and checks its header and lists its entries. A file too
@@ -39,18 +40,18 @@ struct TProblem {
 };
 std::vector<TProblem> StructureProblems(const TOpenedArchive& archive);
 
-// Where an entry's packed data begins.
-std::int32_t PackedDataPosition(const TCatalogueEntry& entry);
-
-// The codec's verdict on an expanded entry, for the stored method as well, whose
-// checksum the codec does not compare: raises EBadChecksum or EInvalidKey.
-void CheckStoredEntry(const codec::TPackedFileInfo& info, std::uint32_t sum, std::int32_t key);
+// Expands one entry of the catalogue into dest and judges it as the codec does, for
+// the stored method as well, whose checksum the codec does not compare (EBadChecksum,
+// EInvalidKey), and raises EDamagedEntry when its method read other than its
+// CompressedSize.
+void ExpandChecked(TOpenedArchive& archive, const codec::TArchiveEntry& entry, TSummingStream& dest,
+                   std::int32_t key);
 
 // Why the tool cannot expand an entry, or null when it can: a negative size, a custom
 // method (its expander belongs to an application) or a method number beyond the four.
 // (The codec would write an empty file for any of these and, with a checksum of 0,
 // accept it.)
-const char* UnexpandableReason(const codec::TPackedFileInfo& info);
+const char* UnexpandableReason(const codec::TEntryHeader& header);
 
 // "NON", "RLE", "LZH", "CUS", or "#n" for a number with no method.
 std::string MethodName(std::uint8_t method);

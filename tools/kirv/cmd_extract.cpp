@@ -1,12 +1,13 @@
-// kirv extract: writes entries as files under a target folder, through the codec's
-// ExpandEntries. Entry names are outside input: one that would land outside the
-// target folder, that Windows cannot hold as a file name, or that repeats an earlier
-// entry's name is not written. Each entry is written under a temporary name in its
-// folder and renamed over its own name only once it has checked out, so a failing
-// entry (bad data, a full disk, a file that cannot be replaced) never leaves a
+// kirv extract: writes entries as files under a target folder, reading the archive
+// with the codec's entry reader. Entry names are outside input: one that would land
+// outside the target folder, that Windows cannot hold as a file name, or that repeats
+// an earlier entry's name is not written. Each entry is written under a temporary name
+// in its folder and renamed over its own name only once it has checked out, so a
+// failing entry (bad data, a full disk, a file that cannot be replaced) never leaves a
 // half-written file under a good name, and the file it would replace stays as it was.
-// A failing entry does not stop the others: the expansion is started again after it.
-#include <optional>
+// A failing entry does not stop the others. The entries are those of the catalogue,
+// each read from its own data position: where a method stops reading never decides
+// where the next entry is, so the name checked is always the name written.
 #include <set>
 
 #include "codec/errors.h"
@@ -15,77 +16,12 @@
 #include "tools/kirv/commands.h"
 #include "tools/kirv/entry_names.h"
 #include "tools/kirv/platform.h"
+#include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
 
 namespace kirv {
 
 namespace {
-
-// An output file that sums the bytes written to it.
-class TSummedFile : public runtime::TFileStream {
-public:
-    TSummedFile(std::unique_ptr<runtime::TFileStream> inner, std::uint32_t& sum) : inner_(std::move(inner)), sum_(sum) {}
-    std::int32_t Read(void* buffer, std::int32_t count) override { return inner_->Read(buffer, count); }
-    std::int32_t Write(const void* buffer, std::int32_t count) override {
-        const std::int32_t n = inner_->Write(buffer, count);
-        if (n > 0) sum_ = codec::AddToChecksum(sum_, static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(n));
-        return n;
-    }
-    std::int32_t Seek(std::int32_t offset, runtime::SeekOrigin origin) override { return inner_->Seek(offset, origin); }
-    std::int32_t Size() override { return inner_->Size(); }
-    bool SetDosDateTime(std::uint32_t dosDateTime) override { return inner_->SetDosDateTime(dosDateTime); }
-
-private:
-    std::unique_ptr<runtime::TFileStream> inner_;
-    std::uint32_t& sum_;
-};
-
-// The machine's file system, watching the files the codec creates: the codec does not
-// compare a stored entry's checksum, so the tool sums what was written and judges.
-class TWatchingFileSystem : public runtime::IFileSystem {
-public:
-    explicit TWatchingFileSystem(runtime::IFileSystem& inner) : inner_(inner) {}
-
-    void Forget() {
-        created_ = false;
-        sum_ = 0;
-    }
-    bool Created() const { return created_; }
-    std::uint32_t Sum() const { return sum_; }
-
-    bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
-    bool DirectoryExists(const std::string& path) override { return inner_.DirectoryExists(path); }
-    std::int64_t DiskFree(int drive) override { return inner_.DiskFree(drive); }
-    bool MakeDir(const std::string& path) override { return inner_.MakeDir(path); }
-    std::unique_ptr<runtime::TFileStream> CreateFileStream(const std::string& path) override {
-        std::unique_ptr<runtime::TFileStream> file = inner_.CreateFileStream(path);
-        if (!file) return file;
-        created_ = true;
-        sum_ = 0;
-        return std::make_unique<TSummedFile>(std::move(file), sum_);
-    }
-    std::unique_ptr<runtime::TFileStream> OpenFileStream(const std::string& path, runtime::FileAccess access,
-                                                         runtime::FileShare share) override {
-        return inner_.OpenFileStream(path, access, share);
-    }
-    std::int64_t ReadAttributes(const std::string& path) override { return inner_.ReadAttributes(path); }
-    bool ChangeAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.ChangeAttributes(path, attributes);
-    }
-    bool EraseFile(const std::string& path) override { return inner_.EraseFile(path); }
-    bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) override {
-        return inner_.CopyFileTo(source, target, failIfExists);
-    }
-    bool MoveFileTo(const std::string& source, const std::string& target) override {
-        return inner_.MoveFileTo(source, target);
-    }
-    std::uint32_t LastError() const override { return inner_.LastError(); }
-
-private:
-    runtime::IFileSystem& inner_;
-    bool created_ = false;
-    std::uint32_t sum_ = 0;
-};
 
 std::string WithBackslashes(std::string path) {
     for (char& c : path)
@@ -134,6 +70,47 @@ bool PutInPlace(runtime::IFileSystem& fs, const TExtractTarget& target, const st
     return replaced;
 }
 
+// Why an entry is not extracted before anything is written for it, or empty.
+std::string Refusal(const codec::TArchiveEntry& e, std::int32_t key, std::set<std::string>& identities) {
+    if (const char* outside = UnsafeNameReason(e.name))
+        return std::string("not extracted, it would land outside the target folder: ") + outside;
+    if (const char* unwritable = UnwritableNameReason(e.name)) return std::string("not extracted: ") + unwritable;
+    if (const char* unexpandable = UnexpandableReason(e.header)) return std::string("not extracted: ") + unexpandable;
+    if (!identities.insert(FileIdentity(e.name)).second) return "not extracted: an earlier entry has the same name";
+    if (e.Locked() && key == 0) return codec::EInvalidKey().Message();
+    return {};
+}
+
+// Writes one entry to a temporary file beside its final path and puts it in place once
+// it has checked out; raises on every failure, with the final path in the messages
+// that name a file. The temporary file never outlives the call.
+void ExtractEntry(codec::TArchiveCodec& codec, TOpenedArchive& archive, const codec::TArchiveEntry& e,
+                  const TExtractTarget& target, const std::string& final, unsigned& counter) {
+    runtime::IFileSystem& fs = target.fs;
+    const std::string temporary = TemporaryBeside(fs, final, target.processId, counter);
+    // The file it replaces stays until the new one is complete: its room does not count.
+    if (codec.FreeSpaceFor(temporary) < e.header.ExpandedSize) throw codec::EInsufficientDiskSpace(final);
+    codec.ForceDirs(codec::ExtractFilePath(temporary));
+    struct TDiscard {
+        runtime::IFileSystem& fs;
+        const std::string& path;
+        bool armed = true;
+        ~TDiscard() {
+            if (armed) Discard(fs, path);
+        }
+    } discard{fs, temporary};
+    {
+        std::unique_ptr<runtime::TFileStream> file = fs.CreateFileStream(temporary);
+        if (!file) throw runtime::EFCreateError(final);
+        TSummingStream summed(file.get());
+        ExpandChecked(archive, e, summed, codec.Key);
+        file->SetDosDateTime(e.header.DateTime);
+    }
+    fs.ChangeAttributes(temporary, e.FileAttributes());
+    if (!PutInPlace(fs, target, temporary, final)) throw ECannotReplace();
+    discard.armed = false;
+}
+
 }  // namespace
 
 int RunExtract(const TExtractOptions& options, TConsole& console) {
@@ -146,16 +123,14 @@ int RunExtract(const TExtractOptions& options, TConsole& console) {
 }
 
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target) {
-    TWatchingFileSystem fs(target.fs);
-    codec::TArchiveCodec codec(fs, runtime::PlatformResources());
+    codec::TArchiveCodec codec(target.fs, runtime::PlatformResources());
     codec.Key = options.key;
     codec.MakeDirectories = true;
-    codec.ExceptionOnFileError = true;
-    // Never an empty target: with one, an entry named "*" would end the expansion.
-    codec.SetTargetPath(options.folder.empty() ? std::string(".") : WithBackslashes(options.folder));
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
+    std::string folder = WithBackslashes(options.folder.empty() ? std::string(".") : options.folder);
+    if (folder.back() != '\\') folder += '\\';
 
-    const TOpenedArchive archive = OpenArchive(codec, options.archive);
+    TOpenedArchive archive = OpenArchive(codec, options.archive);
     int status = 0;
     Report(console, StructureProblems(archive), status);
 
@@ -165,122 +140,43 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
         runtime::TStringList one;
         one.Add(selection[i]);
         bool found = false;
-        for (const TCatalogueEntry& e : archive.entries) found = found || codec::NameInList(one, e.name);
+        for (const codec::TArchiveEntry& e : archive.entries) found = found || codec::NameInList(one, e.name);
         if (!found) {
             console.Error(selection[i], "not in the archive");
             status = 1;
         }
     }
-    const bool selecting = selection.Count() > 0;
-    // The entries that the codec will offer to OnCheckFile, in its order.
-    std::vector<std::size_t> order;
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < archive.entries.size(); ++i) {
-        if (selecting && !codec::NameInList(selection, archive.entries[i].name)) continue;
-        order.push_back(i);
-        total += std::max(archive.entries[i].info->CompressedSize, 0);
-    }
-    if (selecting && order.empty()) return status;
-
-    // The entry being written: its place in `order`, its temporary and its final path.
-    struct TPending {
-        std::size_t k;
-        std::string temporary;
-        std::string final;
+    const auto selected = [&](const codec::TArchiveEntry& e) {
+        return selection.Count() == 0 || codec::NameInList(selection, e.name);
     };
-    std::optional<TPending> pending;
+    std::int64_t total = 0;
+    for (const codec::TArchiveEntry& e : archive.entries)
+        if (selected(e)) total += std::max(e.header.CompressedSize, 0);
+
     std::set<std::string> identities;  // of the names extracted so far
     unsigned counter = 0;
-
-    // Finishes the entry written last: into place when the codec was content with it
-    // (and, for a stored entry, its sum matches), else its temporary file goes.
-    const auto settle = [&](bool expanded) {
-        if (!pending) return;
-        const TCatalogueEntry& e = archive.entries[order[pending->k]];
-        bool good = expanded && fs.Created();
-        if (good && e.info->Method == codec::kMethodStored) {
-            try {
-                CheckStoredEntry(*e.info, fs.Sum(), codec.Key);
-            } catch (const runtime::Exception& ex) {
-                console.Error(e.name, ex.Message());
-                status = 1;
-                good = false;
-            }
-        }
-        if (good && !PutInPlace(fs, target, pending->temporary, pending->final)) {
-            console.Error(e.name, ECannotReplace().Message());
-            status = 1;
-            good = false;
-        }
-        if (!good) Discard(fs, pending->temporary);
-        pending.reset();
-    };
-
     console.BeginJob(total);
-    std::size_t handled = 0;  // entries of `order` done (or failed) in earlier passes
-    for (;;) {
-        std::size_t offered = 0;
-        codec.OnCheckFile = [&](std::string& path, codec::TCProcessMode) {
-            settle(true);
-            const std::size_t k = offered++;
-            if (k < handled || k >= order.size()) {
-                path.clear();
-                return;
-            }
-            handled = k + 1;
-            const TCatalogueEntry& e = archive.entries[order[k]];
-            std::string refusal;
-            if (const char* outside = UnsafeNameReason(e.name))
-                refusal = std::string("not extracted, it would land outside the target folder: ") + outside;
-            else if (const char* unwritable = UnwritableNameReason(e.name))
-                refusal = std::string("not extracted: ") + unwritable;
-            else if (const char* unexpandable = UnexpandableReason(*e.info))
-                refusal = std::string("not extracted: ") + unexpandable;
-            else if (!identities.insert(FileIdentity(e.name)).second)
-                refusal = "not extracted: an earlier entry has the same name";
-            if (!refusal.empty()) {
-                console.Error(e.name, refusal);
-                status = 1;
-                path.clear();
-                return;
-            }
-            // A '/' separates folders as much as '\' does; the codec makes folders only for '\'.
-            const std::string final = WithBackslashes(path);
-            pending = TPending{k, TemporaryBeside(fs, final, target.processId, counter), final};
-            path = pending->temporary;
-            fs.Forget();
-            console.BeginItem(std::max(e.info->CompressedSize, 0), e.name);
-        };
-        runtime::TStringList pass;
-        pass.AssignStrings(selection);
-        try {
-            codec.ExpandEntries(*archive.stream, selecting ? &pass : nullptr);
-            settle(true);
-            break;
-        } catch (const runtime::Exception& ex) {
-            // Only the archive header comes before the first entry; a header error ends it all.
-            if (!pending) {
-                console.Error(ex.Message());
-                return 1;
-            }
-            // The codec names the file it was writing (it could not be created, or there is
-            // no room for it): that is the temporary one, and the user knows the final one.
-            std::string message = ex.Message();
-            for (auto at = message.find(pending->temporary); at != std::string::npos;
-                 at = message.find(pending->temporary, at + pending->final.size()))
-                message.replace(at, pending->temporary.size(), pending->final);
-            console.Error(archive.entries[order[pending->k]].name, message);
+    for (const codec::TArchiveEntry& e : archive.entries) {
+        if (!selected(e)) continue;
+        // The setup's walk stops once the sizes of the entries before reach the header's
+        // total: a total that is too small leaves listed entries behind.
+        std::string refusal = e.TotalReached(archive.Header()) ? "not extracted: the archive's total size was reached before it"
+                                                              : Refusal(e, codec.Key, identities);
+        if (!refusal.empty()) {
+            console.Error(e.name, refusal);
             status = 1;
-            settle(false);
+            continue;
+        }
+        console.BeginItem(std::max(e.header.CompressedSize, 0), e.name);
+        try {
+            // A '/' separates folders as much as '\' does.
+            ExtractEntry(codec, archive, e, target, folder + WithBackslashes(e.name), counter);
+        } catch (const runtime::Exception& ex) {
+            console.Error(e.name, ex.Message());
+            status = 1;
         }
     }
     console.EndJob();
-    // The codec stops once the sizes of the entries it went through reach the header's
-    // total: a total that is too small leaves listed entries behind.
-    for (std::size_t k = handled; k < order.size(); ++k) {
-        console.Error(archive.entries[order[k]].name, "not extracted: the archive's total size was reached before it");
-        status = 1;
-    }
     return status;
 }
 

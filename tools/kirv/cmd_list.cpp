@@ -18,8 +18,8 @@ int RunList(const TListOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     const TOpenedArchive archive = OpenArchive(codec, options.archive);
     std::printf(kRowFormat, "Method", "Size", "Packed", "Date", "Time", "Checksum", "Lock", "Name");
-    for (const TCatalogueEntry& e : archive.entries) {
-        const codec::TPackedFileInfo& info = *e.info;
+    for (const codec::TArchiveEntry& e : archive.entries) {
+        const codec::TEntryHeader& info = e.header;
         const runtime::DosDateTimeParts t = runtime::UnpackDosDateTime(info.DateTime);
         char date[32];
         char time[32];
@@ -28,7 +28,7 @@ int RunList(const TListOptions& options, TConsole& console) {
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour, t.minute, t.second);
         std::snprintf(checksum, sizeof checksum, "%08X", static_cast<unsigned>(info.Checksum));
         std::printf(kRowFormat, MethodName(info.Method).c_str(), std::to_string(info.ExpandedSize).c_str(),
-                    std::to_string(info.CompressedSize).c_str(), date, time, checksum, info.Locked ? "yes" : "no",
+                    std::to_string(info.CompressedSize).c_str(), date, time, checksum, e.Locked() ? "yes" : "no",
                     Printable(e.name).c_str());
     }
     std::fflush(stdout);

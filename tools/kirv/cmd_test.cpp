@@ -1,7 +1,6 @@
 // kirv test: expands every entry into a sink that keeps nothing and checks it.
 #include <cstdio>
 
-#include "codec/errors.h"
 #include "runtime/exception.h"
 #include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
@@ -13,7 +12,7 @@ int RunTest(const TTestOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     codec.Key = options.key;
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
-    const TOpenedArchive archive = OpenArchive(codec, options.archive);
+    TOpenedArchive archive = OpenArchive(codec, options.archive);
 
     int failed = 0;
     for (const TProblem& p : StructureProblems(archive)) {
@@ -22,23 +21,19 @@ int RunTest(const TTestOptions& options, TConsole& console) {
         ++failed;
     }
     std::int64_t total = 0;
-    for (const TCatalogueEntry& e : archive.entries) total += e.info->CompressedSize > 0 ? e.info->CompressedSize : 0;
+    for (const codec::TArchiveEntry& e : archive.entries) total += e.header.CompressedSize > 0 ? e.header.CompressedSize : 0;
     console.BeginJob(total);
     int bad = 0;
-    for (const TCatalogueEntry& e : archive.entries) {
-        const codec::TPackedFileInfo& info = *e.info;
-        console.BeginItem(info.CompressedSize > 0 ? info.CompressedSize : 0, e.name);
-        TSummingSink sink;
-        if (const char* reason = UnexpandableReason(info)) {
+    for (const codec::TArchiveEntry& e : archive.entries) {
+        console.BeginItem(e.header.CompressedSize > 0 ? e.header.CompressedSize : 0, e.name);
+        if (const char* reason = UnexpandableReason(e.header)) {
             console.Error(e.name, std::string("cannot be tested: ") + reason);
             ++bad;
             continue;
         }
         try {
-            archive.stream->SetPosition(PackedDataPosition(e));
-            codec.ProcessStream(sink, *archive.stream, info.CompressedSize, info.ExpandedSize, info.Checksum,
-                                info.Method, archive.methodId, info.Locked);
-            if (info.Method == codec::kMethodStored) CheckStoredEntry(info, sink.Sum(), codec.Key);
+            TSummingStream sink;
+            ExpandChecked(archive, e, sink, codec.Key);
         } catch (const runtime::Exception& ex) {
             console.Error(e.name, ex.Message());
             ++bad;

@@ -68,10 +68,11 @@ void TStdioStream::Close() {
     if (!ok) throw runtime::EWriteError();
 }
 
-std::int32_t TSummingSink::Write(const void* buffer, std::int32_t count) {
+std::int32_t TSummingStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
-    sum_ = codec::AddToChecksum(sum_, static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(count));
-    return count;
+    const std::int32_t n = inner_ != nullptr ? inner_->Write(buffer, count) : count;
+    if (n > 0) sum_ = codec::AddToChecksum(sum_, static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(n));
+    return n;
 }
 
 std::int32_t TCountingReader::Read(void* buffer, std::int32_t count) {

@@ -1,5 +1,5 @@
 // Streams of the tool: standard input and output (or a named file) as a stream, a
-// sink that only sums what it is given, and a reader that counts what passes.
+// writer that sums what passes, and a reader that counts what passes.
 #pragma once
 
 #include <cstdint>
@@ -38,17 +38,21 @@ private:
     bool owned_;
 };
 
-// Takes every byte, keeps none: counts them and sums them modulo 2^32.
-class TSummingSink : public runtime::TStream {
+// Sums the bytes written through it modulo 2^32 and passes them on to another stream,
+// or, without one, takes every byte and keeps none.
+class TSummingStream : public runtime::TStream {
 public:
+    explicit TSummingStream(runtime::TStream* inner = nullptr) : inner_(inner) {}
     std::int32_t Read(void*, std::int32_t) override { return 0; }
     std::int32_t Write(const void* buffer, std::int32_t count) override;
-    std::int32_t Seek(std::int32_t, runtime::SeekOrigin) override { return 0; }
+    std::int32_t Seek(std::int32_t offset, runtime::SeekOrigin origin) override {
+        return inner_ != nullptr ? inner_->Seek(offset, origin) : 0;
+    }
 
     std::uint32_t Sum() const { return sum_; }
-    void Reset() { sum_ = 0; }
 
 private:
+    runtime::TStream* inner_;
     std::uint32_t sum_ = 0;
 };
 

@@ -80,6 +80,14 @@ public:
     ECannotReplace() : Exception("the file of this name cannot be replaced; it is left as it was") {}
 };
 
+// An entry whose method stopped reading its packed data elsewhere than where its
+// header says the data ends: what lies in between is no part of the entry as written.
+class EDamagedEntry : public runtime::Exception {
+public:
+    EDamagedEntry()
+        : Exception("damaged entry: its method read other than the packed size its header gives; it is not used") {}
+};
+
 class EArchiveTooLarge : public runtime::Exception {
 public:
     EArchiveTooLarge() : Exception("the archive would grow past 2 GiB, more than its format can address") {}
