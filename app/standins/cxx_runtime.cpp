@@ -13,7 +13,7 @@
 //   handler shows like every other failure; the others are programming errors and end
 //   the program at once. The library defines seven of them in one object, which comes in
 //   whole for any one that the setup calls and is left out here, and then takes the
-//   place of all seven: saves 54,784 bytes for __throw_bad_alloc or
+//   place of the others too: saves 54,784 bytes for __throw_bad_alloc or
 //   __throw_bad_array_new_length, 55,296 for __throw_length_error, __throw_logic_error or
 //   __throw_out_of_range_fmt, nothing for __throw_out_of_range and
 //   __throw_invalid_argument, which today's setup does not call (56,832 for all eight);

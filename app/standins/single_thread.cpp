@@ -30,7 +30,8 @@
 // Each stand-in below says what it replaces and what it saves: the size of setup_empty
 // (tests/security) built without it, less its size with it (127,488 bytes). A stand-in
 // left out never fails the link: the library's object comes in, and its definitions take
-// the place of every stand-in that it also defines, without a word from the linker.
+// the place of the stand-ins that it also defines, without a word from the linker (which
+// is why tests/security's check exercises each of them).
 #include <windows.h>
 #include <pthread.h>
 
@@ -88,12 +89,12 @@ int pthread_mutex_lock(pthread_mutex_t*) { return 0; }
 int pthread_mutex_unlock(pthread_mutex_t*) { return 0; }
 int pthread_mutex_destroy(pthread_mutex_t*) { return 0; }
 
+// Replace the thread library's condition variables: save nothing in today's setup, which
+// does not link their one caller, the run time's guard of local statics (its own code is
+// built without those guards); they keep the thread library out should it come back.
 int pthread_cond_broadcast(pthread_cond_t*) { return 0; }
 // A wait for another thread to change something: with one thread that would never end
 // (for instance a local static whose initialisation needs itself), so the program ends.
-// Replace the thread library's condition variables: save nothing in today's setup, which
-// calls neither (its own code guards no local statics, and the run time's guard waits
-// only for another thread); they keep the thread library out should it ever call them.
 int pthread_cond_wait(pthread_cond_t*, pthread_mutex_t*) { std::abort(); }
 
 // Values are never destroyed: the one thread ends with the process. Replace the thread
@@ -114,8 +115,8 @@ int pthread_setspecific(pthread_key_t key, const void* value) {
 }
 
 // sched_yield and clock_gettime replace the thread library's: save nothing in today's
-// setup, which yields and reads the clock through the system (runtime/win32/win32_clock.cpp);
-// they serve std::chrono and std::this_thread::yield should the program use them.
+// setup, which yields and reads the clock through the system calls themselves
+// (runtime/win32/win32_clock.cpp); they serve std::this_thread::yield and std::chrono.
 int sched_yield(void) {
     ::Sleep(0);
     return 0;
