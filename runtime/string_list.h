@@ -10,12 +10,15 @@
 
 namespace runtime {
 
-// Root of the objects that a string list can carry. The setup is built without run-time
-// type information, so a class that callers look up with ObjectAs names its own identity
-// (ClassId, the address of a variable of its own) and answers InheritsFrom for it.
-class TObject {
+// Root of the objects that a string list can carry, one attached to each line. A class
+// that callers look up with ObjectAs names its own identity (ClassId, the address of a
+// variable of its own) and answers InheritsFrom for it, in place of dynamic_cast: the
+// setup is built without run-time type information, since with it and dynamic_cast here
+// the setup without payload measured 130,048 bytes, past its limit of 128,000 (127,488
+// without).
+class TListObject {
 public:
-    virtual ~TObject() = default;
+    virtual ~TListObject() = default;
     static const void* ClassId() {
         static const char id = 0;
         return &id;
@@ -29,18 +32,18 @@ public:
     std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
     const std::string& Strings(std::int32_t index) const { return items_.at(static_cast<std::size_t>(index)).text; }
     const std::string& operator[](std::int32_t index) const { return Strings(index); }
-    const std::shared_ptr<TObject>& Objects(std::int32_t index) const {
+    const std::shared_ptr<TListObject>& Objects(std::int32_t index) const {
         return items_.at(static_cast<std::size_t>(index)).object;
     }
     // The attached object as its own class, or null when there is none of that class.
     template <class T>
     T* ObjectAs(std::int32_t index) const {
-        TObject* object = Objects(index).get();
+        TListObject* object = Objects(index).get();
         return object != nullptr && object->InheritsFrom(T::ClassId()) ? static_cast<T*>(object) : nullptr;
     }
 
     std::int32_t Add(std::string text) { return AddObject(std::move(text), nullptr); }
-    std::int32_t AddObject(std::string text, std::shared_ptr<TObject> object) {
+    std::int32_t AddObject(std::string text, std::shared_ptr<TListObject> object) {
         items_.push_back({std::move(text), std::move(object)});
         return Count() - 1;
     }
@@ -54,7 +57,7 @@ public:
 private:
     struct Item {
         std::string text;
-        std::shared_ptr<TObject> object;
+        std::shared_ptr<TListObject> object;
     };
     std::vector<Item> items_;
 };

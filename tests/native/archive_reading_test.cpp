@@ -333,7 +333,7 @@ TEST(ScanArchive, TheCallerKeepsTheRecordsAfterTheListIsCleared) {
     runtime::TMemoryStream s{ArchiveBuilder().Header().Entry(Stored("a", "1")).Build()};
     runtime::TStringList list;
     f.codec.ScanArchive(s, list);
-    const std::shared_ptr<runtime::TObject> kept = list.Objects(0);
+    const std::shared_ptr<runtime::TListObject> kept = list.Objects(0);
     list.Clear();
     ASSERT_NE(dynamic_cast<codec::TPackedFileInfo*>(kept.get()), nullptr);
     EXPECT_EQ(dynamic_cast<codec::TPackedFileInfo*>(kept.get())->HeaderPosition, 21);

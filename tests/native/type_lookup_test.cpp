@@ -17,7 +17,7 @@ class TTaggedInfo : public codec::TPackedFileInfo {};
 TEST(ObjectAsTest, FindsTheClassAndItsDescendantsOnly) {
     runtime::TStringList list;
     list.Add("none");
-    list.AddObject("plain", std::make_shared<runtime::TObject>());
+    list.AddObject("plain", std::make_shared<runtime::TListObject>());
     list.AddObject("info", std::make_shared<codec::TPackedFileInfo>());
     list.AddObject("derived", std::make_shared<TTaggedInfo>());
 
@@ -25,8 +25,8 @@ TEST(ObjectAsTest, FindsTheClassAndItsDescendantsOnly) {
     EXPECT_EQ(list.ObjectAs<codec::TPackedFileInfo>(1), nullptr) << "a base object is not the derived class";
     EXPECT_EQ(list.ObjectAs<codec::TPackedFileInfo>(2), list.Objects(2).get()) << "the class itself";
     EXPECT_EQ(list.ObjectAs<codec::TPackedFileInfo>(3), list.Objects(3).get()) << "a descendant is one";
-    EXPECT_EQ(list.ObjectAs<runtime::TObject>(2), list.Objects(2).get()) << "every object is a TObject";
-    EXPECT_EQ(list.ObjectAs<runtime::TObject>(0), nullptr);
+    EXPECT_EQ(list.ObjectAs<runtime::TListObject>(2), list.Objects(2).get()) << "every object is a TListObject";
+    EXPECT_EQ(list.ObjectAs<runtime::TListObject>(0), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Stand-ins for four hooks of the MinGW C run time, linked into the setup executables
-// only. The library's versions exist for cases this program does not have; two of them
-// bring along their error reporting (section lookup, printf-style messages to a console
-// that a windowed program lacks), together about 4 KB, the others their thread
-// bookkeeping and the C signal machinery.
+// only. The library's versions exist for cases this program does not have; they bring
+// along their error reporting (section lookup, printf-style messages to a console that a
+// windowed program lacks), their thread bookkeeping and the C signal machinery. Each says
+// what it saves: setup_empty (tests/security) built without it, less its size with it
+// (127,488 bytes).
 #include <windows.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 // start-up. The setup links every DLL through import libraries, so the list is empty and
 // there is nothing to patch. Should it ever hold an entry, the program stops at once
 // (and every test that starts it fails) rather than run with an address unpatched.
+// Replaces the library's relocator with its section lookup and messages: saves 4,096 bytes.
 extern "C" char __RUNTIME_PSEUDO_RELOC_LIST__;
 extern "C" char __RUNTIME_PSEUDO_RELOC_LIST_END__;
 
@@ -20,9 +22,12 @@ extern "C" void _pei386_runtime_relocator(void) {
     if (&__RUNTIME_PSEUDO_RELOC_LIST__ != &__RUNTIME_PSEUDO_RELOC_LIST_END__) std::abort();
 }
 
-// The handler that the C library's math functions call on a domain or range error. The
-// library's own writes a message to the standard error stream, which a windowed program
-// does not have, and returns 0 (the function's own result and errno stand); so does this.
+// The handler that the C library's math functions call on a domain or range error, once
+// the program hands it to them; the start-up code does so only for a program that asks
+// for the library's debugging handler (_MINGW_INSTALL_DEBUG_MATHERR), which this one does
+// not, but it names the handler, so the library's comes along. That one writes a message
+// to the standard error stream, which a windowed program does not have, and returns 0 (the
+// function's own result and errno stand); this one only returns 0. Saves 1,536 bytes.
 extern "C" int _matherr(struct _exception*) { return 0; }
 
 // The run time's thread-local storage callback, which the loader calls as each thread
@@ -32,14 +37,14 @@ extern "C" int _matherr(struct _exception*) { return 0; }
 // registers none (single_thread.cpp keeps the run time's thread values in plain
 // variables), and the threads that the system starts in the process never run its
 // code, so there is nothing to do. A program that calls the registration brings the
-// library's module back, callback included.
+// library's module back, callback included. Saves 1,536 bytes.
 extern "C" BOOL __mingw_TLScallback(HANDLE, DWORD, LPVOID) { return TRUE; }
 
 // The filter for exceptions that nothing handles (access violations and the like), which
 // the start-up code installs, keeping the filter it replaced here. The library's version
 // first offers the exception to the handler that the program set with signal() for the
 // matching C signal. This program sets none, so each exception goes, as it would there,
-// to the filter that was in place before, or on to the system.
+// to the filter that was in place before, or on to the system. Saves 1,024 bytes.
 extern "C" {
 LPTOP_LEVEL_EXCEPTION_FILTER __mingw_oldexcpt_handler = nullptr;
 }

@@ -26,6 +26,12 @@
 // Should the program ever start a thread, these would race. tests/security checks that
 // the built setup imports none of the calls that start threads (std::thread reaches
 // _beginthreadex), so that such a change fails the tests.
+//
+// Each stand-in below says what it replaces and what it saves: the size of setup_empty
+// (tests/security) built without it, less its size with it (127,488 bytes). A stand-in
+// left out never fails the link: the library's object comes in, and its definitions take
+// the place of the stand-ins that it also defines, without a word from the linker (which
+// is why tests/security's check exercises each of them).
 #include <windows.h>
 #include <pthread.h>
 
@@ -56,12 +62,15 @@ namespace {
 __cxxabiv1::__cxa_eh_globals exceptionState = {};
 }  // namespace
 
+// Replace the run time's per-thread record (eh_globals, through emulated thread-local
+// storage): save 2,048 bytes (the two together, or the second alone).
 __cxxabiv1::__cxa_eh_globals* __cxxabiv1::__cxa_get_globals() noexcept { return &exceptionState; }
 __cxxabiv1::__cxa_eh_globals* __cxxabiv1::__cxa_get_globals_fast() noexcept { return &exceptionState; }
 
 extern "C" {
 
 // The routine runs once; if it ends with an exception, a later call runs it again.
+// Replaces the thread library's, which brings its thread object: saves 32,256 bytes.
 int pthread_once(pthread_once_t* once, void (*routine)(void)) {
     if (*once == PTHREAD_ONCE_INIT) {
         routine();
@@ -70,6 +79,8 @@ int pthread_once(pthread_once_t* once, void (*routine)(void)) {
     return 0;
 }
 
+// Replace the thread library's mutex object: save 4,096 bytes (any one of the four left
+// out brings it back).
 int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t*) {
     *mutex = 0;
     return 0;
@@ -78,12 +89,19 @@ int pthread_mutex_lock(pthread_mutex_t*) { return 0; }
 int pthread_mutex_unlock(pthread_mutex_t*) { return 0; }
 int pthread_mutex_destroy(pthread_mutex_t*) { return 0; }
 
+// Replace the thread library's condition variables: save nothing in today's setup, which
+// does not link their one caller, the run time's guard of local statics (its own code is
+// built without those guards); they keep the thread library out should it come back.
 int pthread_cond_broadcast(pthread_cond_t*) { return 0; }
 // A wait for another thread to change something: with one thread that would never end
 // (for instance a local static whose initialisation needs itself), so the program ends.
 int pthread_cond_wait(pthread_cond_t*, pthread_mutex_t*) { std::abort(); }
 
-// Values are never destroyed: the one thread ends with the process.
+// Values are never destroyed: the one thread ends with the process. Replace the thread
+// library's keys: save nothing in today's setup, whose only user of them, the run time's
+// emulated thread-local storage, went with the exception record above. (A setup with a
+// thread_local variable would not link: the linker takes that storage's object in after
+// link-time optimisation has dropped these; tests/security calls them directly.)
 int pthread_key_create(pthread_key_t* key, void (*)(void*)) {
     if (keysCreated == kKeyCount) return EAGAIN;
     *key = keysCreated++;
@@ -96,6 +114,9 @@ int pthread_setspecific(pthread_key_t key, const void* value) {
     return 0;
 }
 
+// sched_yield and clock_gettime replace the thread library's: save nothing in today's
+// setup, which yields and reads the clock through the system calls themselves
+// (runtime/win32/win32_clock.cpp); they serve std::this_thread::yield and std::chrono.
 int sched_yield(void) {
     ::Sleep(0);
     return 0;
