@@ -1,8 +1,8 @@
 // Stand-ins for two kinds of pieces of the statically linked C++ run time, linked into the
-// setup executables only (and tests/security's check of them). The library's own versions
+// setup executables only (and tests/setup's check of them). The library's own versions
 // pull in, between them, the symbol demangler, printf-style formatting and the standard
 // exception classes with their copy-on-write strings; together more than the whole
-// program. What each saves: setup_empty (tests/security) built without it, less its size
+// program. What each saves: setup_empty (tests/setup) built without it, less its size
 // with it (127,488 bytes).
 //
 // - The terminate handler: the library's prints the exception's demangled type to a

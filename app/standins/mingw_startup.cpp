@@ -2,7 +2,7 @@
 // only. The library's versions exist for cases this program does not have; they bring
 // along their error reporting (section lookup, printf-style messages to a console that a
 // windowed program lacks), their thread bookkeeping and the C signal machinery. Each says
-// what it saves: setup_empty (tests/security) built without it, less its size with it
+// what it saves: setup_empty (tests/setup) built without it, less its size with it
 // (127,488 bytes).
 #include <windows.h>
 

@@ -23,15 +23,15 @@
 // gives the time slice away, and the clock behind std::chrono's steady and system
 // clocks, read the same way (the performance counter, the system time).
 //
-// Should the program ever start a thread, these would race. tests/security checks that
+// Should the program ever start a thread, these would race. tests/setup checks that
 // the built setup imports none of the calls that start threads (std::thread reaches
 // _beginthreadex), so that such a change fails the tests.
 //
 // Each stand-in below says what it replaces and what it saves: the size of setup_empty
-// (tests/security) built without it, less its size with it (127,488 bytes). A stand-in
+// (tests/setup) built without it, less its size with it (127,488 bytes). A stand-in
 // left out never fails the link: the library's object comes in, and its definitions take
 // the place of the stand-ins that it also defines, without a word from the linker (which
-// is why tests/security's check exercises each of them).
+// is why tests/setup's check exercises each of them).
 #include <windows.h>
 #include <pthread.h>
 
@@ -101,7 +101,7 @@ int pthread_cond_wait(pthread_cond_t*, pthread_mutex_t*) { std::abort(); }
 // library's keys: save nothing in today's setup, whose only user of them, the run time's
 // emulated thread-local storage, went with the exception record above. (A setup with a
 // thread_local variable would not link: the linker takes that storage's object in after
-// link-time optimisation has dropped these; tests/security calls them directly.)
+// link-time optimisation has dropped these; tests/setup calls them directly.)
 int pthread_key_create(pthread_key_t* key, void (*)(void*)) {
     if (keysCreated == kKeyCount) return EAGAIN;
     *key = keysCreated++;

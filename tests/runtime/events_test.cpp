@@ -1,9 +1,10 @@
-// The toolkit's events: a method of an object, bound when assigned.
+// The events of the toolkit's controls and the codec's progress: a method of an object,
+// bound when assigned.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "toolkit/events.h"
+#include "runtime/events.h"
 
 namespace {
 
@@ -18,24 +19,24 @@ struct Listener {
 };
 
 TEST(Event, EmptyUntilBoundThenCallsTheMethodOfItsObject) {
-    toolkit::TEvent<int> event;
+    runtime::TEvent<int> event;
     EXPECT_FALSE(event);
 
     Listener first;
     Listener second;
-    event = toolkit::Bind<&Listener::Notify>(&first);
+    event = runtime::Bind<&Listener::Notify>(&first);
     ASSERT_TRUE(event);
     event(1);
     // A copy calls the same object; rebinding changes the method and the object.
-    const toolkit::TEvent<int> copy = event;
-    event = toolkit::Bind<&Listener::Other>(&second);
+    const runtime::TEvent<int> copy = event;
+    event = runtime::Bind<&Listener::Other>(&second);
     copy(2);
     event(3);
     EXPECT_EQ(first.log, "notify 1;notify 2;");
     EXPECT_EQ(second.log, "other 3;");
 
     // A reference parameter reaches the method as a reference.
-    toolkit::TEvent<int, bool&> query = toolkit::Bind<&Listener::Query>(&second);
+    runtime::TEvent<int, bool&> query = runtime::Bind<&Listener::Query>(&second);
     bool canClose = true;
     query(4, canClose);
     EXPECT_FALSE(canClose);

@@ -54,11 +54,11 @@ win() { local p=$1; echo "Z:${p//\//\\}"; }
 
 body() {
     local args=(SETUP="$(win "$build_dir/app/setup.exe")"
-                SETUP_DAMAGED="$(win "$build_dir/tests/gui/setup_damaged.exe")"
-                SETUP_NOSPACE="$(win "$build_dir/tests/gui/setup_nospace.exe")"
+                SETUP_DAMAGED="$(win "$build_dir/tests/setup/setup_damaged.exe")"
+                SETUP_NOSPACE="$(win "$build_dir/tests/setup/setup_nospace.exe")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
-                DAMAGED_ARCHIVE="$(win "$build_dir/tests/gui/payloads/damaged.kirv")"
-                OVERSIZE_ARCHIVE="$(win "$build_dir/tests/gui/payloads/oversize.kirv")"
+                DAMAGED_ARCHIVE="$(win "$build_dir/tests/setup/payloads/damaged.kirv")"
+                OVERSIZE_ARCHIVE="$(win "$build_dir/tests/setup/payloads/oversize.kirv")"
                 OUT="$(win "$out")")
     local drives=()
     if [[ " $needs " == *" workdir "* ]]; then
@@ -87,17 +87,17 @@ body() {
         local downloads=$scratch/Downloads name
         mkdir -p "$downloads"
         cp "$build_dir/app/setup.exe" "$downloads/setup.exe"
-        cp "$build_dir/tests/gui/kirv_unprotected_probe.exe" "$downloads/unprotected.exe"
-        cp "$build_dir/tests/gui/kirv_marker_program.exe" "$downloads/notepad.exe"
+        cp "$build_dir/tests/setup/kirv_unprotected_probe.exe" "$downloads/unprotected.exe"
+        cp "$build_dir/tests/setup/kirv_marker_program.exe" "$downloads/notepad.exe"
         local planted
         planted=$(sed -n 's/^# planted: *//p' "$scenario" | tr '\n' ' ')
         for name in $planted; do
-            cp "$build_dir/tests/gui/kirv_planted_marker.dll" "$downloads/$name"
+            cp "$build_dir/tests/setup/kirv_planted_marker.dll" "$downloads/$name"
         done
         args+=(DOWNLOADS="$(win "$downloads")" PLANTED="$planted")
     fi
     local rc=0
-    wine "$build_dir/tests/gui/uidriver.exe" "$(win "$scenario")" "${args[@]}" || rc=$?
+    wine "$build_dir/tests/setup/uidriver.exe" "$(win "$scenario")" "${args[@]}" || rc=$?
     local d
     for d in "${drives[@]}"; do rm -f "$WINEPREFIX/dosdevices/$d"; done
     [ $rc -eq 0 ] || return $rc
@@ -116,4 +116,4 @@ body() {
 
 export -f body win
 export build_dir scenario out scratch needs here
-"$here/wine-gui.sh" "$build_dir" bash -c body
+"$here/../support/wine-gui.sh" "$build_dir" bash -c body

@@ -1,9 +1,8 @@
-// The setup window's routines that need no window: the backslash rule, lower-casing,
-// the 120-dpi scaling and the placement of the two panels.
+// The setup window's routines that need no window: the backslash rule, the 120-dpi
+// scaling and the placement of the two panels.
 #include <gtest/gtest.h>
 
 #include "app/main_layout.h"
-#include "runtime/ascii.h"
 #include "toolkit/scale.h"
 
 namespace {
@@ -14,10 +13,6 @@ TEST(WithBackslash, AddsOneWhenMissing) {
         {"c:\\apps\\", "c:\\apps\\"},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(app::WithBackslash(path), expected) << path;
-}
-
-TEST(LowerAscii, OnlyLettersAToZ) {
-    EXPECT_EQ(runtime::LowerAscii("C:\\Program Files\\Q-2.03\\\xC4Z@[`{"), "c:\\program files\\q-2.03\\\xC4z@[`{");
 }
 
 TEST(Scale, RoundsToNearestHalvesAway) {
