@@ -34,10 +34,10 @@ public:
     static constexpr unsigned kMaxBitByBit = 32;
 
     // The bits not yet read, the next one on top.
-    [[gnu::always_inline]] std::uint64_t Bits() const { return peeked_ << used_; }
+    std::uint64_t Bits() const { return peeked_ << used_; }
 
     // One read of n bits (1-8), first bit most significant.
-    [[gnu::always_inline]] unsigned ReadBits(unsigned n) {
+    unsigned ReadBits(unsigned n) {
         const unsigned low = held_ <= 8 ? 1u : 0u;
         fetched_ += low;
         held_ = held_ + 8 * low - n;
@@ -49,7 +49,7 @@ public:
     // n reads of one bit (n <= kMaxBitByBit): the first fetches when 8 or fewer bits are
     // held; from then on 9 or more are held before each read, and a byte is fetched
     // whenever the count has come down to 8.
-    [[gnu::always_inline]] void ReadBitByBit(unsigned n) {
+    void ReadBitByBit(unsigned n) {
         const unsigned first = held_ <= 8 ? 1u : 0u;
         const unsigned start = held_ + 8 * first;   // 9-16
         const unsigned more = (n + 15 - start) >> 3;  // leaves 8-15 held
@@ -77,7 +77,7 @@ public:
     TBitWindow& operator=(const TBitWindow&) = delete;
 
     // One read of n bits (1-8), first bit most significant, as the reference reads it.
-    [[gnu::always_inline]] unsigned ReadBits(unsigned n) {
+    unsigned ReadBits(unsigned n) {
         if (count_ <= 8) Fetch();
         const std::uint32_t result = bits_ >> (32 - n);
         bits_ <<= n;
@@ -89,11 +89,11 @@ public:
     // not ended (the bytes that a stopped refill still delivers come with EndOfInput set),
     // and at least one bit is held (with none, at the very start, the reference's first
     // one-bit read fetches a byte and leaves 7, which ReadBitByBit does not count on).
-    [[gnu::always_inline]] bool CanPeek() const { return inEnd_ - in_ >= 8 && mask_ != 0 && count_ != 0; }
+    bool CanPeek() const { return inEnd_ - in_ >= 8 && mask_ != 0 && count_ != 0; }
 
     // The coming 64 bits: those held, then the bytes at the read position. Only when
     // CanPeek; nothing is read until the reads are handed to Take.
-    [[gnu::always_inline]] TBitsAhead Peek() const {
+    TBitsAhead Peek() const {
         std::uint64_t ahead;
         std::memcpy(&ahead, in_, 8);
         ahead = __builtin_bswap64(ahead);  // the bytes in order, the first on top
@@ -101,7 +101,7 @@ public:
     }
 
     // Takes the reads made from the last Peek: the bits they used, the bytes they fetched.
-    [[gnu::always_inline]] void Take(const TBitsAhead& reads) {
+    void Take(const TBitsAhead& reads) {
         bits_ = static_cast<std::uint32_t>(reads.Bits() >> 32) & ~(0xFFFFFFFFu >> reads.held_);
         count_ = reads.held_;
         in_ += reads.fetched_;
@@ -117,7 +117,7 @@ private:
     };
 
     // The reference's fetch before a read when 8 or fewer bits are held.
-    [[gnu::always_inline]] void Fetch() {
+    void Fetch() {
         unsigned byte;
         if (in_ != inEnd_) [[likely]] {
             byte = *in_++ & mask_;

@@ -100,7 +100,7 @@ struct Walk {
 // the first bit picks the child at x1 and its HuffChild value g (a leaf's code ends the
 // walk), the second bit the node at x2 = g + bit. It reads past the 64 bits (as zeros)
 // when the tree is deeper; the caller then drops the walk, which changed only `path`.
-[[gnu::always_inline]] inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, Path& path) {
+inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, Path& path) {
     const std::int16_t* const child = model.fast.model.HuffChild.data();
     const std::int16_t* const grand = model.grand.data();
     unsigned depth = 0;
@@ -122,7 +122,7 @@ struct Walk {
 
 // The next symbol (0-313: a literal byte or a match length's code), after which the
 // model has counted it.
-[[gnu::always_inline]] inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
+inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
     if (input.CanPeek()) [[likely]] {
         TBitsAhead ahead = input.Peek();
         const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
@@ -150,7 +150,7 @@ struct Walk {
 // The distance value D (0-4095) from the upper 6 bits' prefix code and the lower bits
 // (see DistUpper and DistLen), from a TBitWindow or a TBitsAhead.
 template <class Bits>
-[[gnu::always_inline]] inline unsigned ReadDistance(Bits& bits) {
+inline unsigned ReadDistance(Bits& bits) {
     const unsigned v = bits.ReadBits(8);
     const unsigned length = DistLen[v];
     const unsigned w = bits.ReadBits(length - 2);
@@ -158,7 +158,7 @@ template <class Bits>
 }
 
 // The distance value after a match symbol.
-[[gnu::always_inline]] inline unsigned DecodeDistance(TBitWindow& input) {
+inline unsigned DecodeDistance(TBitWindow& input) {
     if (input.CanPeek()) [[likely]] {
         TBitsAhead ahead = input.Peek();
         const unsigned distance = ReadDistance(ahead);
@@ -179,7 +179,7 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    [[gnu::always_inline]] void Literal(std::uint8_t b) {
+    void Literal(std::uint8_t b) {
         Emit(b);
         window_[r_] = b;
         r_ = (r_ + 1) & (kWindowSize - 1);
@@ -187,7 +187,7 @@ public:
 
     // Copies `length` bytes from distance + 1 bytes back; a source that overlaps the
     // bytes being written repeats them.
-    [[gnu::always_inline]] void Match(unsigned distance, unsigned length) {
+    void Match(unsigned distance, unsigned length) {
         const unsigned source = (r_ - distance - 1) & (kWindowSize - 1);
         // One move when neither end wraps, the output has room and the copy does not
         // read bytes it writes itself (a source after r reads ahead of the writing,
@@ -204,7 +204,7 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] void Emit(std::uint8_t b) {
+    void Emit(std::uint8_t b) {
         if (out_ == outEnd_) [[unlikely]] out_ = WriteFullBuffer(io_, out_);
         *out_++ = b;
     }
