@@ -75,12 +75,12 @@ struct DecoderModel {
         fast.ResetModel();
         FillGrand();
     }
-    void UpdateModel(unsigned symbol) {
+    void UpdateModel(int symbol) {
         if (fast.RebuildDue()) {
             fast.model.RebuildModel();
             FillGrand();
         }
-        fast.UpdateFrom(fast.LeafPosition(static_cast<int>(symbol)), Hook());
+        fast.UpdateFrom(fast.LeafPosition(symbol), Hook());
     }
     [[gnu::always_inline]] void UpdateAlongPath(const std::uint16_t* path, unsigned depth) {
         fast.UpdateAlongPath(path, depth, Hook());
@@ -122,14 +122,14 @@ inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, 
 
 // The next symbol (0-313: a literal byte or a match length's code), after which the
 // model has counted it.
-inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
+inline int DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
     if (input.CanPeek()) [[likely]] {
         TBitsAhead ahead = input.Peek();
         const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
         if (walk.depth <= TBitsAhead::kMaxBitByBit) [[likely]] {
             ahead.ReadBitByBit(walk.depth);
             input.Take(ahead);
-            const unsigned symbol = walk.leaf - static_cast<unsigned>(kLeafBase);
+            const int symbol = static_cast<int>(walk.leaf) - kLeafBase;
             if (model.fast.RebuildDue()) [[unlikely]] {
                 model.UpdateModel(symbol);
             } else {
@@ -142,7 +142,7 @@ inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path)
     const std::int16_t* const child = model.fast.model.HuffChild.data();
     auto c = static_cast<unsigned>(child[kRoot]);
     while (c < static_cast<unsigned>(kLeafBase)) c = static_cast<unsigned>(child[c + input.ReadBits(1)]);
-    const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
+    const int symbol = static_cast<int>(c) - kLeafBase;
     model.UpdateModel(symbol);
     return symbol;
 }
@@ -185,9 +185,12 @@ public:
         r_ = (r_ + 1) & (kWindowSize - 1);
     }
 
-    // Copies `length` bytes from distance + 1 bytes back; a source that overlaps the
-    // bytes being written repeats them.
+    // Copies `length` bytes (3-60) from distance + 1 bytes back; a source that overlaps
+    // the bytes being written repeats them.
     void Match(unsigned distance, unsigned length) {
+        // Said to the compiler, the bound lets it copy to the output inline instead of
+        // calling memcpy.
+        if (length > static_cast<unsigned>(kMaxMatch)) __builtin_unreachable();
         const unsigned source = (r_ - distance - 1) & (kWindowSize - 1);
         // One move when neither end wraps, the output has room and the copy does not
         // read bytes it writes itself (a source after r reads ahead of the writing,
@@ -238,12 +241,12 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
     Output output(io, state->window.data());
     std::int64_t produced = 0;  // a last match may pass the count
     while (produced < count) {
-        const unsigned symbol = DecodeSymbol(state->model, input, path);
+        const int symbol = DecodeSymbol(state->model, input, path);
         if (symbol < 256) {
             output.Literal(static_cast<std::uint8_t>(symbol));
             ++produced;
         } else {
-            const unsigned length = symbol - static_cast<unsigned>(kMatchSymbolBase);
+            const auto length = static_cast<unsigned>(symbol - kMatchSymbolBase);
             output.Match(DecodeDistance(input), length);
             produced += length;
         }
