@@ -11,12 +11,11 @@
 // buffer (a stream read and a progress call) falls between the same two output bytes, and
 // the archive stream is left where the reference leaves it.
 //
-// Entry assumptions of the fast path, checked per symbol and per distance
-// (TBitWindow::CanPeek):
+// Entry assumptions of the fast path, checked once per symbol (TBitWindow::CanPeek):
 //  - input: 8 bytes of the current chunk ahead, EndOfInput clear and at least one bit
-//    held. The symbol's walk then reads up to 32 levels, or the distance its up to 14
-//    bits, from 64 peeked bits, without a test per read and without the driver, and the
-//    bytes the reference fetches on the way (at most 5) are taken afterwards;
+//    held. The symbol's walk of up to 32 levels and a match's distance (up to 14 bits)
+//    are then read from 64 peeked bits, without a test per read and without the driver,
+//    and the bytes the reference fetches on the way (at most 7) are taken afterwards;
 //  - near the end of the input (fewer than 8 bytes left in the chunk, so also where a
 //    refill falls inside a symbol, or EndOfInput set), and for a walk deeper than 32
 //    levels, the reads go one at a time as the reference makes them, with the driver
@@ -120,25 +119,25 @@ inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, 
     }
 }
 
-// The next symbol (0-313: a literal byte or a match length's code), after which the
-// model has counted it.
-inline int DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
-    if (input.CanPeek()) [[likely]] {
-        TBitsAhead ahead = input.Peek();
-        const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
-        if (walk.depth <= TBitsAhead::kMaxBitByBit) [[likely]] {
-            ahead.ReadBitByBit(walk.depth);
-            input.Take(ahead);
-            const int symbol = static_cast<int>(walk.leaf) - kLeafBase;
-            if (model.fast.RebuildDue()) [[unlikely]] {
-                model.UpdateModel(symbol);
-            } else {
-                model.UpdateAlongPath(path.data(), walk.depth);
-            }
-            return symbol;
-        }
-        // Deeper than a peek reaches (no tree of this model's weights is): bit by bit.
+// The next symbol (0-313: a literal byte or a match length's code) from peeked bits,
+// after which the model has counted it: the walk two levels per load and the update along
+// the walked path. -1 for a walk deeper than a peek reaches (no tree of this model's
+// weights is), with nothing read.
+inline int DecodeSymbol(DecoderModel& model, TBitsAhead& ahead, Path& path) {
+    const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
+    if (walk.depth > TBitsAhead::kMaxBitByBit) [[unlikely]] return -1;
+    ahead.ReadBitByBit(walk.depth);
+    const int symbol = static_cast<int>(walk.leaf) - kLeafBase;
+    if (model.fast.RebuildDue()) [[unlikely]] {
+        model.UpdateModel(symbol);
+    } else {
+        model.UpdateAlongPath(path.data(), walk.depth);
     }
+    return symbol;
+}
+
+// The next symbol read bit by bit, as the reference reads it.
+inline int DecodeSymbol(DecoderModel& model, TBitWindow& input) {
     const std::int16_t* const child = model.fast.model.HuffChild.data();
     auto c = static_cast<unsigned>(child[kRoot]);
     while (c < static_cast<unsigned>(kLeafBase)) c = static_cast<unsigned>(child[c + input.ReadBits(1)]);
@@ -147,25 +146,14 @@ inline int DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
     return symbol;
 }
 
-// The distance value D (0-4095) from the upper 6 bits' prefix code and the lower bits
-// (see DistUpper and DistLen), from a TBitWindow or a TBitsAhead.
+// The distance value D (0-4095) after a match symbol, from peeked bits or from the
+// window: the upper 6 bits' prefix code and the lower bits (see DistUpper and DistLen).
 template <class Bits>
-inline unsigned ReadDistance(Bits& bits) {
+inline unsigned DecodeDistance(Bits& bits) {
     const unsigned v = bits.ReadBits(8);
     const unsigned length = DistLen[v];
     const unsigned w = bits.ReadBits(length - 2);
     return DistUpper[v] * 64u + (((v << (length - 2)) + w) & 63u);
-}
-
-// The distance value after a match symbol.
-inline unsigned DecodeDistance(TBitWindow& input) {
-    if (input.CanPeek()) [[likely]] {
-        TBitsAhead ahead = input.Peek();
-        const unsigned distance = ReadDistance(ahead);
-        input.Take(ahead);
-        return distance;
-    }
-    return ReadDistance(input);
 }
 
 // The window and the driver's output buffer, written together. Like TBitWindow it copies
@@ -241,13 +229,26 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
     Output output(io, state->window.data());
     std::int64_t produced = 0;  // a last match may pass the count
     while (produced < count) {
-        const int symbol = DecodeSymbol(state->model, input, path);
+        int symbol = -1;
+        unsigned distance = 0;
+        // A symbol and its distance from one peek when it can be made (see the top: a walk
+        // of 32 levels, a distance's 14 bits and the 15 bits held after them fit in 64).
+        if (input.CanPeek()) [[likely]] {
+            TBitsAhead ahead = input.Peek();
+            symbol = DecodeSymbol(state->model, ahead, path);
+            if (symbol >= 256) distance = DecodeDistance(ahead);
+            input.Take(ahead);
+        }
+        if (symbol < 0) [[unlikely]] {
+            symbol = DecodeSymbol(state->model, input);
+            if (symbol >= 256) distance = DecodeDistance(input);
+        }
         if (symbol < 256) {
             output.Literal(static_cast<std::uint8_t>(symbol));
             ++produced;
         } else {
             const auto length = static_cast<unsigned>(symbol - kMatchSymbolBase);
-            output.Match(DecodeDistance(input), length);
+            output.Match(distance, length);
             produced += length;
         }
     }
