@@ -27,7 +27,7 @@ namespace codec::lzh {
 // Reads from the 64 bits that TBitWindow::Peek returned, each as the reference reader
 // would do it: a read first counts a fetched byte when 8 or fewer bits are held. The
 // reads from one peek, plus the up to 15 bits held after them, must lie within the 64:
-// a walk of kMaxBitByBit levels and then a distance's 14 bits do (32 + 14 + 15 = 61).
+// a walk of kMaxBitByBit levels or a distance's 14 bits do.
 class TBitsAhead {
 public:
     // The longest run of one-bit reads that ReadBitByBit takes.

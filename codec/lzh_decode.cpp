@@ -11,11 +11,12 @@
 // buffer (a stream read and a progress call) falls between the same two output bytes, and
 // the archive stream is left where the reference leaves it.
 //
-// Entry assumptions of the fast path, checked once per symbol (TBitWindow::CanPeek):
+// Entry assumptions of the fast path, checked per symbol and per distance
+// (TBitWindow::CanPeek):
 //  - input: 8 bytes of the current chunk ahead, EndOfInput clear and at least one bit
-//    held. The symbol's walk of up to 32 levels and a match's distance (up to 14 bits)
-//    are then read from 64 peeked bits, without a test per read and without the driver,
-//    and the bytes the reference fetches on the way (at most 7) are taken afterwards;
+//    held. The symbol's walk then reads up to 32 levels, or the distance its up to 14
+//    bits, from 64 peeked bits, without a test per read and without the driver, and the
+//    bytes the reference fetches on the way (at most 5) are taken afterwards;
 //  - near the end of the input (fewer than 8 bytes left in the chunk, so also where a
 //    refill falls inside a symbol, or EndOfInput set), and for a walk deeper than 32
 //    levels, the reads go one at a time as the reference makes them, with the driver
@@ -74,12 +75,12 @@ struct DecoderModel {
         fast.ResetModel();
         FillGrand();
     }
-    void UpdateModel(int symbol) {
+    void UpdateModel(unsigned symbol) {
         if (fast.RebuildDue()) {
             fast.model.RebuildModel();
             FillGrand();
         }
-        fast.UpdateFrom(fast.LeafPosition(symbol), Hook());
+        fast.UpdateFrom(fast.LeafPosition(static_cast<int>(symbol)), Hook());
     }
     [[gnu::always_inline]] void UpdateAlongPath(const std::uint16_t* path, unsigned depth) {
         fast.UpdateAlongPath(path, depth, Hook());
@@ -119,41 +120,52 @@ inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, 
     }
 }
 
-// The next symbol (0-313: a literal byte or a match length's code) from peeked bits,
-// after which the model has counted it: the walk two levels per load and the update along
-// the walked path. -1 for a walk deeper than a peek reaches (no tree of this model's
-// weights is), with nothing read.
-inline int DecodeSymbol(DecoderModel& model, TBitsAhead& ahead, Path& path) {
-    const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
-    if (walk.depth > TBitsAhead::kMaxBitByBit) [[unlikely]] return -1;
-    ahead.ReadBitByBit(walk.depth);
-    const int symbol = static_cast<int>(walk.leaf) - kLeafBase;
-    if (model.fast.RebuildDue()) [[unlikely]] {
-        model.UpdateModel(symbol);
-    } else {
-        model.UpdateAlongPath(path.data(), walk.depth);
+// The next symbol (0-313: a literal byte or a match length's code), after which the
+// model has counted it.
+inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
+    if (input.CanPeek()) [[likely]] {
+        TBitsAhead ahead = input.Peek();
+        const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
+        if (walk.depth <= TBitsAhead::kMaxBitByBit) [[likely]] {
+            ahead.ReadBitByBit(walk.depth);
+            input.Take(ahead);
+            const unsigned symbol = walk.leaf - static_cast<unsigned>(kLeafBase);
+            if (model.fast.RebuildDue()) [[unlikely]] {
+                model.UpdateModel(symbol);
+            } else {
+                model.UpdateAlongPath(path.data(), walk.depth);
+            }
+            return symbol;
+        }
+        // Deeper than a peek reaches (no tree of this model's weights is): bit by bit.
     }
-    return symbol;
-}
-
-// The next symbol read bit by bit, as the reference reads it.
-inline int DecodeSymbol(DecoderModel& model, TBitWindow& input) {
     const std::int16_t* const child = model.fast.model.HuffChild.data();
     auto c = static_cast<unsigned>(child[kRoot]);
     while (c < static_cast<unsigned>(kLeafBase)) c = static_cast<unsigned>(child[c + input.ReadBits(1)]);
-    const int symbol = static_cast<int>(c) - kLeafBase;
+    const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
     model.UpdateModel(symbol);
     return symbol;
 }
 
-// The distance value D (0-4095) after a match symbol, from peeked bits or from the
-// window: the upper 6 bits' prefix code and the lower bits (see DistUpper and DistLen).
+// The distance value D (0-4095) from the upper 6 bits' prefix code and the lower bits
+// (see DistUpper and DistLen), from a TBitWindow or a TBitsAhead.
 template <class Bits>
-inline unsigned DecodeDistance(Bits& bits) {
+inline unsigned ReadDistance(Bits& bits) {
     const unsigned v = bits.ReadBits(8);
     const unsigned length = DistLen[v];
     const unsigned w = bits.ReadBits(length - 2);
     return DistUpper[v] * 64u + (((v << (length - 2)) + w) & 63u);
+}
+
+// The distance value after a match symbol.
+inline unsigned DecodeDistance(TBitWindow& input) {
+    if (input.CanPeek()) [[likely]] {
+        TBitsAhead ahead = input.Peek();
+        const unsigned distance = ReadDistance(ahead);
+        input.Take(ahead);
+        return distance;
+    }
+    return ReadDistance(input);
 }
 
 // The window and the driver's output buffer, written together. Like TBitWindow it copies
@@ -173,12 +185,9 @@ public:
         r_ = (r_ + 1) & (kWindowSize - 1);
     }
 
-    // Copies `length` bytes (3-60) from distance + 1 bytes back; a source that overlaps
-    // the bytes being written repeats them.
+    // Copies `length` bytes from distance + 1 bytes back; a source that overlaps the
+    // bytes being written repeats them.
     void Match(unsigned distance, unsigned length) {
-        // Said to the compiler, the bound lets it copy to the output inline instead of
-        // calling memcpy.
-        if (length > static_cast<unsigned>(kMaxMatch)) __builtin_unreachable();
         const unsigned source = (r_ - distance - 1) & (kWindowSize - 1);
         // One move when neither end wraps, the output has room and the copy does not
         // read bytes it writes itself (a source after r reads ahead of the writing,
@@ -229,26 +238,13 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
     Output output(io, state->window.data());
     std::int64_t produced = 0;  // a last match may pass the count
     while (produced < count) {
-        int symbol = -1;
-        unsigned distance = 0;
-        // A symbol and its distance from one peek when it can be made (see the top: a walk
-        // of 32 levels, a distance's 14 bits and the 15 bits held after them fit in 64).
-        if (input.CanPeek()) [[likely]] {
-            TBitsAhead ahead = input.Peek();
-            symbol = DecodeSymbol(state->model, ahead, path);
-            if (symbol >= 256) distance = DecodeDistance(ahead);
-            input.Take(ahead);
-        }
-        if (symbol < 0) [[unlikely]] {
-            symbol = DecodeSymbol(state->model, input);
-            if (symbol >= 256) distance = DecodeDistance(input);
-        }
+        const unsigned symbol = DecodeSymbol(state->model, input, path);
         if (symbol < 256) {
             output.Literal(static_cast<std::uint8_t>(symbol));
             ++produced;
         } else {
-            const auto length = static_cast<unsigned>(symbol - kMatchSymbolBase);
-            output.Match(distance, length);
+            const unsigned length = symbol - static_cast<unsigned>(kMatchSymbolBase);
+            output.Match(DecodeDistance(input), length);
             produced += length;
         }
     }
