@@ -1,25 +1,39 @@
 // The LZH decoder, fast version.
 //
-// It decodes exactly as the reference decoder (codec/reference/lzh_decode.cpp): the
-// same bit reader, fetching one byte whenever 8 or fewer bits are left before a read,
-// so that every byte is fetched at the same moment and every refill of the driver's
-// buffer (a stream read and a progress call) falls between the same two output bytes.
-// The speed comes from:
-//  - reading a symbol and its distance from a 64-bit window of the coming bits while
-//    at least 8 bytes of the chunk are ahead, counting afterwards the bytes the
-//    reference would have fetched on the way (near the chunk's end, and once the input
-//    has ended, bits are read one at a time as the reference does);
-//  - walking the tree two levels per dependent load, through a table of every internal
-//    node's grandchildren that the update keeps (DecoderModel);
-//  - an update that follows the walked path instead of loading each parent, as long
-//    as no node moves (TFastModel::UpdateAlongPath), and the faster search for the end
-//    of a run of equal weights (lzh_fast_model.h);
-//  - the reader, the window position and both buffer pointers in locals, and a match
-//    that neither wraps nor overlaps itself copied with one move.
+// State of one run: the adaptive model with a table of every internal node's
+// grandchildren (DecoderModel), the 4096-byte window with its write position and the
+// driver's output buffer (Output), and the bit input (TBitWindow, lzh_bit_window.h).
+//
+// Bit-reader contract: it decodes exactly as the reference decoder
+// (codec/reference/lzh_decode.cpp) and reads as it does, a read of n bits (1-8) fetching
+// one byte first when 8 or fewer bits are left, bytes fetched after the end of the input
+// reading as 0. So every byte is fetched at the same moment, every refill of the driver's
+// buffer (a stream read and a progress call) falls between the same two output bytes, and
+// the archive stream is left where the reference leaves it.
+//
+// Entry assumptions of the fast path, checked per symbol and per distance
+// (TBitWindow::CanPeek):
+//  - input: 8 bytes of the current chunk ahead, EndOfInput clear and at least one bit
+//    held. The symbol's walk then reads up to 32 levels, or the distance its up to 14
+//    bits, from 64 peeked bits, without a test per read and without the driver, and the
+//    bytes the reference fetches on the way (at most 5) are taken afterwards;
+//  - near the end of the input (fewer than 8 bytes left in the chunk, so also where a
+//    refill falls inside a symbol, or EndOfInput set), and for a walk deeper than 32
+//    levels, the reads go one at a time as the reference makes them, with the driver
+//    called at the chunk's end;
+//  - output: no room is assumed. A literal tests for one free byte; a match is moved whole
+//    only when the output buffer has room for it and it neither wraps around the window
+//    nor overlaps itself, else byte by byte. A match reads from the window, never from the
+//    output buffer, so no history needs to stay behind there.
+// The speed comes from the walk two levels per dependent load (the grandchildren table),
+// an update that follows the walked path instead of loading each parent while no node
+// moves (TFastModel::UpdateAlongPath) and finds the end of a run of equal weights faster
+// (lzh_fast_model.h), and state held in locals that stay in registers.
 #include <cstring>
 #include <memory>
 
 #include "codec/lzh.h"
+#include "codec/lzh_bit_window.h"
 #include "codec/lzh_fast_model.h"
 
 namespace codec {
@@ -27,10 +41,6 @@ namespace codec {
 namespace {
 
 using namespace lzh;
-
-// The deepest walk read from the 64-bit window: its bits, a distance's 14 and the up to
-// 15 bits left over must all lie within it.
-constexpr unsigned kMaxFastDepth = 32;
 
 // The model with, for every internal node's position x, the HuffChild values of its
 // two children (grand[2x] and grand[2x + 1]): a walk then goes down two levels per
@@ -65,16 +75,150 @@ struct DecoderModel {
         fast.ResetModel();
         FillGrand();
     }
-    void UpdateModel(int symbol) {
+    void UpdateModel(unsigned symbol) {
         if (fast.RebuildDue()) {
             fast.model.RebuildModel();
             FillGrand();
         }
-        fast.UpdateFrom(fast.LeafPosition(symbol), Hook());
+        fast.UpdateFrom(fast.LeafPosition(static_cast<int>(symbol)), Hook());
     }
     [[gnu::always_inline]] void UpdateAlongPath(const std::uint16_t* path, unsigned depth) {
         fast.UpdateAlongPath(path, depth, Hook());
     }
+};
+
+// The positions a walk passes, from the root's (path[0]) down to the leaf's
+// (path[depth]), for UpdateAlongPath.
+using Path = std::array<std::uint16_t, kNodeCount + 1>;
+
+struct Walk {
+    unsigned leaf;   // the leaf's HuffChild value: kLeafBase + symbol
+    unsigned depth;  // bits read
+};
+
+// The walk from the root over `peeked`, two levels a step: from the internal node at x
+// the first bit picks the child at x1 and its HuffChild value g (a leaf's code ends the
+// walk), the second bit the node at x2 = g + bit. It reads past the 64 bits (as zeros)
+// when the tree is deeper; the caller then drops the walk, which changed only `path`.
+inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, Path& path) {
+    const std::int16_t* const child = model.fast.model.HuffChild.data();
+    const std::int16_t* const grand = model.grand.data();
+    unsigned depth = 0;
+    unsigned x = kRoot;
+    for (;;) {
+        const auto b1 = static_cast<unsigned>(peeked >> 63);
+        const auto b2 = static_cast<unsigned>(peeked >> 62) & 1u;
+        peeked <<= 2;
+        path[depth + 1] = static_cast<std::uint16_t>(static_cast<unsigned>(child[x]) + b1);
+        const auto g = static_cast<unsigned>(grand[2 * x + b1]);
+        if (g >= static_cast<unsigned>(kLeafBase)) return Walk{g, depth + 1};
+        x = g + b2;
+        path[depth + 2] = static_cast<std::uint16_t>(x);
+        depth += 2;
+        const auto c = static_cast<unsigned>(child[x]);
+        if (c >= static_cast<unsigned>(kLeafBase)) return Walk{c, depth};
+    }
+}
+
+// The next symbol (0-313: a literal byte or a match length's code), after which the
+// model has counted it.
+inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
+    if (input.CanPeek()) [[likely]] {
+        TBitsAhead ahead = input.Peek();
+        const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
+        if (walk.depth <= TBitsAhead::kMaxBitByBit) [[likely]] {
+            ahead.ReadBitByBit(walk.depth);
+            input.Take(ahead);
+            const unsigned symbol = walk.leaf - static_cast<unsigned>(kLeafBase);
+            if (model.fast.RebuildDue()) [[unlikely]] {
+                model.UpdateModel(symbol);
+            } else {
+                model.UpdateAlongPath(path.data(), walk.depth);
+            }
+            return symbol;
+        }
+        // Deeper than a peek reaches (no tree of this model's weights is): bit by bit.
+    }
+    const std::int16_t* const child = model.fast.model.HuffChild.data();
+    auto c = static_cast<unsigned>(child[kRoot]);
+    while (c < static_cast<unsigned>(kLeafBase)) c = static_cast<unsigned>(child[c + input.ReadBits(1)]);
+    const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
+    model.UpdateModel(symbol);
+    return symbol;
+}
+
+// The distance value D (0-4095) from the upper 6 bits' prefix code and the lower bits
+// (see DistUpper and DistLen), from a TBitWindow or a TBitsAhead.
+template <class Bits>
+inline unsigned ReadDistance(Bits& bits) {
+    const unsigned v = bits.ReadBits(8);
+    const unsigned length = DistLen[v];
+    const unsigned w = bits.ReadBits(length - 2);
+    return DistUpper[v] * 64u + (((v << (length - 2)) + w) & 63u);
+}
+
+// The distance value after a match symbol.
+inline unsigned DecodeDistance(TBitWindow& input) {
+    if (input.CanPeek()) [[likely]] {
+        TBitsAhead ahead = input.Peek();
+        const unsigned distance = ReadDistance(ahead);
+        input.Take(ahead);
+        return distance;
+    }
+    return ReadDistance(input);
+}
+
+// The window and the driver's output buffer, written together. Like TBitWindow it copies
+// the driver's pointers and stores them back when it goes.
+class Output {
+public:
+    Output(TCodecIo& io, std::uint8_t* window) : io_(io), out_(io.OutPtr), outEnd_(io.OutLimit), window_(window) {
+        std::memset(window_, kStartByte, kStartFill);
+    }
+    ~Output() { io_.OutPtr = out_; }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void Literal(std::uint8_t b) {
+        Emit(b);
+        window_[r_] = b;
+        r_ = (r_ + 1) & (kWindowSize - 1);
+    }
+
+    // Copies `length` bytes from distance + 1 bytes back; a source that overlaps the
+    // bytes being written repeats them.
+    void Match(unsigned distance, unsigned length) {
+        const unsigned source = (r_ - distance - 1) & (kWindowSize - 1);
+        // One move when neither end wraps, the output has room and the copy does not
+        // read bytes it writes itself (a source after r reads ahead of the writing,
+        // which memmove does too).
+        if (source + length <= kWindowSize && r_ + length <= kWindowSize &&
+            static_cast<std::size_t>(outEnd_ - out_) >= length && (source > r_ || distance + 1 >= length)) {
+            std::memmove(window_ + r_, window_ + source, length);
+            std::memcpy(out_, window_ + r_, length);
+            out_ += length;
+            r_ = (r_ + length) & (kWindowSize - 1);
+            return;
+        }
+        for (unsigned k = 0; k < length; ++k) Literal(window_[(source + k) & (kWindowSize - 1)]);
+    }
+
+private:
+    void Emit(std::uint8_t b) {
+        if (out_ == outEnd_) [[unlikely]] out_ = WriteFullBuffer(io_, out_);
+        *out_++ = b;
+    }
+    [[gnu::noinline]] static std::uint8_t* WriteFullBuffer(TCodecIo& io, std::uint8_t* out) {
+        io.OutPtr = out;
+        io.WriteFullBuffer();
+        return io.OutPtr;
+    }
+
+    TCodecIo& io_;
+    std::uint8_t* out_;
+    std::uint8_t* const outEnd_;
+    std::uint8_t* const window_;
+    unsigned r_ = kStartFill;  // the window's write position
 };
 
 struct DecoderState {
@@ -82,213 +226,28 @@ struct DecoderState {
     std::array<std::uint8_t, kWindowSize> window{};
 };
 
-// The input side in locals: `in` up to `inEnd` are bytes that FetchByte would return
-// without a refill; `mask` is 0 while EndOfInput is set (such bytes then read as 0).
-struct Input {
-    const std::uint8_t* in;
-    const std::uint8_t* inEnd;
-    unsigned mask;
-    unsigned byte;
-};
-
-// A fetch at the end of the chunk: the driver refills (a stream read and a progress
-// call) or reports the end of the input.
-[[gnu::noinline]] Input SlowFetch(TCodecIo& io, const std::uint8_t* in) {
-    io.InPtr = in;
-    unsigned byte = io.FetchByte();
-    if (io.EndOfInput) byte = 0;
-    return Input{io.InPtr, io.InLimit, io.EndOfInput ? 0u : 0xFFu, byte};
-}
-
-[[gnu::noinline]] std::uint8_t* FlushFull(TCodecIo& io, std::uint8_t* out) {
-    io.OutPtr = out;
-    io.WriteFullBuffer();
-    return io.OutPtr;
-}
-
 }  // namespace
 
 void LzhExpand(TCodecIo& io, std::int32_t count) {
     if (count <= 0) return;
     auto state = std::make_unique<DecoderState>();
-    DecoderModel& model = state->model;
-    model.ResetModel();
-    std::uint8_t* const window = state->window.data();
-    std::memset(window, kStartByte, kStartFill);
-    const std::int16_t* const child = model.fast.model.HuffChild.data();
-    const std::int16_t* const grand = model.grand.data();
-
-    Input input{io.InPtr, io.InLimit, io.EndOfInput ? 0u : 0xFFu, 0};
-    std::uint8_t* out = io.OutPtr;
-    std::uint8_t* outEnd = io.OutLimit;
-    // The reader's unread bits, left-aligned in 32 bits (the reference keeps them in
-    // 16; the bits below those 16 are always 0 here), and how many are valid.
-    std::uint32_t bits = 0;
-    unsigned bitCount = 0;
-    // The reference fetches one byte before a read whenever 8 or fewer bits are left.
-    // Here that is done without a branch: the byte at `in` is always loaded (the
-    // buffer's slack makes that safe at the chunk's end) and taken or not; only a
-    // fetch at the chunk's end, which needs the driver, takes a branch.
-    const auto fetchIfLow = [&] {
-        const unsigned low = bitCount <= 8 ? 1u : 0u;
-        if ((low != 0) & (input.in == input.inEnd)) [[unlikely]] {
-            input = SlowFetch(io, input.in);
-            bits |= static_cast<std::uint32_t>(input.byte) << (24 - bitCount);
-            bitCount += 8;
-            return;
-        }
-        const unsigned byte = *input.in & input.mask & (0u - low);
-        bits |= static_cast<std::uint32_t>(byte) << (24 - bitCount);
-        input.in += low;
-        bitCount += 8 * low;
-    };
-    const auto readBits = [&](unsigned n) {
-        fetchIfLow();
-        const std::uint32_t result = bits >> (32 - n);
-        bits <<= n;
-        bitCount -= n;
-        return result;
-    };
-    unsigned r = kStartFill;
-    std::int64_t produced = 0;  // a last match may pass the count
-    const auto emit = [&](std::uint8_t b) {
-        if (out == outEnd) out = FlushFull(io, out);
-        *out++ = b;
-    };
-    // A plain byte: out, and into the window.
-    const auto literal = [&](int symbol) {
-        const auto b = static_cast<std::uint8_t>(symbol);
-        emit(b);
-        window[r] = b;
-        r = (r + 1) & (kWindowSize - 1);
-        ++produced;
-    };
-
-    // The positions walked through, from the root down (see UpdateAlongPath).
-    std::array<std::uint16_t, kNodeCount + 1> path;
+    state->model.ResetModel();
+    Path path;
     path[0] = kRoot;
-
+    TBitWindow input(io);
+    Output output(io, state->window.data());
+    std::int64_t produced = 0;  // a last match may pass the count
     while (produced < count) {
-        int symbol;
-        unsigned distance = 0;
-        // The common case: at least 8 real bytes ahead in the chunk. The symbol and its
-        // distance are then read from a 64-bit window of the coming bits (those still in
-        // `bits`, then the bytes at `in`), and the bytes the reference would fetch on the
-        // way are counted afterwards; nothing reaches the driver.
-        if (input.inEnd - input.in >= 8 && input.mask != 0 && bitCount != 0) [[likely]] {
-            std::uint64_t ahead;
-            std::memcpy(&ahead, input.in, 8);
-            ahead = __builtin_bswap64(ahead);
-            const std::uint64_t window64 = (static_cast<std::uint64_t>(bits) << 32) | (ahead >> bitCount);
-            // Two levels a step: from the internal node at x, the first bit picks the
-            // child at x1 and its HuffChild value g (a leaf's code ends the walk), the
-            // second bit the node at x2 = g + bit.
-            std::uint64_t peek = window64;
-            unsigned depth = 0;
-            unsigned x = kRoot;
-            unsigned c;
-            for (;;) {
-                const auto b1 = static_cast<unsigned>(peek >> 63);
-                const auto b2 = static_cast<unsigned>(peek >> 62) & 1u;
-                peek <<= 2;
-                path[depth + 1] = static_cast<std::uint16_t>(static_cast<unsigned>(child[x]) + b1);
-                const auto g = static_cast<unsigned>(grand[2 * x + b1]);
-                if (g >= static_cast<unsigned>(kLeafBase)) {
-                    c = g;
-                    depth += 1;
-                    break;
-                }
-                x = g + b2;
-                path[depth + 2] = static_cast<std::uint16_t>(x);
-                depth += 2;
-                c = static_cast<unsigned>(child[x]);
-                if (c >= static_cast<unsigned>(kLeafBase)) break;
-            }
-            if (depth <= kMaxFastDepth) [[likely]] {
-                // The walk's depth one-bit reads: a fetch before the first when 8 or fewer
-                // bits are left, then one whenever the count comes down to 8.
-                unsigned have = bitCount;
-                unsigned fetched = have <= 8 ? 1u : 0u;
-                have += 8 * fetched;
-                const unsigned more = (depth + 15 - have) >> 3;
-                fetched += more;
-                have = have + 8 * more - depth;
-                symbol = static_cast<int>(c) - kLeafBase;
-                if (model.fast.RebuildDue()) [[unlikely]] {
-                    model.UpdateModel(symbol);
-                } else {
-                    model.UpdateAlongPath(path.data(), depth);
-                }
-                unsigned used = depth;
-                if (symbol >= 256) {
-                    const auto v = static_cast<unsigned>((window64 << used) >> 56);
-                    unsigned low = have <= 8 ? 1u : 0u;
-                    fetched += low;
-                    have = have + 8 * low - 8;
-                    const unsigned length = DistLen[v];
-                    const unsigned w = static_cast<unsigned>((window64 << (used + 8)) >> (64 - (length - 2)));
-                    low = have <= 8 ? 1u : 0u;
-                    fetched += low;
-                    have = have + 8 * low - (length - 2);
-                    used += length + 6;
-                    distance = DistUpper[v] * 64u + (((v << (length - 2)) + w) & 63u);
-                }
-                bits = static_cast<std::uint32_t>((window64 << used) >> 32) & ~(0xFFFFFFFFu >> have);
-                bitCount = have;
-                input.in += fetched;
-                if (symbol < 256) {
-                    literal(symbol);
-                    continue;
-                }
-                goto copy;
-            }
-            // Deeper than the window reaches (no tree of this model's weights is): read
-            // it bit by bit below; the walk changed nothing.
-        }
-        {
-            int c = child[kRoot];
-            while (c < kLeafBase) {
-                fetchIfLow();
-                const unsigned bit = bits >> 31;
-                bits <<= 1;
-                --bitCount;
-                c = child[static_cast<unsigned>(c) + bit];
-            }
-            symbol = c - kLeafBase;
-            model.UpdateModel(symbol);
-            if (symbol < 256) {
-                literal(symbol);
-                continue;
-            }
-            const unsigned v = readBits(8);
-            const unsigned length = DistLen[v];
-            const unsigned w = readBits(length - 2);
-            distance = DistUpper[v] * 64u + (((v << (length - 2)) + w) & 63u);
-        }
-    copy:
-        const unsigned source = (r - distance - 1) & (kWindowSize - 1);
-        const auto matchLength = static_cast<unsigned>(symbol - kMatchSymbolBase);
-        produced += matchLength;
-        // One move when neither end wraps, the output has room and the copy does not
-        // read bytes it writes itself (a source after r reads ahead of the writing,
-        // which memmove does too).
-        if (source + matchLength <= kWindowSize && r + matchLength <= kWindowSize &&
-            static_cast<std::size_t>(outEnd - out) >= matchLength && (source > r || distance + 1 >= matchLength)) {
-            std::memmove(window + r, window + source, matchLength);
-            std::memcpy(out, window + r, matchLength);
-            out += matchLength;
-            r = (r + matchLength) & (kWindowSize - 1);
-            continue;
-        }
-        for (unsigned k = 0; k < matchLength; ++k) {
-            const std::uint8_t b = window[(source + k) & (kWindowSize - 1)];
-            emit(b);
-            window[r] = b;
-            r = (r + 1) & (kWindowSize - 1);
+        const unsigned symbol = DecodeSymbol(state->model, input, path);
+        if (symbol < 256) {
+            output.Literal(static_cast<std::uint8_t>(symbol));
+            ++produced;
+        } else {
+            const unsigned length = symbol - static_cast<unsigned>(kMatchSymbolBase);
+            output.Match(DecodeDistance(input), length);
+            produced += length;
         }
     }
-    io.InPtr = input.in;
-    io.OutPtr = out;
 }
 
 }  // namespace codec
