@@ -106,8 +106,9 @@ private:
     class TArchiveResourceStream;
     // Where a walk that selects nothing finds each entry of the opened archive: entry j's
     // header position and the running total there, up to the entry where that walk ends
-    // (the first whose total has reached TotalSize, the one with a negative packed size,
-    // or, when the stream ends first, the place where the failing read starts).
+    // (the first that is not empty once the total has reached TotalSize, the one with a
+    // negative packed size, or, when the stream ends first, the place where the failing
+    // read starts).
     struct TEntryCache {
         struct TPlace {
             std::int32_t position;

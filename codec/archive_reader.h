@@ -16,8 +16,11 @@
 //   running total at that moment; false when no whole header and name are there (the
 //   end, a cut-off entry or a negative NameLength). The stream then stands at the
 //   entry's data. Next() never tests the total: TotalReached() says whether the total
-//   had reached the header's TotalSize when the entry was read (the walk of
-//   ExpandEntries ends there, a listing goes on).
+//   had reached the header's TotalSize when the entry was read, and EndsWalk() whether
+//   the walk of ExpandEntries ends there (a listing goes on): at the first entry after
+//   the total that is not empty. An empty entry (no bytes, no packed data) costs
+//   nothing and its header was read whole, so the walk expands it even after the total:
+//   empty files at the end of an archive are not lost.
 // - Nothing but these calls moves the stream: SkipData() to the end of the entry's data
 //   (its data position plus CompressedSize; a negative size ends at the data position),
 //   Expand() from the entry's data position to wherever its method stopped reading, and
@@ -46,8 +49,13 @@ struct TArchiveEntry {
 
     bool Locked() const { return header.LockFlag > 0; }
     bool IsLast() const { return header.CompressedSize < 0; }
-    // The walk of ExpandEntries ends at this entry: the total had reached TotalSize.
+    // The total had reached TotalSize when this entry was read.
     bool TotalReached(const TArchiveHeader& archive) const { return total >= archive.TotalSize; }
+    // Nothing to expand and no packed data to read.
+    bool Empty() const { return header.ExpandedSize == 0 && header.CompressedSize == 0; }
+    // The walk of ExpandEntries ends at this entry: the total had reached TotalSize and
+    // the entry is not empty.
+    bool EndsWalk(const TArchiveHeader& archive) const { return TotalReached(archive) && !Empty(); }
     // The attributes a written file gets: the 16-bit value widened with its sign.
     std::uint32_t FileAttributes() const {
         return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(header.Attributes)));
@@ -70,6 +78,7 @@ public:
     const TArchiveEntry& Entry() const { return entry_; }
     std::int32_t Total() const { return total_; }
     bool TotalReached() const { return entry_.TotalReached(header_); }
+    bool EndsWalk() const { return entry_.EndsWalk(header_); }
 
     void Count();
     void SkipData();

@@ -100,7 +100,7 @@ std::unique_ptr<TArchiveCodec::TEntryCache> TArchiveCodec::TakeCache(runtime::TS
     auto cache = std::make_unique<TEntryCache>();
     for (;;) {
         cache->places.push_back({archive.Position(), reader.Total()});
-        if (!reader.Next() || reader.TotalReached() || reader.Entry().IsLast()) break;
+        if (!reader.Next() || reader.EndsWalk() || reader.Entry().IsLast()) break;
         cache->names.push_back(runtime::UpperAscii(reader.Entry().name));
         reader.Count();
         reader.SkipData();
@@ -146,7 +146,9 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
             j = cache->NextNamed(j, *selection);
             reader.MoveTo(cache->places[j].position, cache->places[j].total);
         }
-        if (!reader.Next() || reader.TotalReached()) break;
+        // Once the total is reached, empty entries are still expanded: the first entry
+        // that holds something ends the walk.
+        if (!reader.Next() || reader.EndsWalk()) break;
         if (ExpandEntry(reader, selection, written) == TEntryStep::Stop) break;
         if (onPlaces) {
             ++j;

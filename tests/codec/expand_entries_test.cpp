@@ -3,6 +3,7 @@
 // and every way an expansion can fail.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -258,18 +259,55 @@ TEST(ExpandEntries, ASelectionSkipCountsTheSkippedSizeTowardsTheTotal) {
     EXPECT_TRUE(x.fs.mem.Files().empty());
 }
 
-// The loop ends once the total is reached, so empty entries after the last byte are not made.
-TEST(ExpandEntries, EmptyEntriesAfterTheTotalIsReachedAreNotExpanded) {
+// Once the total is reached the walk still makes empty entries (no bytes, no packed
+// data): empty files at the end of an archive are not lost. The first entry after the
+// total that holds something ends it.
+struct AfterTheTotalCase {
+    const char* what;
+    Bytes archive;
+    std::vector<std::string> written;
+};
+
+void PrintTo(const AfterTheTotalCase& c, std::ostream* os) { *os << c.what; }
+
+class AfterTheTotal : public ::testing::TestWithParam<AfterTheTotalCase> {};
+
+TEST_P(AfterTheTotal, EmptyEntriesAreStillMade) {
     Expander x;
-    const Bytes archive = ArchiveBuilder()
-                              .Header()
-                              .Entry(Stored("empty1", Bytes{}))
-                              .Entry(Stored("full", "12"))
-                              .Entry(Stored("empty2", Bytes{}))
-                              .Build();
-    EXPECT_EQ(x.Expand(archive, {"empty1", "full", "empty2"}), (std::vector<std::string>{"C:\\Out\\empty1", "C:\\Out\\full"}));
-    EXPECT_FALSE(x.fs.mem.FileExists("C:\\Out\\empty2"));
+    EXPECT_EQ(x.Expand(GetParam().archive, {"e1", "full", "e2", "more", "e3"}), GetParam().written);
+    EXPECT_EQ(x.fs.mem.Files().size(), GetParam().written.size());
 }
+
+EntryToBuild Empty(const std::string& name) { return Stored(name, Bytes{}); }
+EntryToBuild NoBytesButPacked(const std::string& name) {
+    EntryToBuild e = Stored(name, "abc");
+    e.expanded = 0;
+    return e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, AfterTheTotal,
+    ::testing::Values(
+        AfterTheTotalCase{"empty entries after the last byte",
+                          ArchiveBuilder().Header().Entry(Empty("e1")).Entry(Stored("full", "12")).Entry(Empty("e2")).Entry(Empty("e3")).Build(),
+                          {"C:\\Out\\e1", "C:\\Out\\full", "C:\\Out\\e2", "C:\\Out\\e3"}},
+        AfterTheTotalCase{"nothing but empty entries (a total of 0)",
+                          ArchiveBuilder().Header().Entry(Empty("e1")).Entry(Empty("e2")).Build(),
+                          {"C:\\Out\\e1", "C:\\Out\\e2"}},
+        AfterTheTotalCase{"an entry that holds something ends the walk, empty ones after it are not made",
+                          ArchiveBuilder().Header("NON", 2).Entry(Stored("full", "12")).Entry(Empty("e1")).Entry(Stored("more", "3"))
+                              .Entry(Empty("e2")).Build(),
+                          {"C:\\Out\\full", "C:\\Out\\e1"}},
+        AfterTheTotalCase{"an entry of no bytes but with packed data ends the walk",
+                          ArchiveBuilder().Header("NON", 2).Entry(Stored("full", "12")).Entry(NoBytesButPacked("e1")).Entry(Empty("e2"))
+                              .Build(),
+                          {"C:\\Out\\full"}}),
+    [](const auto& p) {
+        std::string n = p.param.what;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
 
 TEST(ExpandEntries, ATotalOfZeroExpandsNothingThoughTheCatalogueListsEntries) {
     Expander x;

@@ -143,6 +143,29 @@ std::vector<Case> Cases() {
     cases.push_back({"total_size_ends_the_walk_early", {ManyEntries(30, 3000)}, OneByOne(names)});
     cases.push_back({"total_size_zero", {ManyEntries(5, 0)}, OneByOne(Names(5))});
     {
+        // Empty entries are still expanded once the total is reached; one that holds
+        // something ends the walk there.
+        const auto build = [](std::optional<std::int32_t> total, bool more) {
+            ArchiveBuilder b;
+            b.Header("LZH", total);
+            b.Entry(Entry("empty0", 0, 0, 1));
+            for (int i = 0; i < 4; ++i) b.Entry(Entry("full" + std::to_string(i), 100, static_cast<std::uint8_t>(i % 3), static_cast<std::uint32_t>(i)));
+            b.Entry(Entry("empty1", 0, 0, 2));
+            if (more) b.Entry(Entry("more", 100, 1, 7));
+            b.Entry(Entry("empty2", 0, 0, 3));
+            b.Entry(Entry("empty3", 0, 0, 4));
+            return b.Build();
+        };
+        const std::vector<std::string> asked = {"empty3", "empty0", "full2", "empty1", "more", "empty2", "full0"};
+        std::vector<Call> calls = OneByOne(asked, 0);
+        for (const Call& c : OneByOne(asked, 1)) calls.push_back(c);
+        calls.push_back({1, {"empty2", "empty3"}});
+        calls.push_back({1, {}, true});
+        cases.push_back({"empty_entries_after_the_total", {build(std::nullopt, false), build(400, true)}, calls});
+        const Bytes onlyEmpty = ArchiveBuilder().Header("LZH").Entry(Entry("e0", 0, 0, 1)).Entry(Entry("e1", 0, 0, 2)).Build();
+        cases.push_back({"nothing_but_empty_entries", {onlyEmpty}, OneByOne({"e1", "e0", "e1"})});
+    }
+    {
         ArchiveBuilder b;
         b.Header("LZH");
         for (int i = 0; i < 6; ++i) b.Entry(Entry("n" + std::to_string(i), 100, 2, static_cast<std::uint32_t>(i)));

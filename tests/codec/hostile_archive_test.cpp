@@ -227,6 +227,16 @@ std::vector<HostileRow> Rows() {
          .libraryFiles = kA,
          .reported = {"b.txt: not extracted: the archive's total size was reached before it", "do not add up"},
          .kirvFiles = kA},
+        {.what = "TotalSize too small, with empty entries after it",
+         // An empty entry costs nothing and is still made once the total is reached; the
+         // first one holding something ends the walk, and the empty ones after it with it.
+         .archive = Archive({A(), Stored("e1.txt", ""), B(), Stored("e2.txt", "")}, 5),
+         .listed = 4,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\E1.TXT", ""}},
+         .reported = {"b.txt: not extracted: the archive's total size was reached before it",
+             "e2.txt: not extracted: the archive's total size was reached before it", "do not add up"},
+         .kirvFiles = {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\E1.TXT", ""}}},
         {.what = "TotalSize too large",
          .archive = Archive({A(), B()}, 1 << 30),
          .listed = 2,

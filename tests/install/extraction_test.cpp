@@ -179,6 +179,31 @@ TEST_F(Extraction, FreshFolderGetsEveryEntryWithoutAQuestionOrABackupFolder) {
     EXPECT_GE(distinct, 5);
 }
 
+// Empty files at the end of the archive, after its last byte, are installed as well.
+TEST_F(Extraction, ArchivesEndingInEmptyFilesInstallEveryFile) {
+    const std::vector<std::vector<Entry>> archives = {
+        {{"readme.txt", "Quillon 2.03"}, {"LOG\\empty.log", ""}, {"zz.dat", ""}},
+        {{"empty.ini", ""}, {"Help\\none.txt", ""}},
+    };
+    for (const std::vector<Entry>& entries : archives) {
+        SCOPED_TRACE(entries.front().name);
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        codec::TArchiveCodec codec(fs, resources);
+        ScriptedView view;
+        app::TExtraction extraction(codec, fs, view);
+        resources.AddResource("", "ARCHIVE", "DATA", Pack(entries));
+        std::int32_t count = 0;
+        std::string slash;
+        EXPECT_TRUE(extraction.Run("C:\\Q", false, count, slash));
+        EXPECT_EQ(count, static_cast<std::int32_t>(entries.size()));
+        for (const Entry& e : entries) {
+            ASSERT_TRUE(fs.FileExists("C:\\Q\\" + e.name)) << e.name;
+            EXPECT_EQ(fs.Contents("C:\\Q\\" + e.name), FromText(e.text)) << e.name;
+        }
+    }
+}
+
 TEST_F(Extraction, ReplacedFilesAreMovedIntoBackupReplacingOlderBackups) {
     Embed(kProduct);
     Put("readme.txt", "Quillon 2.02");

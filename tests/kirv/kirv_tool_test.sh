@@ -233,6 +233,51 @@ group_archive() {
     expect_out "1980-01-01 00:00:00" "a date before 1980 clamps to the first moment"
     expect_out "2107-12-31 23:59:58" "a date after 2107 clamps to the last moment"
 
+    # Empty files that come last in name order are packed before the last file that holds
+    # something, so that a walk ending at the archive's total still reaches them; an
+    # archive of nothing but empty files extracts them all.
+    mkdir -p lastempty/z onlyempty/sub
+    printf 'data\n' >lastempty/a.txt
+    : >lastempty/y.txt
+    : >lastempty/z/zz
+    : >onlyempty/e1
+    : >onlyempty/sub/e2
+    for tree in lastempty onlyempty; do
+        run create -C "$tree" "$tree.kirv" .
+        expect_rc 0 "$tree: create"
+        run test "$tree.kirv"
+        expect_rc 0 "$tree: test"
+        run extract -C "out.$tree" "$tree.kirv"
+        expect_rc 0 "$tree: extract"
+        [ "$(cd "out.$tree" && find . -type f | sort | tr '\n' ' ')" = "$(cd "$tree" && find . -type f | sort | tr '\n' ' ')" ] ||
+            fail "$tree: extracted $(cd "out.$tree" && find . -type f | sort | tr '\n' ' ')"
+    done
+    run list lastempty.kirv
+    [ "$(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')" = 'y.txt z\zz a.txt ' ] ||
+        fail "empty files at the end: order $(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')"
+
+    # Names that Windows folds together are refused, each one said, and no archive is
+    # written. (Under Wine the names with trailing dots or spaces do not reach the tool.)
+    mkdir -p fold/Sub fold/sub
+    printf 'upper\n' >fold/A.TXT
+    printf 'lower\n' >fold/a.txt
+    printf 'one\n' >fold/Sub/q.txt
+    printf 'two\n' >fold/sub/q.txt
+    local folded=('a.txt' 'sub\q.txt')
+    if [ "$under_wine" = 0 ]; then
+        printf 'x\n' >fold/x
+        printf 'x blank\n' >'fold/x '
+        printf 'x dot\n' >fold/x.
+        folded+=('x ' 'x.')
+    fi
+    run create -C fold fold.kirv .
+    expect_rc 1 "names folded together: create"
+    for name in "${folded[@]}"; do
+        expect_err "kirv: $name: cannot be packed: Windows folds its name together with" "folded name $name is said"
+    done
+    expect_no_file fold.kirv "nothing written for names folded together"
+    [ -z "$(ls | grep '\.tmp$')" ] || fail "names folded together: temporary file left behind"
+
     # Paths are taken relative to -C; a file named directly keeps its folder in its name.
     run create -C src part.kirv sub/numbers.txt Other
     expect_rc 0 "create of named paths"

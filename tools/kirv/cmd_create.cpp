@@ -48,8 +48,13 @@ std::uint8_t MethodNumber(const std::string& name) {
 }
 
 int RunCreate(const TCreateOptions& options, TConsole& console) {
-    const std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, console);
+    std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, console);
+    // Every name that would be lost on Windows is said before anything is written.
+    const std::vector<std::string> problems = NameProblems(files);
+    for (const std::string& problem : problems) console.Error(problem);
+    if (!problems.empty()) return 1;
     CheckLimits(files);
+    OrderForTheWalk(files);
 
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());

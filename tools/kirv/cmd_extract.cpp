@@ -156,12 +156,15 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     std::set<std::string> identities;  // of the names extracted so far
     unsigned counter = 0;
     console.BeginJob(total);
+    bool walkEnded = false;
     for (const codec::TArchiveEntry& e : archive.entries) {
+        // The setup's walk ends at the first entry that is not empty once the sizes of the
+        // entries before reach the header's total (empty ones after it are still made): a
+        // total that is too small leaves listed entries behind.
+        walkEnded = walkEnded || e.EndsWalk(archive.Header());
         if (!selected(e)) continue;
-        // The setup's walk stops once the sizes of the entries before reach the header's
-        // total: a total that is too small leaves listed entries behind.
-        std::string refusal = e.TotalReached(archive.Header()) ? "not extracted: the archive's total size was reached before it"
-                                                              : Refusal(e, codec.Key, identities);
+        std::string refusal = walkEnded ? "not extracted: the archive's total size was reached before it"
+                                        : Refusal(e, codec.Key, identities);
         if (!refusal.empty()) {
             console.Error(e.name, refusal);
             status = 1;

@@ -1,6 +1,7 @@
 #include "tools/kirv/entry_names.h"
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "runtime/ascii.h"
@@ -82,6 +83,36 @@ std::string FileIdentity(const std::string& name) {
         for (char c : trimmed) out += runtime::UpperAscii(c);
     }
     return out;
+}
+
+std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names) {
+    // Every file and folder the names make so far, by identity: how it is spelled,
+    // whether it is a file, and the first name that made it.
+    struct TMade {
+        std::string spelled;
+        bool file;
+        std::size_t by;
+    };
+    std::map<std::string, TMade> made;
+    std::vector<std::size_t> folded(names.size(), kFoldsWithNone);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::vector<std::string> parts = Parts(names[i]);
+        std::string spelled;
+        std::string identity;
+        for (std::size_t k = 0; k < parts.size() && folded[i] == kFoldsWithNone; ++k) {
+            if (k > 0) spelled += '\\';
+            spelled += parts[k];
+            const std::string trimmed = Trimmed(parts[k]);
+            // A part that Windows drops altogether makes no file or folder of its own.
+            if (trimmed.empty()) continue;
+            if (!identity.empty()) identity += '\\';
+            for (char c : trimmed) identity += runtime::UpperAscii(c);
+            const bool file = k + 1 == parts.size();
+            const auto [at, fresh] = made.try_emplace(identity, TMade{spelled, file, i});
+            if (!fresh && (at->second.spelled != spelled || at->second.file != file)) folded[i] = at->second.by;
+        }
+    }
+    return folded;
 }
 
 const char* UnsafeNameReason(const std::string& name) {

@@ -2,7 +2,9 @@
 // extracted into, and how to show any name safely on a terminal.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kirv {
 
@@ -23,6 +25,15 @@ const char* UnwritableNameReason(const std::string& name);
 // '\', empty parts dropped and trailing dots and spaces cut from each part. Two
 // entries with the same identity would be written to the same file.
 std::string FileIdentity(const std::string& name);
+
+// Names that Windows would hold as one: for each name of the list, the index of the
+// first earlier name that it folds together with, or kFoldsWithNone. Two names fold
+// together when a file or folder of one is a file or folder of the other under another
+// spelling (ASCII letter case, trailing dots and spaces of a part), or when one needs a
+// file where the other needs a folder. Packing such names would let one overwrite or
+// block the other wherever the archive is extracted or installed on Windows.
+inline constexpr std::size_t kFoldsWithNone = static_cast<std::size_t>(-1);
+std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names);
 
 // The name with control bytes shown as \xNN, so that a name cannot steer the terminal.
 std::string Printable(const std::string& name);

@@ -69,7 +69,6 @@ public:
 private:
     void AddFile(const std::string& path, const std::string& name, const platform::PathInfo& info) {
         if (const char* reason = UnsafeNameReason(name)) throw EUnsafeInputName(name, reason);
-        if (const char* reason = UnwritableNameReason(name)) throw EUnsafeInputName(name, reason);
         if (!seen_.insert(name).second) return;
         TInputFile file;
         file.name = name;
@@ -114,6 +113,30 @@ void CheckLimits(const std::vector<TInputFile>& files) {
         total += f.size;
     }
     if (total > kLargestSize) throw ETotalTooLarge();
+}
+
+std::vector<std::string> NameProblems(const std::vector<TInputFile>& files) {
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const TInputFile& f : files) names.push_back(f.name);
+    const std::vector<std::size_t> folded = FoldedTogether(names);
+    std::vector<std::string> problems;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (const char* reason = UnwritableNameReason(names[i])) problems.push_back(EUnsafeInputName(names[i], reason).Message());
+        if (folded[i] != kFoldsWithNone)
+            problems.push_back(EUnsafeInputName(names[i], "Windows folds its name together with that of " + names[folded[i]] +
+                                                              " (a file or folder name there is the same in any"
+                                                              " letter case and without trailing dots and spaces)")
+                                   .Message());
+    }
+    return problems;
+}
+
+void OrderForTheWalk(std::vector<TInputFile>& files) {
+    const auto last = std::find_if(files.rbegin(), files.rend(), [](const TInputFile& f) { return f.size != 0; });
+    if (last == files.rend()) return;
+    // The last non-empty file goes behind the empty ones that followed it.
+    std::rotate(std::prev(last.base()), last.base(), files.end());
 }
 
 }  // namespace kirv

@@ -21,12 +21,22 @@ struct TInputFile {
 };
 
 // Raises EPathOutsideBase, EInputNotFound, EInputNotRegular, EFolderUnreadable and
-// EUnsafeInputName; links to folders found inside a folder are not followed (noted
+// EUnsafeInputName (a name climbing out, or a POSIX name holding a backslash); links to folders found inside a folder are not followed (noted
 // on the console).
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
                                      TConsole& console);
 
 // Raises EFileTooLarge, ENameTooLong or ETotalTooLarge for inputs the format cannot hold.
 void CheckLimits(const std::vector<TInputFile>& files);
+
+// The names that would be lost on Windows, one message (EUnsafeInputName's) for each, in
+// the order gathered: a name that Windows cannot hold as a file (UnwritableNameReason),
+// and each name that Windows folds together with an earlier one (FoldedTogether).
+std::vector<std::string> NameProblems(const std::vector<TInputFile>& files);
+
+// Puts the empty files that come after the last file holding something just before it,
+// the order otherwise kept: a reader that ends its walk once the sizes reach the
+// archive's total would pass over empty entries at the end.
+void OrderForTheWalk(std::vector<TInputFile>& files);
 
 }  // namespace kirv

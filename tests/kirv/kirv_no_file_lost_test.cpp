@@ -1,0 +1,150 @@
+// No file lost between kirv create and a Windows folder: names that Windows folds
+// together (or cannot hold) are refused, each one said, before anything is packed;
+// empty files are placed so that a walk ending at the archive's total still reaches
+// them; and kirv extract writes the empty entries that come after the last byte.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive_builder.h"
+#include "kirv_in_memory.h"
+#include "tools/kirv/gather.h"
+
+namespace {
+
+using namespace codec_test;
+
+std::vector<kirv::TInputFile> Inputs(const std::vector<std::pair<std::string, std::int64_t>>& namesAndSizes) {
+    std::vector<kirv::TInputFile> files;
+    for (const auto& [name, size] : namesAndSizes) {
+        kirv::TInputFile f;
+        f.name = name;
+        f.size = size;
+        files.push_back(f);
+    }
+    return files;
+}
+
+// ---- names that create refuses ----
+
+struct NamesRow {
+    const char* what;
+    std::vector<std::string> names;  // in the order gathered
+    std::vector<std::string> said;   // the messages, in order
+};
+
+void PrintTo(const NamesRow& r, std::ostream* os) { *os << r.what; }
+
+class CreateRefuses : public ::testing::TestWithParam<NamesRow> {};
+
+TEST_P(CreateRefuses, EveryNameThatWouldBeLostOnWindows) {
+    std::vector<std::pair<std::string, std::int64_t>> named;
+    for (const std::string& n : GetParam().names) named.emplace_back(n, 1);
+    EXPECT_EQ(kirv::NameProblems(Inputs(named)), GetParam().said);
+}
+
+std::string Folds(const std::string& name, const std::string& earlier) {
+    return name + ": cannot be packed: Windows folds its name together with that of " + earlier +
+           " (a file or folder name there is the same in any letter case and without trailing dots and spaces)";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CreateRefuses,
+    ::testing::Values(
+        NamesRow{"names that differ only in letter case", {"A.TXT", "a.txt", "b.txt"}, {Folds("a.txt", "A.TXT")}},
+        NamesRow{"trailing dots and spaces", {"x", "x ", "x.", "x. .", "x.y"},
+                 {Folds("x ", "x"), Folds("x.", "x"), Folds("x. .", "x")}},
+        // Each such name is said, not only the first pair.
+        NamesRow{"several pairs", {"a", "B", "A", "b"}, {Folds("A", "a"), Folds("b", "B")}},
+        NamesRow{"folders that differ in letter case", {"Sub\\a.txt", "sub\\b.txt", "SUB\\deep\\c.txt"},
+                 {Folds("sub\\b.txt", "Sub\\a.txt"), Folds("SUB\\deep\\c.txt", "Sub\\a.txt")}},
+        NamesRow{"a folder with a trailing dot", {"d\\f", "d.\\g"}, {Folds("d.\\g", "d\\f")}},
+        NamesRow{"a file where another name needs a folder", {"x", "X\\y", "z\\w", "Z"},
+                 {Folds("X\\y", "x"), Folds("Z", "z\\w")}},
+        NamesRow{"names Windows cannot hold",
+                 {"CON", "ok.txt", "sub\\lpt1.log", "what?.txt"},
+                 {"CON: cannot be packed: the name is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)",
+                  "sub\\lpt1.log: cannot be packed: the name is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)",
+                  "what?.txt: cannot be packed: the name holds a control byte or one of < > : \" | ? *, which Windows "
+                  "file names cannot hold"}},
+        NamesRow{"names that stay apart", {"a.txt", "a.txt.bak", "a", "a b", "ab", "sub\\a", "sub2\\A", ".profile"}, {}}),
+    [](const auto& p) {
+        std::string n = p.param.what;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+// ---- where create puts empty files ----
+
+struct OrderRow {
+    const char* what;
+    std::vector<std::pair<std::string, std::int64_t>> gathered;
+    std::vector<std::string> packed;
+};
+
+void PrintTo(const OrderRow& r, std::ostream* os) { *os << r.what; }
+
+class CreateOrders : public ::testing::TestWithParam<OrderRow> {};
+
+TEST_P(CreateOrders, NoEmptyFileAfterTheLastByte) {
+    std::vector<kirv::TInputFile> files = Inputs(GetParam().gathered);
+    kirv::OrderForTheWalk(files);
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.name);
+    EXPECT_EQ(names, GetParam().packed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CreateOrders,
+    ::testing::Values(
+        OrderRow{"empty files at the end go before the last one that holds something",
+                 {{"a", 0}, {"b", 5}, {"c", 0}, {"d", 3}, {"e", 0}, {"f", 0}},
+                 {"a", "b", "c", "e", "f", "d"}},
+        OrderRow{"no empty file at the end keeps the order", {{"a", 0}, {"b", 5}}, {"a", "b"}},
+        OrderRow{"nothing but empty files keeps the order", {{"b", 0}, {"a", 0}}, {"b", "a"}}),
+    [](const auto& p) {
+        std::string n = p.param.what;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+// ---- kirv extract and empty entries ----
+
+struct EmptyRow {
+    const char* what;
+    Bytes archive;
+    std::map<std::string, std::string> files;
+};
+
+void PrintTo(const EmptyRow& r, std::ostream* os) { *os << r.what; }
+
+class ExtractMakes : public ::testing::TestWithParam<EmptyRow> {};
+
+TEST_P(ExtractMakes, EmptyEntriesAfterTheLastByte) {
+    KirvInMemory k;
+    EXPECT_EQ(k.Extract(GetParam().archive), 0) << k.AllErrors();
+    EXPECT_EQ(k.Files(), GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExtractMakes,
+    ::testing::Values(
+        EmptyRow{"empty entries after the last byte",
+                 ArchiveBuilder().Header().Entry(Stored("a.txt", "alpha")).Entry(Stored("e1", "")).Entry(Stored("sub\\e2", "")).Build(),
+                 {{"C:\\TARGET\\A.TXT", "alpha"}, {"C:\\TARGET\\E1", ""}, {"C:\\TARGET\\SUB\\E2", ""}}},
+        EmptyRow{"nothing but empty entries",
+                 ArchiveBuilder().Header("LZH").Entry(Stored("e1", "")).Entry(Stored("e2", "")).Build(),
+                 {{"C:\\TARGET\\E1", ""}, {"C:\\TARGET\\E2", ""}}}),
+    [](const auto& p) {
+        std::string n = p.param.what;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+}  // namespace
