@@ -6,11 +6,12 @@
 // behaves as the real one does.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -63,9 +64,12 @@ private:
 class PlatformPlace : public Place {
 public:
     PlatformPlace() {
-        static int serial = 0;
-        dir_ = stdfs::temp_directory_path() / ("kirv_link_seam_" + std::to_string(++serial) + "_" +
-                                               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        // Each row runs as a process of its own, and rows run side by side: the name is
+        // the row's own, with a random part for the builds that run at the same time.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        dir_ = stdfs::temp_directory_path() / ("kirv_link_seam_" + name + "_" + std::to_string(std::random_device()()));
         stdfs::remove_all(dir_);
         stdfs::create_directories(dir_ / "sub");
         std::ofstream(dir_ / "file.txt", std::ios::binary) << "old";
