@@ -78,6 +78,13 @@ std::function<Bytes()> StoredEntries(std::vector<std::string> names) {
 // What lies outside the target folder, for links to lead to.
 const char* const kKeep = "C:\\OUTSIDE\\KEEP.TXT";
 void Outside(runtime::TMemoryFileSystem& fs) { fs.AddFile(kKeep, FromText("outside")); }
+// That, and a link planted at `link` that leads to `target`.
+std::function<void(runtime::TMemoryFileSystem&)> Planted(std::string link, std::string target) {
+    return [link, target](runtime::TMemoryFileSystem& fs) {
+        Outside(fs);
+        fs.AddLink(link, target);
+    };
+}
 
 std::vector<FaultRow> Rows() {
     const std::string c = "C:\\TARGET\\C.TXT";
@@ -156,17 +163,11 @@ std::vector<FaultRow> Rows() {
          },
          OldBig, 7, 0, {}, {{"C:\\TARGET\\BIG.BIN", Big()}, {c, "charlie"}}},
         {"a link to a folder outside, in the entry's path", StoredEntries({"link\\evil.txt", "c.txt"}),
-         [](runtime::TMemoryFileSystem& fs) {
-             Outside(fs);
-             fs.AddLink("C:\\Target\\link", "C:\\Outside");
-         },
+         Planted("C:\\Target\\link", "C:\\Outside"),
          0, 1, {"link\\evil.txt: not extracted: C:\\TARGET\\link is a symbolic link or junction"},
          {{kKeep, "outside"}, {c, "data of c.txt"}}},
         {"a link deeper in the path, below a real folder", StoredEntries({"sub\\link\\deep\\evil.txt"}),
-         [](runtime::TMemoryFileSystem& fs) {
-             Outside(fs);
-             fs.AddLink("C:\\Target\\sub\\link", "C:\\Outside");
-         },
+         Planted("C:\\Target\\sub\\link", "C:\\Outside"),
          0, 1, {"sub\\link\\deep\\evil.txt: not extracted: C:\\TARGET\\sub\\link is a symbolic link or junction"},
          {{kKeep, "outside"}}},
         {"a link in the path that leads back inside the target", StoredEntries({"alias\\a.txt"}),
@@ -176,17 +177,11 @@ std::vector<FaultRow> Rows() {
          },
          0, 1, {"alias\\a.txt: not extracted: C:\\TARGET\\alias is a symbolic link or junction"}, {}},
         {"a link at the entry's name, to a file outside", StoredEntries({"keep.txt", "c.txt"}),
-         [](runtime::TMemoryFileSystem& fs) {
-             Outside(fs);
-             fs.AddLink("C:\\Target\\keep.txt", kKeep);
-         },
+         Planted("C:\\Target\\keep.txt", kKeep),
          0, 1, {"keep.txt: not extracted: C:\\TARGET\\keep.txt is a symbolic link or junction"},
          {{kKeep, "outside"}, {c, "data of c.txt"}}},
         {"a dangling link at the entry's name", StoredEntries({"new.txt"}),
-         [](runtime::TMemoryFileSystem& fs) {
-             Outside(fs);
-             fs.AddLink("C:\\Target\\new.txt", "C:\\Outside\\new.txt");
-         },
+         Planted("C:\\Target\\new.txt", "C:\\Outside\\new.txt"),
          0, 1, {"new.txt: not extracted: C:\\TARGET\\new.txt is a symbolic link or junction"}, {{kKeep, "outside"}}},
         {"dangling links at the temporary names are passed over", StoredEntries({"a.txt", "sub\\b.txt"}),
          [](runtime::TMemoryFileSystem& fs) {
