@@ -29,6 +29,7 @@ inline constexpr std::uint32_t kErrorTooManyOpenFiles = 4;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorHandleDiskFull = 39;
+inline constexpr std::uint32_t kErrorFileExists = 80;
 inline constexpr std::uint32_t kErrorDiskFull = 112;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
 
@@ -61,9 +62,16 @@ public:
     // Creates a file, or truncates an existing one, open for reading and writing and
     // shared with no one, with normal attributes. Null when it cannot.
     virtual std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) = 0;
+    // Creates a file that must be new, open for reading and writing and shared with no
+    // one. A name that is taken by anything, a dangling symbolic link included, is never
+    // opened or followed: null with kErrorFileExists. Null when it cannot.
+    virtual std::unique_ptr<TFileStream> CreateNewFileStream(const std::string& path) = 0;
     // Opens an existing file. Null when it cannot.
     virtual std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access,
                                                         FileShare share) = 0;
+    // The name itself (not what it leads to) is a symbolic link, a junction or another
+    // reparse point. The folders before the last part are followed as every call does.
+    virtual bool IsLink(const std::string& path) = 0;
     // The attribute bits, or -1 when nothing of that name exists.
     virtual std::int64_t ReadAttributes(const std::string& path) = 0;
     virtual bool ChangeAttributes(const std::string& path, std::uint32_t attributes) = 0;

@@ -121,6 +121,27 @@ std::string TMemoryFileSystem::Key(const std::string& path) const {
     return out;
 }
 
+std::string TMemoryFileSystem::Resolved(const std::string& path, bool followLast) const {
+    std::string key = Key(path);
+    // Each link met starts the walk again on its target; a loop of links ends after
+    // as many steps as POSIX allows (the path is then taken as it stands).
+    for (int hops = 0; hops < 40 && !links_.empty(); ++hops) {
+        bool followed = false;
+        for (std::size_t end = key.find('\\', 3); !followed; end = key.find('\\', end + 1)) {
+            const bool last = end == std::string::npos;
+            if (last && !followLast) break;
+            const auto it = links_.find(last ? key : key.substr(0, end));
+            if (it != links_.end()) {
+                key = it->second + (last ? std::string() : key.substr(end));
+                followed = true;
+            }
+            if (last) break;
+        }
+        if (!followed) break;
+    }
+    return key;
+}
+
 void TMemoryFileSystem::AddDrive(char letter, std::int64_t freeBytes) {
     free_[UpperAscii(letter)] = freeBytes;
     folders_.insert(std::string(1, UpperAscii(letter)) + ":");
@@ -148,8 +169,14 @@ void TMemoryFileSystem::AddFile(const std::string& path, std::vector<std::uint8_
     files_[key] = std::move(file);
 }
 
+void TMemoryFileSystem::AddLink(const std::string& path, const std::string& target) {
+    const std::string key = Key(path);
+    AddFolder(ParentKey(key));
+    links_[key] = Key(target);
+}
+
 TMemoryFileSystem::File* TMemoryFileSystem::Find(const std::string& path) {
-    const auto it = files_.find(Key(path));
+    const auto it = files_.find(Resolved(path));
     return it == files_.end() ? nullptr : it->second.get();
 }
 
@@ -178,15 +205,19 @@ bool TMemoryFileSystem::ParentExists(const std::string& key) const {
     return !parent.empty() && folders_.count(parent) != 0;
 }
 
+bool TMemoryFileSystem::Taken(const std::string& key) const {
+    return files_.count(key) != 0 || folders_.count(key) != 0 || links_.count(key) != 0;
+}
+
 std::int64_t* TMemoryFileSystem::FreeOf(const std::string& key) {
     const auto it = free_.find(key.empty() ? currentDrive_ : key[0]);
     return it == free_.end() ? nullptr : &it->second;
 }
 
-bool TMemoryFileSystem::FileExists(const std::string& path) { return !path.empty() && files_.count(Key(path)) != 0; }
+bool TMemoryFileSystem::FileExists(const std::string& path) { return !path.empty() && files_.count(Resolved(path)) != 0; }
 
 bool TMemoryFileSystem::DirectoryExists(const std::string& path) {
-    return !path.empty() && folders_.count(Key(path)) != 0;
+    return !path.empty() && folders_.count(Resolved(path)) != 0;
 }
 
 std::int64_t TMemoryFileSystem::DiskFree(int drive) {
@@ -197,9 +228,9 @@ std::int64_t TMemoryFileSystem::DiskFree(int drive) {
 
 bool TMemoryFileSystem::MakeDir(const std::string& path) {
     if (path.empty()) return Fail(kErrorPathNotFound);
-    const std::string key = Key(path);
+    const std::string key = Resolved(path, false);
     if (failMakeDir_.count(key) != 0) return Fail(kErrorAccessDenied);
-    if (folders_.count(key) != 0 || files_.count(key) != 0) return Fail(kErrorAlreadyExists);
+    if (Taken(key)) return Fail(kErrorAlreadyExists);
     if (!ParentExists(key)) return Fail(kErrorPathNotFound);
     folders_.insert(key);
     return true;
@@ -223,7 +254,7 @@ std::unique_ptr<TFileStream> TMemoryFileSystem::Open(const std::string& key, Fil
 
 std::unique_ptr<TFileStream> TMemoryFileSystem::CreateFileStream(const std::string& path) {
     if (path.empty()) { lastError_ = kErrorPathNotFound; return nullptr; }
-    const std::string key = Key(path);
+    const std::string key = Resolved(path);
     if (failCreate_.count(key) != 0 || folders_.count(key) != 0) { lastError_ = kErrorAccessDenied; return nullptr; }
     if (!ParentExists(key)) { lastError_ = kErrorPathNotFound; return nullptr; }
     auto it = files_.find(key);
@@ -241,17 +272,31 @@ std::unique_ptr<TFileStream> TMemoryFileSystem::CreateFileStream(const std::stri
     return Open(key, FileAccess::ReadWrite, FileShare::None);
 }
 
+std::unique_ptr<TFileStream> TMemoryFileSystem::CreateNewFileStream(const std::string& path) {
+    if (path.empty()) { lastError_ = kErrorPathNotFound; return nullptr; }
+    const std::string key = Resolved(path, false);
+    if (failCreate_.count(key) != 0) { lastError_ = kErrorAccessDenied; return nullptr; }
+    if (Taken(key)) { lastError_ = kErrorFileExists; return nullptr; }
+    if (!ParentExists(key)) { lastError_ = kErrorPathNotFound; return nullptr; }
+    files_[key] = std::make_shared<File>();
+    return Open(key, FileAccess::ReadWrite, FileShare::None);
+}
+
 std::unique_ptr<TFileStream> TMemoryFileSystem::OpenFileStream(const std::string& path, FileAccess access,
                                                                FileShare share) {
     if (path.empty()) { lastError_ = kErrorFileNotFound; return nullptr; }
-    const std::string key = Key(path);
+    const std::string key = Resolved(path);
     if (files_.count(key) == 0) { lastError_ = ParentExists(key) ? kErrorFileNotFound : kErrorPathNotFound; return nullptr; }
     return Open(key, access, share);
 }
 
+bool TMemoryFileSystem::IsLink(const std::string& path) {
+    return !path.empty() && links_.count(Resolved(path, false)) != 0;
+}
+
 std::int64_t TMemoryFileSystem::ReadAttributes(const std::string& path) {
     if (path.empty()) return -1;
-    const std::string key = Key(path);
+    const std::string key = Resolved(path);
     if (folders_.count(key) != 0) return kAttrDirectory;
     const auto it = files_.find(key);
     if (it == files_.end()) return -1;
@@ -266,7 +311,8 @@ bool TMemoryFileSystem::ChangeAttributes(const std::string& path, std::uint32_t 
 }
 
 bool TMemoryFileSystem::EraseFile(const std::string& path) {
-    const std::string key = Key(path);
+    const std::string key = Resolved(path, false);
+    if (links_.erase(key) != 0) return true;  // the link goes, not what it leads to
     const auto it = files_.find(key);
     if (it == files_.end()) return Fail(kErrorFileNotFound);
     if (it->second->lockedByOtherProcess || it->second->openCount > 0) return Fail(kErrorSharingViolation);
@@ -278,8 +324,8 @@ bool TMemoryFileSystem::EraseFile(const std::string& path) {
 }
 
 bool TMemoryFileSystem::CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) {
-    const std::string from = Key(source);
-    const std::string to = Key(target);
+    const std::string from = Resolved(source);
+    const std::string to = Resolved(target);
     const auto it = files_.find(from);
     if (it == files_.end()) return Fail(kErrorFileNotFound);
     if (it->second->lockedByOtherProcess) return Fail(kErrorSharingViolation);
@@ -306,12 +352,20 @@ bool TMemoryFileSystem::CopyFileTo(const std::string& source, const std::string&
 }
 
 bool TMemoryFileSystem::MoveFileTo(const std::string& source, const std::string& target) {
-    const std::string from = Key(source);
-    const std::string to = Key(target);
+    // Either name may be a link: the link itself moves, or is in the way.
+    const std::string from = Resolved(source, false);
+    const std::string to = Resolved(target, false);
+    if (const auto link = links_.find(from); link != links_.end()) {
+        if (Taken(to)) return Fail(kErrorAlreadyExists);
+        if (!ParentExists(to)) return Fail(kErrorPathNotFound);
+        links_[to] = link->second;
+        links_.erase(from);
+        return true;
+    }
     const auto it = files_.find(from);
     if (it == files_.end()) return Fail(kErrorFileNotFound);
     if (it->second->lockedByOtherProcess || it->second->openCount > 0) return Fail(kErrorSharingViolation);
-    if (files_.count(to) != 0 || folders_.count(to) != 0) return Fail(kErrorAlreadyExists);
+    if (Taken(to)) return Fail(kErrorAlreadyExists);
     if (!ParentExists(to)) return Fail(kErrorPathNotFound);
     if (from[0] != to[0]) {  // across drives the bytes move from one drive's space to the other's
         const auto size = static_cast<std::int64_t>(it->second->data.size());

@@ -1,7 +1,11 @@
 // A file system held in memory, for tests. It behaves like a Windows volume set:
 // drives with a settable amount of free space (writes past it fail as on a full disk),
 // case-insensitive backslash paths, read-only files, files held open by another
-// process, and creates or folder creations that are made to fail.
+// process, creates or folder creations that are made to fail, and symbolic links. A
+// link is followed as POSIX follows one: as a folder before the last part of every
+// path, and as the last part by the calls that open, create (a dangling link's target
+// is created), look at or change a file; MakeDir, CreateNewFileStream, IsLink,
+// EraseFile and MoveFileTo take the link itself.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,9 @@ public:
     void AddFile(const std::string& path, std::vector<std::uint8_t> data, std::uint32_t attributes = kAttrArchive,
                  std::uint32_t dosDateTime = 0);
     void AddFolder(const std::string& path);  // and its parents
+    // Adds a symbolic link to a file or folder, which need not exist (a dangling link),
+    // creating the link's folders.
+    void AddLink(const std::string& path, const std::string& target);
     File* Find(const std::string& path);      // null when no such file
     std::vector<std::uint8_t> Contents(const std::string& path);  // empty when no such file
     void SetLockedByOtherProcess(const std::string& path, bool locked);
@@ -49,6 +56,8 @@ public:
     // Every path of a file or folder, sorted, as the file system keeps them (upper case).
     std::vector<std::string> Files() const;
     std::vector<std::string> Folders() const;
+    // Every link with the key of its target.
+    const std::map<std::string, std::string>& Links() const { return links_; }
     int OpenHandles() const { return openHandles_; }
 
     // IFileSystem
@@ -57,7 +66,9 @@ public:
     std::int64_t DiskFree(int drive) override;
     bool MakeDir(const std::string& path) override;
     std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override;
+    std::unique_ptr<TFileStream> CreateNewFileStream(const std::string& path) override;
     std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override;
+    bool IsLink(const std::string& path) override;
     std::int64_t ReadAttributes(const std::string& path) override;
     bool ChangeAttributes(const std::string& path, std::uint32_t attributes) override;
     bool EraseFile(const std::string& path) override;
@@ -75,11 +86,15 @@ private:
 
     bool Fail(std::uint32_t code) { lastError_ = code; return false; }
     bool ParentExists(const std::string& key) const;
+    bool Taken(const std::string& key) const;
+    // The key of a path with its links followed (the last part's only with followLast).
+    std::string Resolved(const std::string& path, bool followLast = true) const;
     std::unique_ptr<TFileStream> Open(const std::string& key, FileAccess access, FileShare share);
     std::int64_t* FreeOf(const std::string& key);
 
     std::map<std::string, std::shared_ptr<File>> files_;
     std::set<std::string> folders_;
+    std::map<std::string, std::string> links_;
     std::map<char, std::int64_t> free_;
     std::set<std::string> failCreate_;
     std::set<std::string> failMakeDir_;

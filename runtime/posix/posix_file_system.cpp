@@ -131,6 +131,18 @@ std::unique_ptr<TFileStream> TPosixFileSystem::CreateFileStream(const std::strin
     return std::make_unique<PosixFileStream>(fd);
 }
 
+std::unique_ptr<TFileStream> TPosixFileSystem::CreateNewFileStream(const std::string& path) {
+    // O_EXCL with O_CREAT fails on any name that exists, a symbolic link too (which it
+    // does not follow); O_NOFOLLOW says so once more.
+    const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) lastError_ = kErrorFileExists;
+        else FailFromErrno();
+        return nullptr;
+    }
+    return std::make_unique<PosixFileStream>(fd);
+}
+
 std::unique_ptr<TFileStream> TPosixFileSystem::OpenFileStream(const std::string& path, FileAccess access, FileShare) {
     const int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     const int fd = ::open(NativePath(path).c_str(), flags);
@@ -145,6 +157,11 @@ std::unique_ptr<TFileStream> TPosixFileSystem::OpenFileStream(const std::string&
         return nullptr;
     }
     return std::make_unique<PosixFileStream>(fd);
+}
+
+bool TPosixFileSystem::IsLink(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::int64_t TPosixFileSystem::ReadAttributes(const std::string& path) {

@@ -19,7 +19,9 @@ public:
     std::int64_t DiskFree(int drive) override;
     bool MakeDir(const std::string& path) override;
     std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override;
+    std::unique_ptr<TFileStream> CreateNewFileStream(const std::string& path) override;
     std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override;
+    bool IsLink(const std::string& path) override;
     std::int64_t ReadAttributes(const std::string& path) override;
     bool ChangeAttributes(const std::string& path, std::uint32_t attributes) override;
     bool EraseFile(const std::string& path) override;

@@ -13,6 +13,7 @@ namespace runtime {
 static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND && kErrorPathNotFound == ERROR_PATH_NOT_FOUND &&
               kErrorTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES && kErrorAccessDenied == ERROR_ACCESS_DENIED &&
               kErrorSharingViolation == ERROR_SHARING_VIOLATION && kErrorHandleDiskFull == ERROR_HANDLE_DISK_FULL &&
+              kErrorFileExists == ERROR_FILE_EXISTS &&
               kErrorDiskFull == ERROR_DISK_FULL && kErrorAlreadyExists == ERROR_ALREADY_EXISTS);
 
 namespace {
@@ -89,12 +90,21 @@ public:
     std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override {
         return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
     }
+    std::unique_ptr<TFileStream> CreateNewFileStream(const std::string& path) override {
+        // CREATE_NEW fails on any name that exists; a reparse point there is not followed.
+        return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+    }
     std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override {
         const DWORD desired = access == FileAccess::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
         const DWORD shareMode = share == FileShare::ReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
                                 : share == FileShare::Read    ? FILE_SHARE_READ
                                                               : 0;
         return Open(path, desired, shareMode, OPEN_EXISTING);
+    }
+    bool IsLink(const std::string& path) override {
+        // The attributes of a reparse point are its own, not those of what it leads to.
+        const DWORD a = ::GetFileAttributesA(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     }
     std::int64_t ReadAttributes(const std::string& path) override {
         const DWORD a = ::GetFileAttributesA(path.c_str());
@@ -122,9 +132,10 @@ private:
         return ok != 0;
     }
     // A stream on the file, or null with the error kept.
-    std::unique_ptr<TFileStream> Open(const std::string& path, DWORD desired, DWORD shareMode, DWORD disposition) {
-        win32::FileHandle h = win32::TakeFile(
-            ::CreateFileA(path.c_str(), desired, shareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::unique_ptr<TFileStream> Open(const std::string& path, DWORD desired, DWORD shareMode, DWORD disposition,
+                                      DWORD flags = 0) {
+        win32::FileHandle h = win32::TakeFile(::CreateFileA(path.c_str(), desired, shareMode, nullptr, disposition,
+                                                            FILE_ATTRIBUTE_NORMAL | flags, nullptr));
         if (!h) {
             lastError_ = ::GetLastError();
             return nullptr;

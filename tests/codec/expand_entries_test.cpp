@@ -35,6 +35,11 @@ public:
         log.push_back("create " + p);
         return mem.CreateFileStream(p);
     }
+    std::unique_ptr<runtime::TFileStream> CreateNewFileStream(const std::string& p) override {
+        log.push_back("create new " + p);
+        return mem.CreateNewFileStream(p);
+    }
+    bool IsLink(const std::string& p) override { return mem.IsLink(p); }
     std::unique_ptr<runtime::TFileStream> OpenFileStream(const std::string& p, runtime::FileAccess a,
                                                          runtime::FileShare s) override {
         log.push_back("open " + p);

@@ -3,7 +3,10 @@
 // cannot be made, a file that cannot be created, and entries that turn out bad only
 // once they are written. Each gives a clear message, leaves no handle and no
 // temporary file behind and loses no user data: a file that an entry would replace
-// keeps its contents unless the entry checked out.
+// keeps its contents unless the entry checked out. Symbolic links (or junctions) that
+// someone planted below the target folder are neither followed nor replaced: one in an
+// entry's path or at its name is refused by name and stays as it was, one at a
+// temporary name is passed over; the target folder itself may be a link.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,6 +41,7 @@ TEST_P(KirvFaults, GiveAClearMessageAndLoseNothing) {
     const FaultRow& row = GetParam();
     KirvInMemory k;
     row.setup(k.fs);
+    const auto links = k.fs.Links();
     EXPECT_EQ(k.Extract(row.archive(), row.key), row.status) << k.AllErrors();
     for (const std::string& text : row.reported) EXPECT_TRUE(k.Reported(text)) << "\"" << text << "\" not in\n" << k.AllErrors();
     if (row.reported.empty()) {
@@ -48,6 +52,7 @@ TEST_P(KirvFaults, GiveAClearMessageAndLoseNothing) {
     for (auto& [path, text] : got)
         if (text.size() > 40) text = "<" + std::to_string(text.size()) + " bytes>";
     EXPECT_EQ(got, row.after) << k.AllErrors();
+    EXPECT_EQ(k.fs.Links(), links);
 }
 
 std::string Big() { return "<" + std::to_string(kNew.size()) + " bytes>"; }
@@ -59,6 +64,27 @@ Bytes TwoEntries(EntryToBuild first) {
 EntryToBuild NewBig() { return Packed("big.bin", kNew, codec::kMethodLzh); }
 
 void OldBig(runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\Target\\big.bin", FromText("old contents")); }
+
+// Stored entries, each holding "data of " + its name.
+std::function<Bytes()> StoredEntries(std::vector<std::string> names) {
+    return [names] {
+        ArchiveBuilder archive;
+        archive.Header();
+        for (const std::string& name : names) archive.Entry(Stored(name, "data of " + name));
+        return archive.Build();
+    };
+}
+
+// What lies outside the target folder, for links to lead to.
+const char* const kKeep = "C:\\OUTSIDE\\KEEP.TXT";
+void Outside(runtime::TMemoryFileSystem& fs) { fs.AddFile(kKeep, FromText("outside")); }
+// That, and a link planted at `link` that leads to `target`.
+std::function<void(runtime::TMemoryFileSystem&)> Planted(std::string link, std::string target) {
+    return [link, target](runtime::TMemoryFileSystem& fs) {
+        Outside(fs);
+        fs.AddLink(link, target);
+    };
+}
 
 std::vector<FaultRow> Rows() {
     const std::string c = "C:\\TARGET\\C.TXT";
@@ -136,6 +162,42 @@ std::vector<FaultRow> Rows() {
              return TwoEntries(e);
          },
          OldBig, 7, 0, {}, {{"C:\\TARGET\\BIG.BIN", Big()}, {c, "charlie"}}},
+        {"a link to a folder outside, in the entry's path", StoredEntries({"link\\evil.txt", "c.txt"}),
+         Planted("C:\\Target\\link", "C:\\Outside"),
+         0, 1, {"link\\evil.txt: not extracted: C:\\TARGET\\link is a symbolic link or junction"},
+         {{kKeep, "outside"}, {c, "data of c.txt"}}},
+        {"a link deeper in the path, below a real folder", StoredEntries({"sub\\link\\deep\\evil.txt"}),
+         Planted("C:\\Target\\sub\\link", "C:\\Outside"),
+         0, 1, {"sub\\link\\deep\\evil.txt: not extracted: C:\\TARGET\\sub\\link is a symbolic link or junction"},
+         {{kKeep, "outside"}}},
+        {"a link in the path that leads back inside the target", StoredEntries({"alias\\a.txt"}),
+         [](runtime::TMemoryFileSystem& fs) {
+             fs.AddFolder("C:\\Target\\real");
+             fs.AddLink("C:\\Target\\alias", "C:\\Target\\real");
+         },
+         0, 1, {"alias\\a.txt: not extracted: C:\\TARGET\\alias is a symbolic link or junction"}, {}},
+        {"a link at the entry's name, to a file outside", StoredEntries({"keep.txt", "c.txt"}),
+         Planted("C:\\Target\\keep.txt", kKeep),
+         0, 1, {"keep.txt: not extracted: C:\\TARGET\\keep.txt is a symbolic link or junction"},
+         {{kKeep, "outside"}, {c, "data of c.txt"}}},
+        {"a dangling link at the entry's name", StoredEntries({"new.txt"}),
+         Planted("C:\\Target\\new.txt", "C:\\Outside\\new.txt"),
+         0, 1, {"new.txt: not extracted: C:\\TARGET\\new.txt is a symbolic link or junction"}, {{kKeep, "outside"}}},
+        {"dangling links at the temporary names are passed over", StoredEntries({"a.txt", "sub\\b.txt"}),
+         [](runtime::TMemoryFileSystem& fs) {
+             Outside(fs);
+             for (const char* n : {"1", "2", "3"})
+                 fs.AddLink(std::string("C:\\Target\\kirv77-") + n + ".tmp", std::string("C:\\Outside\\planted") + n);
+             fs.AddLink("C:\\Target\\sub\\kirv77-5.tmp", "C:\\Outside\\planted5");
+         },
+         0, 0, {},
+         {{kKeep, "outside"}, {"C:\\TARGET\\A.TXT", "data of a.txt"}, {"C:\\TARGET\\SUB\\B.TXT", "data of sub\\b.txt"}}},
+        {"the target folder itself is a link: it is followed", StoredEntries({"sub\\a.txt"}),
+         [](runtime::TMemoryFileSystem& fs) {
+             fs.AddFolder("C:\\Real");
+             fs.AddLink("C:\\Target", "C:\\Real");
+         },
+         0, 0, {}, {{"C:\\REAL\\SUB\\A.TXT", "data of sub\\a.txt"}}},
     };
 }
 

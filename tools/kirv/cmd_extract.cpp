@@ -7,7 +7,8 @@
 // half-written file under a good name, and the file it would replace stays as it was.
 // A failing entry does not stop the others. The entries are those of the catalogue,
 // each read from its own data position: where a method stops reading never decides
-// where the next entry is, so the name checked is always the name written.
+// where the next entry is, so the name checked is always the name written. Nothing is
+// written through a link below the target folder, and no link there is replaced.
 #include <set>
 
 #include "codec/errors.h"
@@ -37,16 +38,41 @@ void Report(TConsole& console, const std::vector<TProblem>& problems, int& statu
     }
 }
 
-// A name for an entry's file while it is written: in the folder of its final path,
-// short (a long final name must not make it too long), and free.
-std::string TemporaryBeside(runtime::IFileSystem& fs, const std::string& final, std::uint32_t processId,
-                            unsigned& counter) {
+// Creates an entry's file while it is written: in the folder of its final path, under a
+// short name (a long final name must not make it too long) that is free. The file is
+// created exclusively: a name that something took meanwhile, a planted link included,
+// is passed over, never opened. `name` is set once the file is there.
+std::unique_ptr<runtime::TFileStream> CreateTemporaryBeside(runtime::IFileSystem& fs, const std::string& final,
+                                                            std::uint32_t processId, unsigned& counter,
+                                                            std::string& name) {
     const std::string stem = codec::ExtractFilePath(final) + "kirv" + std::to_string(processId) + "-";
-    std::string name;
-    do {
-        name = stem + std::to_string(++counter) + ".tmp";
-    } while (fs.FileExists(name) || fs.DirectoryExists(name));
-    return name;
+    for (;;) {
+        const std::string candidate = stem + std::to_string(++counter) + ".tmp";
+        if (fs.IsLink(candidate) || fs.FileExists(candidate) || fs.DirectoryExists(candidate)) continue;
+        if (std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileStream(candidate)) {
+            name = candidate;
+            return file;
+        }
+        if (fs.LastError() != runtime::kErrorFileExists) throw runtime::EFCreateError(final);
+    }
+}
+
+// Checks the folders of an entry's path below the target folder, and its own name, for
+// links: a symbolic link or junction there would lead the file elsewhere (or be replaced
+// by it), so one is refused by name. The target folder itself may be a link: the user
+// chose it. Without `make` the walk ends at the first folder that does not exist yet;
+// with it, that folder and the ones below are made (and what kirv makes is no link).
+void ClearPath(runtime::IFileSystem& fs, const std::string& folder, const std::string& final, bool make) {
+    for (std::size_t i = folder.size(); i < final.size(); ++i) {
+        // A doubled separator adds no folder of its own.
+        if (final[i] != '\\' || final[i - 1] == '\\') continue;
+        const std::string part = final.substr(0, i);
+        if (fs.IsLink(part)) throw ELinkInTheWay(part);
+        if (fs.DirectoryExists(part)) continue;
+        if (!make) return;
+        if (!fs.MakeDir(part)) throw runtime::EInOutError(fs.LastError());
+    }
+    if (fs.IsLink(final)) throw ELinkInTheWay(final);
 }
 
 // Removes an entry's temporary file, whatever attributes the codec gave it.
@@ -85,23 +111,28 @@ std::string Refusal(const codec::TArchiveEntry& e, std::int32_t key, std::set<st
 // it has checked out; raises on every failure, with the final path in the messages
 // that name a file. The temporary file never outlives the call.
 void ExtractEntry(codec::TArchiveCodec& codec, TOpenedArchive& archive, const codec::TArchiveEntry& e,
-                  const TExtractTarget& target, const std::string& final, unsigned& counter) {
+                  const TExtractTarget& target, const std::string& folder, const std::string& final,
+                  unsigned& counter) {
     runtime::IFileSystem& fs = target.fs;
-    const std::string temporary = TemporaryBeside(fs, final, target.processId, counter);
+    ClearPath(fs, folder, final, false);
     // The file it replaces stays until the new one is complete: its room does not count.
-    if (codec.FreeSpaceFor(temporary) < e.header.ExpandedSize) throw codec::EInsufficientDiskSpace(final);
-    codec.ForceDirs(codec::ExtractFilePath(temporary));
+    if (codec.FreeSpaceFor(codec::ExtractFilePath(final)) < e.header.ExpandedSize)
+        throw codec::EInsufficientDiskSpace(final);
+    codec.ForceDirs(folder);
+    ClearPath(fs, folder, final, true);
+    std::string temporary;  // empty until the file is there
     struct TDiscard {
         runtime::IFileSystem& fs;
         const std::string& path;
         bool armed = true;
         ~TDiscard() {
-            if (armed) Discard(fs, path);
+            if (armed && !path.empty()) Discard(fs, path);
         }
     } discard{fs, temporary};
     {
-        std::unique_ptr<runtime::TFileStream> file = fs.CreateFileStream(temporary);
-        if (!file) throw runtime::EFCreateError(final);
+        // Closed before it is discarded.
+        std::unique_ptr<runtime::TFileStream> file =
+            CreateTemporaryBeside(fs, final, target.processId, counter, temporary);
         TSummingStream summed(file.get());
         ExpandChecked(archive, e, summed, codec.Key);
         file->SetDosDateTime(e.header.DateTime);
@@ -173,7 +204,7 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
         console.BeginItem(std::max(e.header.CompressedSize, 0), e.name);
         try {
             // A '/' separates folders as much as '\' does.
-            ExtractEntry(codec, archive, e, target, folder + WithBackslashes(e.name), counter);
+            ExtractEntry(codec, archive, e, target, folder, folder + WithBackslashes(e.name), counter);
         } catch (const runtime::Exception& ex) {
             console.Error(e.name, ex.Message());
             status = 1;

@@ -80,6 +80,14 @@ public:
     ECannotReplace() : Exception("the file of this name cannot be replaced; it is left as it was") {}
 };
 
+// A symbolic link or junction (or another reparse point) below the target folder, in
+// an entry's path or at its name: extract neither follows nor replaces one.
+class ELinkInTheWay : public runtime::Exception {
+public:
+    explicit ELinkInTheWay(const std::string& path)
+        : Exception("not extracted: " + path + " is a symbolic link or junction, which extract does not follow or replace") {}
+};
+
 // An entry whose method stopped reading its packed data elsewhere than where its
 // header says the data ends: what lies in between is no part of the entry as written.
 class EDamagedEntry : public runtime::Exception {
