@@ -50,6 +50,7 @@ std::uint8_t MethodNumber(const std::string& name) {
 int RunCreate(const TCreateOptions& options, TConsole& console) {
     const std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, console);
     CheckLimits(files);
+    CheckArchiveSize(files, MethodNumber(options.method));
 
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());

@@ -24,7 +24,9 @@ const char* UnwritableNameReason(const std::string& name);
 // entries with the same identity would be written to the same file.
 std::string FileIdentity(const std::string& name);
 
-// The name with control bytes shown as \xNN, so that a name cannot steer the terminal.
+// The name with control bytes shown as \xNN, so that a name cannot steer the terminal;
+// so are the bytes of the UTF-8 C1 and bidirectional controls (a U+202E would show
+// the rest of a name reversed).
 std::string Printable(const std::string& name);
 
 }  // namespace kirv

@@ -29,4 +29,9 @@ std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::v
 // Raises EFileTooLarge, ENameTooLong or ETotalTooLarge for inputs the format cannot hold.
 void CheckLimits(const std::vector<TInputFile>& files);
 
+// Raises EArchiveWouldNotFit when the archive would reach 2 GiB, where its 32-bit
+// positions end, even at its smallest: headers and names, plus the data itself when
+// the method stores it (packed data is as small as it packs, known only afterwards).
+void CheckArchiveSize(const std::vector<TInputFile>& files, std::uint8_t method);
+
 }  // namespace kirv
