@@ -648,7 +648,7 @@ group_faults() {
 group_usage() {
     printf 'x\n' >file.txt
     kirv create ok.kirv file.txt >/dev/null 2>&1
-    # exit status | command line
+    # exit status | command line [| file made]
     local cases=(
         "2|"
         "2|frobnicate"
@@ -678,17 +678,27 @@ group_usage() {
         "0|encode --help"
         "0|decode --help"
         "0|test --key -5 ok.kirv"
+        # Absolute paths, which begin with '/', are paths and no Windows-style options
+        # (under Wine kirv.exe took "/work/..." for an option named "work/..."); a
+        # third column names the file that a command which prints nothing makes.
+        "0|create $PWD/abs.kirv file.txt|abs.kirv"
+        "0|list $PWD/ok.kirv"
+        "0|test $PWD/ok.kirv"
+        "0|extract -C $PWD/abs ok.kirv|abs/file.txt"
+        "0|encode -m rle $PWD/file.txt $PWD/abs.rle|abs.rle"
         "1|list missing.kirv"
         "1|test missing.kirv"
         "1|encode -m rle missing.bin"
         "1|create x.kirv missing.txt"
     )
     for row in "${cases[@]}"; do
-        IFS='|' read -r want line <<<"$row"
+        IFS='|' read -r want line made <<<"$row"
         # shellcheck disable=SC2086
         run $line
         expect_rc "$want" "kirv $line"
-        if [ "$want" = 0 ]; then
+        if [ -n "$made" ]; then
+            expect_file "$made" "kirv $line"
+        elif [ "$want" = 0 ]; then
             [ -s out.txt ] || fail "kirv $line: printed nothing"
         else
             grep -q '^kirv: ' err.txt || fail "kirv $line: no 'kirv: ' message; stderr: $(cat err.txt)"
@@ -700,23 +710,6 @@ group_usage() {
     run create --key -5 x.kirv file.txt
     expect_err "an archive is locked only by a key greater than 0" "create with a negative key"
 
-    # Absolute paths, which begin with '/', are paths and no Windows-style options
-    # (under Wine kirv.exe took "/work/..." for an option named "work/...").
-    # command line | file made
-    local absolute=(
-        "create $PWD/abs.kirv file.txt|abs.kirv"
-        "list $PWD/ok.kirv|"
-        "test $PWD/ok.kirv|"
-        "extract -C $PWD/abs ok.kirv|abs/file.txt"
-        "encode -m rle $PWD/file.txt $PWD/abs.rle|abs.rle"
-    )
-    for row in "${absolute[@]}"; do
-        IFS='|' read -r line made <<<"$row"
-        # shellcheck disable=SC2086
-        run $line
-        expect_rc 0 "kirv $line"
-        [ -n "$made" ] && expect_file "$made" "kirv $line"
-    done
     run --version
     expect_out "kirv " "version line"
     run create --help
