@@ -19,7 +19,7 @@ bool IsStandard(const std::string& path) { return path.empty() || path == "-"; }
 std::unique_ptr<TStdioStream> TStdioStream::OpenInput(const std::string& path) {
     if (IsStandard(path)) {
         platform::SetBinaryMode(stdin);
-        return std::make_unique<TStdioStream>(stdin, false, "standard input");
+        return std::make_unique<TStdioStream>(stdin, false, kStandardInput);
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) throw runtime::EFOpenError(path);

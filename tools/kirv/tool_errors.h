@@ -123,7 +123,8 @@ public:
     EInputTooLarge() : Exception("input is 2 GiB or larger; a packed stream holds less") {}
 };
 
-// What a failed write to the tool's output is reported under when it is no named file.
+// What the standard streams are called in reports, where a named file has its name.
+inline constexpr const char* kStandardInput = "standard input";
 inline constexpr const char* kStandardOutput = "standard output";
 
 // A write to standard output or to a named output file failed; `error` is the errno
