@@ -27,6 +27,8 @@ constexpr TErrorText kErrorTexts[] = {
     {kErrorSharingViolation, "File in use by another process"},
     {kErrorHandleDiskFull, "Disk full"},
     {kErrorDiskFull, "Disk full"},
+    {kErrorAlreadyExists, "A file or folder of that name is in the way"},
+    {kErrorCantResolveFilename, "Too many levels of symbolic links"},
 };
 
 }  // namespace

@@ -32,6 +32,8 @@ inline constexpr std::uint32_t kErrorHandleDiskFull = 39;
 inline constexpr std::uint32_t kErrorFileExists = 80;
 inline constexpr std::uint32_t kErrorDiskFull = 112;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+// Windows' number for a name that cannot be resolved, as a link loop gives (ELOOP).
+inline constexpr std::uint32_t kErrorCantResolveFilename = 1921;
 
 // An open file.
 class TFileStream : public TStream {

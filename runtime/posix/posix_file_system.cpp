@@ -30,6 +30,9 @@ std::uint32_t WindowsErrorFor(int error) {
     case ENOSPC:
     case EDQUOT: return kErrorDiskFull;
     case EEXIST: return kErrorAlreadyExists;
+    case EMFILE:
+    case ENFILE: return kErrorTooManyOpenFiles;
+    case ELOOP: return kErrorCantResolveFilename;
     default: return 0x10000u + static_cast<std::uint32_t>(error);
     }
 }

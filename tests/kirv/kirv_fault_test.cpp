@@ -123,7 +123,7 @@ std::vector<FaultRow> Rows() {
          {"sub\\x.txt: File access denied"}, {{c, "charlie"}}},
         {"a file where a folder goes", [] { return TwoEntries(Stored("sub\\x.txt", "x")); },
          [](runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\Target\\sub", FromText("a file")); }, 0, 1,
-         {"sub\\x.txt: "}, {{"C:\\TARGET\\SUB", "a file"}, {c, "charlie"}}},
+         {"sub\\x.txt: A file or folder of that name is in the way"}, {{"C:\\TARGET\\SUB", "a file"}, {c, "charlie"}}},
         {"a file that cannot be created", [] { return TwoEntries(Stored("a.txt", "new")); },
          [](runtime::TMemoryFileSystem& fs) {
              fs.AddFile("C:\\Target\\a.txt", FromText("old"));

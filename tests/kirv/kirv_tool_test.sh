@@ -491,6 +491,61 @@ group_hostile() {
     expect_out 'red\x1B[31m.txt' "control byte shown escaped"
     grep -q $'\x1b' out.txt && fail "list printed a raw escape byte"
 
+    # Bidirectional and C1 controls (UTF-8) are shown escaped as control bytes are: a
+    # U+202E would show the rest of the name reversed ("exe.txt" for "txt.exe"). Other
+    # UTF-8 letters stay as they are. Both columns are printf %b texts.
+    # name | as listed
+    local shown=(
+        'a\xe2\x80\xaetxt.exe|a\\xE2\\x80\\xAEtxt.exe'
+        'b\xe2\x80\xaa-\xe2\x80\xab-\xe2\x80\xac-\xe2\x80\xad|b\\xE2\\x80\\xAA-\\xE2\\x80\\xAB-\\xE2\\x80\\xAC-\\xE2\\x80\\xAD'
+        'c\xe2\x81\xa6-\xe2\x81\xa7-\xe2\x81\xa8-\xe2\x81\xa9|c\\xE2\\x81\\xA6-\\xE2\\x81\\xA7-\\xE2\\x81\\xA8-\\xE2\\x81\\xA9'
+        'd\xe2\x80\x8e-\xe2\x80\x8f-\xd8\x9c|d\\xE2\\x80\\x8E-\\xE2\\x80\\x8F-\\xD8\\x9C'
+        'e\xc2\x9b31m|e\\xC2\\x9B31m'
+        'caf\xc3\xa9 \xe2\x80\x94 ok|caf\xc3\xa9 \xe2\x80\x94 ok'
+    )
+    local names=()
+    for row in "${shown[@]}"; do names+=("$(printf '%b' "${row%%|*}")"); done
+    archive stored bidi.kirv "${names[@]}"
+    run list bidi.kirv
+    for row in "${shown[@]}"; do
+        expect_out "$(printf '%b' "${row#*|}")" "name ${row%%|*} as listed"
+    done
+    local raw='\xe2\x80[\x8e\x8f\xaa-\xae]|\xe2\x81[\xa6-\xa9]|\xd8\x9c|\xc2[\x80-\x9f]'
+    LC_ALL=C grep -qP "$raw" out.txt && fail "list printed a raw bidirectional or C1 control"
+
+    # Date-times that name no moment are listed as invalid, not as "2107-15-31 31:63:62".
+    # DateTime | as listed
+    local dates=(
+        "0xFFFFFFFF|invalid date"
+        "0x00000000|invalid date"
+        "0x2A9F0000|invalid date"
+        "0xF05D0000|invalid date"
+        "0x2A43001E|invalid date"
+        "0x2A43C000|invalid date"
+        "0x2A430780|invalid date"
+        "0x585D6000|2024-02-29 12:00:00"
+        "0x285D0000|2000-02-29 00:00:00"
+        "0xFF9FBF7D|2107-12-31 23:59:58"
+    )
+    # (month and day 0; 2001-04-31; 2100-02-29, no leap day; second 60; hour 24;
+    # minute 60; the leap days of 2024 and 2000; the last moment of the range)
+    local n=0 date_names=()
+    for row in "${dates[@]}"; do n=$((n + 1)); date_names+=("d$n"); done
+    archive stored dates.kirv "${date_names[@]}"
+    n=0
+    for row in "${dates[@]}"; do
+        n=$((n + 1))
+        archive set dates.kirv "$n" DateTime "${row%%|*}"
+    done
+    run list dates.kirv
+    expect_rc 0 "list of impossible dates"
+    n=0
+    for row in "${dates[@]}"; do
+        n=$((n + 1))
+        grep -qE "^NON .+  ${row#*|} +[0-9A-F]{8}  no    d$n\$" out.txt ||
+            fail "DateTime ${row%%|*} listed as: $(grep " d$n\$" out.txt)"
+    done
+
     # A wrong total: the entries are listed, and the mismatch reported.
     archive stored total.kirv --total 5 one.txt two.txt
     run test total.kirv
@@ -536,7 +591,23 @@ group_faults() {
     expect_same small.txt folder/small.txt "the entry after a folder in the way"
     no_temporaries folder "a folder where a file goes"
 
+    # A file where a folder goes: the reason names what is in the way.
+    archive stored inway.kirv 'sub\x.txt' ok.txt
+    mkdir inway
+    printf 'a file\n' >inway/sub
+    run extract -C inway inway.kirv
+    expect_rc 1 "a file where a folder goes"
+    expect_err 'kirv: sub\x.txt: A file or folder of that name is in the way' "a file where a folder goes"
+    [ "$(cat inway/sub)" = "a file" ] || fail "the file in a folder's place changed"
+    [ "$(cat inway/ok.txt)" = "data of ok.txt" ] || fail "the entry after a file in the way"
+
     [ "$under_wine" = 1 ] && return 0
+
+    # A link loop to pack: the reason is the loop, not a missing file.
+    ln -s loop loop
+    run create loop.kirv loop
+    expect_rc 1 "a link loop to pack"
+    expect_err "kirv: loop: Too many levels of symbolic links" "a link loop to pack"
 
     # A file-size limit: the write fails part way (SIGXFSZ ignored, so it is an error).
     mkdir limit
@@ -698,7 +769,7 @@ group_links() {
 group_usage() {
     printf 'x\n' >file.txt
     kirv create ok.kirv file.txt >/dev/null 2>&1
-    # exit status | command line
+    # exit status | command line [| file made]
     local cases=(
         "2|"
         "2|frobnicate"
@@ -706,6 +777,8 @@ group_usage() {
         "2|create only.kirv"
         "2|create -m zip x.kirv file.txt"
         "2|create --key abc x.kirv file.txt"
+        "2|create --key -5 x.kirv file.txt"
+        "2|create --key 0 x.kirv file.txt"
         "2|create x.kirv ../file.txt"
         "2|create x.kirv /etc"
         "2|list"
@@ -725,17 +798,28 @@ group_usage() {
         "0|extract --help"
         "0|encode --help"
         "0|decode --help"
+        "0|test --key -5 ok.kirv"
+        # Absolute paths, which begin with '/', are paths and no Windows-style options
+        # (under Wine kirv.exe took "/work/..." for an option named "work/..."); a
+        # third column names the file that a command which prints nothing makes.
+        "0|create $PWD/abs.kirv file.txt|abs.kirv"
+        "0|list $PWD/ok.kirv"
+        "0|test $PWD/ok.kirv"
+        "0|extract -C $PWD/abs ok.kirv|abs/file.txt"
+        "0|encode -m rle $PWD/file.txt $PWD/abs.rle|abs.rle"
         "1|list missing.kirv"
         "1|test missing.kirv"
         "1|encode -m rle missing.bin"
         "1|create x.kirv missing.txt"
     )
     for row in "${cases[@]}"; do
-        IFS='|' read -r want line <<<"$row"
+        IFS='|' read -r want line made <<<"$row"
         # shellcheck disable=SC2086
         run $line
         expect_rc "$want" "kirv $line"
-        if [ "$want" = 0 ]; then
+        if [ -n "$made" ]; then
+            expect_file "$made" "kirv $line"
+        elif [ "$want" = 0 ]; then
             [ -s out.txt ] || fail "kirv $line: printed nothing"
         else
             grep -q '^kirv: ' err.txt || fail "kirv $line: no 'kirv: ' message; stderr: $(cat err.txt)"
@@ -743,11 +827,47 @@ group_usage() {
         fi
     done
     expect_no_file x.kirv "a refused create writes nothing"
+    # A key that would lock nothing is refused with the reason, not taken for no key.
+    run create --key -5 x.kirv file.txt
+    expect_err "an archive is locked only by a key greater than 0" "create with a negative key"
+
     run --version
     expect_out "kirv " "version line"
     run create --help
     expect_out "Usage:" "command help"
     expect_out "--key" "create help lists --key"
+}
+
+# ---------------------------------------------------------------------------
+# Standard output that takes nothing (/dev/full): every command that prints says so
+# once, with the reason, and exits with status 1. A long listing fails on the way.
+group_output() {
+    printf 'hello\n' >file.txt
+    kirv create ok.kirv file.txt >/dev/null 2>&1
+    kirv encode -m lzh file.txt packed.lzh >/dev/null 2>&1
+    mkdir many
+    for i in $(seq 1 400); do : >"many/file-with-a-longer-name-$i.txt"; done
+    kirv create -C many many.kirv . >/dev/null 2>&1
+    local lines=(
+        "list ok.kirv"
+        "list many.kirv"
+        "test ok.kirv"
+        "encode -m lzh file.txt"
+        "encode -m rle file.txt -"
+        "decode -m lzh -n 6 packed.lzh"
+        "--help"
+        "--version"
+        "create --help"
+    )
+    for line in "${lines[@]}"; do
+        # shellcheck disable=SC2086
+        kirv $line >/dev/full 2>err.txt
+        rc=$?
+        sed -i 's/\r$//' err.txt
+        expect_rc 1 "kirv $line >/dev/full"
+        expect_err "kirv: standard output: write failed: No space left on device" "kirv $line >/dev/full"
+        [ "$(grep -c . err.txt)" = 1 ] || fail "kirv $line >/dev/full: not one message: $(cat err.txt)"
+    done
 }
 
 # ---------------------------------------------------------------------------
@@ -769,6 +889,31 @@ group_limits() {
     expect_rc 1 "encode of a file of 2 GiB"
     expect_err "input is 2 GiB or larger" "encode of a file of 2 GiB"
     rm -f huge.bin part1.bin part2.bin
+
+    # Stored data is as large as its files: with the headers and names, an archive
+    # that would reach 2 GiB is refused before a byte is written (not after 2 GiB of
+    # writing). Each size is within the limits of one file and of the total.
+    # method | file sizes
+    local stored=(
+        "non|2147483647"
+        "non|2147483600"
+        "non|1073741823 1073741824"
+    )
+    for row in "${stored[@]}"; do
+        IFS='|' read -r method sizes <<<"$row"
+        local files=() n=0
+        for size in $sizes; do
+            n=$((n + 1))
+            truncate -s "$size" "f$n.bin"
+            files+=("f$n.bin")
+        done
+        run create -m "$method" big.kirv "${files[@]}"
+        expect_rc 1 "stored files of $sizes bytes"
+        expect_err "an archive of 2 GiB or more" "stored files of $sizes bytes"
+        expect_no_file big.kirv "nothing written for stored files of $sizes bytes"
+        [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind for $sizes bytes"
+        rm -f "${files[@]}"
+    done
 }
 
 # ---------------------------------------------------------------------------
@@ -784,7 +929,7 @@ group_progress() {
 }
 
 case "$group" in
-examples | roundtrip | archive | damaged | hostile | faults | links | usage | limits | progress) "group_$group" ;;
+examples | roundtrip | archive | damaged | hostile | faults | links | usage | output | limits | progress) "group_$group" ;;
 *)
     echo "unknown group $group" >&2
     exit 2

@@ -55,6 +55,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     if (!problems.empty()) return 1;
     CheckLimits(files);
     OrderForTheWalk(files);
+    CheckArchiveSize(files, MethodNumber(options.method));
 
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());

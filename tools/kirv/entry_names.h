@@ -35,7 +35,9 @@ std::string FileIdentity(const std::string& name);
 inline constexpr std::size_t kFoldsWithNone = static_cast<std::size_t>(-1);
 std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names);
 
-// The name with control bytes shown as \xNN, so that a name cannot steer the terminal.
+// The name with control bytes shown as \xNN, so that a name cannot steer the terminal;
+// so are the bytes of the UTF-8 C1 and bidirectional controls (a U+202E would show
+// the rest of a name reversed).
 std::string Printable(const std::string& name);
 
 }  // namespace kirv

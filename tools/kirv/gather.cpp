@@ -39,6 +39,19 @@ std::string JoinNative(const std::string& folder, const std::string& name) {
     return folder + platform::kSeparator + name;
 }
 
+// A path whose kind cannot be found out: missing, or not reachable (a link loop, a
+// folder without search rights); the file system names the reason when it is not
+// plain absence.
+[[noreturn]] void ThrowNotFound(const std::string& path, const std::string& shown) {
+    runtime::IFileSystem& fs = runtime::PlatformFileSystem();
+    if (!fs.OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite)) {
+        const std::uint32_t code = fs.LastError();
+        if (code != runtime::kErrorFileNotFound && code != runtime::kErrorPathNotFound)
+            throw EInputUnreachable(shown, runtime::EInOutError(code).Message());
+    }
+    throw EInputNotFound(shown);
+}
+
 class TGatherer {
 public:
     TGatherer(std::vector<TInputFile>& out, TConsole& console) : out_(out), console_(console) {}
@@ -46,7 +59,7 @@ public:
     void Walk(const std::string& path, const std::string& name, const std::string& shown, bool named) {
         const platform::PathInfo info = platform::Inspect(path);
         switch (info.kind) {
-        case platform::PathKind::Missing: throw EInputNotFound(shown);
+        case platform::PathKind::Missing: ThrowNotFound(path, shown);
         case platform::PathKind::Other: throw EInputNotRegular(shown);
         case platform::PathKind::File: AddFile(path, name, info); return;
         case platform::PathKind::Folder: break;
@@ -137,6 +150,15 @@ void OrderForTheWalk(std::vector<TInputFile>& files) {
     if (last == files.rend()) return;
     // The last non-empty file goes behind the empty ones that followed it.
     std::rotate(std::prev(last.base()), last.base(), files.end());
+}
+
+void CheckArchiveSize(const std::vector<TInputFile>& files, std::uint8_t method) {
+    std::int64_t smallest = codec::kArchiveHeaderSize;
+    for (const TInputFile& f : files) {
+        smallest += codec::kEntryHeaderSize + static_cast<std::int64_t>(f.name.size());
+        if (method == codec::kMethodStored) smallest += f.size;
+    }
+    if (smallest >= kLargestSize) throw EArchiveWouldNotFit();
 }
 
 }  // namespace kirv

@@ -39,4 +39,9 @@ std::vector<std::string> NameProblems(const std::vector<TInputFile>& files);
 // archive's total would pass over empty entries at the end.
 void OrderForTheWalk(std::vector<TInputFile>& files);
 
+// Raises EArchiveWouldNotFit when the archive would reach 2 GiB, where its 32-bit
+// positions end, even at its smallest: headers and names, plus the data itself when
+// the method stores it (packed data is as small as it packs, known only afterwards).
+void CheckArchiveSize(const std::vector<TInputFile>& files, std::uint8_t method);
+
 }  // namespace kirv

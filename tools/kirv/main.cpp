@@ -12,6 +12,7 @@
 
 #include "runtime/exception.h"
 #include "tools/kirv/commands.h"
+#include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
 
 namespace {
@@ -24,11 +25,13 @@ CLI::Option* AddKey(CLI::App& command, std::int32_t& key, const char* what) {
     return command.add_option("--key", key, what)->type_name("K");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    kirv::TConsole console;
+// Runs the command line; returns the exit status, every error reported. A failed
+// write to the output is among them: `outputReported` tells main() so.
+int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     CLI::App app{"Creates, lists, tests and extracts KIRV archives, and packs raw streams with their methods.", "kirv"};
+    // Arguments that begin with '/' are paths (kirv.exe list /tmp/a.kirv), never
+    // Windows-style options; subcommands take this from the app as they are added.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
     const auto methods = CLI::IsMember({"non", "rle", "lzh"}, CLI::ignore_case);
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
         ->check(methods)
         ->capture_default_str();
     createCmd->add_flag("--best", create.best, "LZH: choose matches better for a smaller archive (slower)");
-    AddKey(*createCmd, create.key, "Lock every entry with this key (greater than 0)");
+    CLI::Option* createKey = AddKey(*createCmd, create.key, "Lock every entry with this key (greater than 0)");
     createCmd->add_option("-C,--directory", create.folder, "Take the paths from this folder (names are relative to it)")
         ->type_name("DIR");
     createCmd->add_option("ARCHIVE", create.archive, "The archive to write (replaced when it exists)")->required();
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (createCmd->parsed() && createKey->count() > 0 && create.key <= 0) throw kirv::EKeyCannotLock();
         if (createCmd->parsed()) return kirv::RunCreate(create, console);
         if (listCmd->parsed()) return kirv::RunList(list, console);
         if (testCmd->parsed()) return kirv::RunTest(test, console);
@@ -101,6 +105,9 @@ int main(int argc, char** argv) {
     } catch (const kirv::EUsage& e) {
         console.Error(e.Message());
         return kExitUsage;
+    } catch (const kirv::EOutputFailed& e) {
+        console.Error(e.Message());
+        outputReported = true;
     } catch (const runtime::Exception& e) {
         console.Error(e.Message());
     } catch (const std::bad_alloc&) {
@@ -109,4 +116,21 @@ int main(int argc, char** argv) {
         console.Error(e.what());
     }
     return kExitData;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kirv::TConsole console;
+    bool outputReported = false;
+    const int status = Run(argc, argv, console, outputReported);
+    if (outputReported) return kExitData;
+    // Whatever the command printed must have reached standard output.
+    try {
+        kirv::FinishStandardOutput();
+    } catch (const kirv::EOutputFailed& e) {
+        console.Error(e.Message());
+        return kExitData;
+    }
+    return status;
 }

@@ -1,8 +1,12 @@
 #include "tools/kirv/streams.h"
 
+#include <cerrno>
+#include <iostream>
+
 #include "codec/archive_format.h"
 #include "runtime/exception.h"
 #include "tools/kirv/platform.h"
+#include "tools/kirv/tool_errors.h"
 
 namespace kirv {
 
@@ -15,22 +19,22 @@ bool IsStandard(const std::string& path) { return path.empty() || path == "-"; }
 std::unique_ptr<TStdioStream> TStdioStream::OpenInput(const std::string& path) {
     if (IsStandard(path)) {
         platform::SetBinaryMode(stdin);
-        return std::make_unique<TStdioStream>(stdin, false);
+        return std::make_unique<TStdioStream>(stdin, false, kStandardInput);
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) throw runtime::EFOpenError(path);
-    return std::make_unique<TStdioStream>(f, true);
+    return std::make_unique<TStdioStream>(f, true, path);
 }
 
 std::unique_ptr<TStdioStream> TStdioStream::OpenOutput(const std::string& path) {
     if (IsStandard(path)) {
         std::fflush(stdout);
         platform::SetBinaryMode(stdout);
-        return std::make_unique<TStdioStream>(stdout, false);
+        return std::make_unique<TStdioStream>(stdout, false, kStandardOutput);
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) throw runtime::EFCreateError(path);
-    return std::make_unique<TStdioStream>(f, true);
+    return std::make_unique<TStdioStream>(f, true, path);
 }
 
 TStdioStream::~TStdioStream() {
@@ -44,7 +48,10 @@ std::int32_t TStdioStream::Read(void* buffer, std::int32_t count) {
 
 std::int32_t TStdioStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0 || file_ == nullptr) return 0;
-    return static_cast<std::int32_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), file_));
+    errno = 0;
+    const std::size_t n = std::fwrite(buffer, 1, static_cast<std::size_t>(count), file_);
+    if (n != static_cast<std::size_t>(count)) throw EOutputFailed(name_, errno);
+    return count;
 }
 
 std::int32_t TStdioStream::Seek(std::int32_t offset, runtime::SeekOrigin origin) {
@@ -60,12 +67,31 @@ std::int32_t TStdioStream::Seek(std::int32_t offset, runtime::SeekOrigin origin)
 
 void TStdioStream::Close() {
     if (file_ == nullptr) return;
+    errno = 0;
     bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    int error = errno;
     if (owned_) {
-        ok = std::fclose(file_) == 0 && ok;
+        if (std::fclose(file_) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
         file_ = nullptr;
     }
-    if (!ok) throw runtime::EWriteError();
+    if (!ok) throw EOutputFailed(name_, error);
+}
+
+void CheckStandardOutput() {
+    if (std::ferror(stdout) != 0) throw EOutputFailed(kStandardOutput, errno);
+}
+
+void FinishStandardOutput() {
+    std::cout.flush();
+    // A write that failed before (help text, say) left its reason in errno, unless
+    // the flush fails now and gives its own.
+    const int before = errno;
+    errno = 0;
+    if (std::fflush(stdout) != 0) throw EOutputFailed(kStandardOutput, errno);
+    if (std::ferror(stdout) != 0 || !std::cout) throw EOutputFailed(kStandardOutput, before);
 }
 
 std::int32_t TSummingStream::Write(const void* buffer, std::int32_t count) {

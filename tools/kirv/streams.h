@@ -1,5 +1,6 @@
 // Streams of the tool: standard input and output (or a named file) as a stream, a
-// writer that sums what passes, and a reader that counts what passes.
+// writer that sums what passes, a reader that counts what passes, and the checks on
+// the text that commands print to standard output.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +21,17 @@ public:
     // EFCreateError.
     static std::unique_ptr<TStdioStream> OpenInput(const std::string& path);
     static std::unique_ptr<TStdioStream> OpenOutput(const std::string& path);
-    // Takes a stdio stream; closes it at the end when `owned`.
-    TStdioStream(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
+    // Takes a stdio stream, named `name` in reports; closes it at the end when `owned`.
+    TStdioStream(std::FILE* file, bool owned, std::string name)
+        : file_(file), owned_(owned), name_(std::move(name)) {}
     ~TStdioStream() override;
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
+    // Raises EOutputFailed, with the system's reason, when the bytes are not all taken.
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     std::int32_t Seek(std::int32_t offset, runtime::SeekOrigin origin) override;
 
-    // Flushes written bytes and closes a named file; raises EWriteError when they
+    // Flushes written bytes and closes a named file; raises EOutputFailed when they
     // could not all be written.
     void Close();
     bool IsNamedFile() const { return owned_; }
@@ -36,7 +39,15 @@ public:
 private:
     std::FILE* file_;
     bool owned_;
+    std::string name_;
 };
+
+// Raises EOutputFailed for standard output when a write to it has failed. Commands
+// that print many lines check after each, so that they stop at the first failure.
+void CheckStandardOutput();
+// Flushes standard output (the C and the C++ streams) and then checks it; main()
+// does this once at the end of every command.
+void FinishStandardOutput();
 
 // Sums the bytes written through it modulo 2^32 and passes them on to another stream,
 // or, without one, takes every byte and keeps none.

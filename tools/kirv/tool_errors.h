@@ -3,6 +3,7 @@
 // with status 1.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "runtime/exception.h"
@@ -25,6 +26,15 @@ public:
     ECountOnlyForLzh() : EUsage("-n COUNT applies to -m lzh only: run-length data ends where its input ends") {}
 };
 
+// The format locks an archive only with a key greater than 0: any other key would
+// leave it unlocked without a word.
+class EKeyCannotLock : public EUsage {
+public:
+    EKeyCannotLock()
+        : EUsage("--key: an archive is locked only by a key greater than 0 (1 to 2147483647); "
+                 "leave --key out for an unlocked archive") {}
+};
+
 class EPathOutsideBase : public EUsage {
 public:
     explicit EPathOutsideBase(const std::string& path)
@@ -34,6 +44,12 @@ public:
 class EInputNotFound : public runtime::Exception {
 public:
     explicit EInputNotFound(const std::string& path) : Exception(path + ": no such file or folder") {}
+};
+
+// A path to pack that exists but cannot be reached (a link loop, too many open files, ...).
+class EInputUnreachable : public runtime::Exception {
+public:
+    EInputUnreachable(const std::string& path, const std::string& reason) : Exception(path + ": " + reason) {}
 };
 
 class EInputNotRegular : public runtime::Exception {
@@ -96,6 +112,15 @@ public:
         : Exception("damaged entry: its method read other than the packed size its header gives; it is not used") {}
 };
 
+// Known before packing: the archive cannot stay below 2 GiB even if coded data came out
+// empty (stored data comes out as large as its files).
+class EArchiveWouldNotFit : public runtime::Exception {
+public:
+    EArchiveWouldNotFit()
+        : Exception("with their headers and names (and stored data as large as the files), these files would make "
+                    "an archive of 2 GiB or more, more than its format can address") {}
+};
+
 class EArchiveTooLarge : public runtime::Exception {
 public:
     EArchiveTooLarge() : Exception("the archive would grow past 2 GiB, more than its format can address") {}
@@ -104,6 +129,18 @@ public:
 class EInputTooLarge : public runtime::Exception {
 public:
     EInputTooLarge() : Exception("input is 2 GiB or larger; a packed stream holds less") {}
+};
+
+// What the standard streams are called in reports, where a named file has its name.
+inline constexpr const char* kStandardInput = "standard input";
+inline constexpr const char* kStandardOutput = "standard output";
+
+// A write to standard output or to a named output file failed; `error` is the errno
+// value the failed write left (0 when unknown), whose text says why.
+class EOutputFailed : public runtime::Exception {
+public:
+    EOutputFailed(const std::string& where, int error)
+        : Exception(where + ": write failed: " + (error != 0 ? std::strerror(error) : "the output was refused")) {}
 };
 
 }  // namespace kirv
