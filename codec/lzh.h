@@ -37,7 +37,7 @@ void LzhCompressBest(TCodecIo& io);
 // The ratio of 6 bytes a bit (48 a packed byte) cannot be lowered: a match symbol that
 // has come often enough gets a code of one bit, and a match of 60 bytes at the nearest
 // distance then costs 10 bits, as a long run of one byte packs. Only a constant could be
-// taken off (the first symbols cost 8 or 9 bits while the model's weights are even),
+// taken off (the first symbols cost 8 or 9 bits while the model's weights are all equal),
 // at the price of following the model.
 constexpr std::int64_t LzhMaxExpandedSize(std::int32_t packedSize) {
     constexpr std::int64_t kLeastSymbolBits = 1;

@@ -21,11 +21,11 @@ void RleCompress(TCodecIo& io);
 // Unpacks packed codes until the input ends.
 void RleExpand(TCodecIo& io);
 
-// The most bytes that `packedSize` packed bytes can yield (0 for a size of 0 or less):
-// a literal or an escaped escape yields one byte a packed byte, a run code (the escape
-// and a count of at most 255) 254 bytes for two, and an escape at the very end, whose
-// missing count reads as 0, one byte. So every pair of packed bytes yields at most 254
-// and an odd last byte one.
+// The most bytes that `packedSize` packed bytes can yield (0 for a size of 0 or less).
+// Every code is one or two packed bytes: a literal, or an escape at the very end (whose
+// missing count reads as 0), yields one byte; an escape and its count yield at most 254
+// (a count of 255). So two-byte codes yield the most, 254 for each pair, and an odd
+// last byte one.
 constexpr std::int64_t RleMaxExpandedSize(std::int32_t packedSize) {
     if (packedSize <= 0) return 0;
     return 254 * static_cast<std::int64_t>(packedSize / 2) + packedSize % 2;
