@@ -58,6 +58,8 @@ for t in "${targets[@]}"; do
     log=$build/fuzz-work/$t.log
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)
     runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+    # Fork mode prints no final statistics: its last status line counts the executions.
+    [ -z "$runs" ] && runs=$(echo "$last" | sed -nE 's/^#([0-9]+).*/\1/p')
     echo "$t: ${runs:-?} executions; last status: $last"
 done
 exit $status
