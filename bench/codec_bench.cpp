@@ -1,6 +1,7 @@
 // In-process benchmarks of the codec: both methods in each direction, the byte source
-// and sink alone, and expanding the entries of an archive one at a time as the setup
-// does. Throughput is counted in bytes of expanded data per second.
+// and sink alone, expanding the entries of an archive one at a time as the setup
+// does, and `kirv extract` of an archive whose entries all fail. Throughput is counted
+// in bytes of expanded data per second.
 //
 // The corpus comes from bench/make-corpus; KIRV_CORPUS names its folder
 // (default: build/corpus below the working folder).
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "codec/archive_codec.h"
+#include "codec/archive_reader.h"
 #include "codec/archive_writer.h"
 #include "codec/codec_io.h"
 #include "codec/reference/reference.h"
 #include "runtime/memory/memory_file_system.h"
 #include "runtime/memory/memory_resources.h"
+#include "tools/kirv/commands.h"
 
 namespace {
 
@@ -191,6 +194,62 @@ void ExpandOneAtATime(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * entries, benchmark::Counter::kIsRate);
 }
 
+// `kirv extract` in process over the memory file system, of an archive of `entries`
+// small LZH entries (about 30 bytes each) whose checksums are all off by one: each is
+// decoded, found bad and its temporary file removed. Each entry is read from its own
+// data position in the catalogue, so the time grows with the entries, not with their
+// square (as when every failing entry restarted the walk from the top).
+void KirvExtractFailing(benchmark::State& state) {
+    const auto entries = static_cast<int>(state.range(0));
+    Codec c;
+    runtime::TMemoryStream built;
+    {
+        codec::TArchiveWriter writer(built, c.codec, codec::kMethodLzh);
+        for (int i = 0; i < entries; ++i) {
+            const std::string text = "entry " + std::to_string(i) + " of many, all of them bad\r\n";
+            runtime::TReadOnlyMemoryStream data(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                static_cast<std::int32_t>(text.size()));
+            writer.Add({"d" + std::to_string(i / 100) + "\\f" + std::to_string(i) + ".txt", 0, 0x20, &data,
+                        static_cast<std::int32_t>(text.size())});
+        }
+        writer.Finish();
+    }
+    Bytes archive = built.Bytes();
+    {
+        // The Checksum field lies 17 bytes into each entry header (archive_format.h).
+        constexpr std::size_t kChecksumAt = 17;
+        runtime::TReadOnlyMemoryStream stream(archive.data(), static_cast<std::int32_t>(archive.size()));
+        codec::TArchiveReader reader(c.codec, stream);
+        std::vector<std::int32_t> headers;
+        while (reader.Next()) {
+            headers.push_back(reader.Entry().headerPosition);
+            reader.SkipData();
+        }
+        for (const std::int32_t at : headers) ++archive[static_cast<std::size_t>(at) + kChecksumAt];
+    }
+    kirv::TExtractOptions options;
+    options.folder = "C:\\dest";
+    options.archive = "C:\\in.kirv";
+    int failed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fs = std::make_unique<runtime::TMemoryFileSystem>();
+        fs->AddFile(options.archive, archive);
+        failed = 0;
+        kirv::TConsole console([&failed](const std::string&) { ++failed; });
+        state.ResumeTiming();
+        const int status = kirv::RunExtract(options, console, kirv::TExtractTarget{*fs, 77, {}});
+        benchmark::DoNotOptimize(status);
+        state.PauseTiming();
+        fs.reset();
+        state.ResumeTiming();
+    }
+    if (failed != entries) state.SkipWithError("not every entry failed");
+    state.counters["archive_kb"] = static_cast<double>(archive.size()) / 1024.0;
+    state.counters["entries_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * entries, benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(Compress, rle_pe, codec::kMethodRle, "pe.bin")->Unit(benchmark::kMillisecond);
@@ -209,5 +268,6 @@ BENCHMARK_CAPTURE(ReferenceCompress, lzh_text, codec::kMethodLzh, "text.bin")->U
 BENCHMARK_CAPTURE(ReferenceExpand, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK(SourceAndSink)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpandOneAtATime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(KirvExtractFailing)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

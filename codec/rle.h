@@ -21,4 +21,14 @@ void RleCompress(TCodecIo& io);
 // Unpacks packed codes until the input ends.
 void RleExpand(TCodecIo& io);
 
+// The most bytes that `packedSize` packed bytes can yield (0 for a size of 0 or less).
+// Every code is one or two packed bytes: a literal, or an escape at the very end (whose
+// missing count reads as 0), yields one byte; an escape and its count yield at most 254
+// (a count of 255). So two-byte codes yield the most, 254 for each pair, and an odd
+// last byte one.
+constexpr std::int64_t RleMaxExpandedSize(std::int32_t packedSize) {
+    if (packedSize <= 0) return 0;
+    return 254 * static_cast<std::int64_t>(packedSize / 2) + packedSize % 2;
+}
+
 }  // namespace codec

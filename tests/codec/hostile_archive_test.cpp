@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "archive_builder.h"
+#include "codec/lzh.h"
+#include "codec/rle.h"
 #include "kirv_in_memory.h"
 
 namespace {
@@ -152,6 +154,27 @@ Bytes HiddenBehindShortLzh(const std::string& hiddenName) {
     cover.packed.resize(codec::kCodecBufferSize, 0);
     cover.packed.insert(cover.packed.end(), hidden.begin(), hidden.end());
     return Archive({cover, A()});
+}
+
+// Entries whose ExpandedSize is at the most their packed data can yield, and one byte
+// over it, each with the checksum of what the decoder gives for that count (an LZH
+// decoder goes on into the zero bits past the end): the library, which trusts its
+// archive, writes them all; kirv writes those at the bound and refuses the others
+// before it writes anything. Three entries: at the bound, over it, and "a.txt".
+Bytes AtAndOverTheBound(std::uint8_t method, const Bytes& packed, std::int64_t bound) {
+    const auto sized = [&](const char* name, std::int64_t expanded) {
+        EntryToBuild e;
+        e.name = name;
+        e.packed = packed;
+        e.method = method;
+        e.expanded = static_cast<std::int32_t>(expanded);
+        e.checksum = method == codec::kMethodStored ? SumOf(packed)
+                                                    : SumOf(Unpack(packed, method, static_cast<std::int32_t>(expanded)));
+        return e;
+    };
+    ArchiveBuilder builder;
+    builder.Header(method == codec::kMethodLzh ? "LZH" : "RLE");
+    return builder.Entry(sized("at.bin", bound)).Entry(sized("over.bin", bound + 1)).Entry(A()).Build();
 }
 
 std::vector<HostileRow> Rows() {
@@ -356,6 +379,31 @@ std::vector<HostileRow> Rows() {
              "DIR//f. : not extracted: an earlier entry has the same name"},
          .kirvFiles = {{"C:\\TARGET\\SAME.TXT", "one"}, {"C:\\TARGET\\DIR\\F", "four"}}},
     };
+    // Expanded sizes beyond what the packed data can yield.
+    const struct {
+        const char* what;
+        std::uint8_t method;
+        Bytes packed;
+        std::int64_t bound;
+    } kBeyond[] = {
+        {"an LZH size beyond its packed size, 8 bytes of zeros", codec::kMethodLzh, Bytes(8, 0),
+         codec::LzhMaxExpandedSize(8)},
+        {"an LZH size beyond its packed size, one byte", codec::kMethodLzh, Bytes{0xF6}, codec::LzhMaxExpandedSize(1)},
+        {"an RLE size beyond its packed size, one run", codec::kMethodRle, Bytes{codec::RleEscape, 0xFF},
+         codec::RleMaxExpandedSize(2)},
+        {"an RLE size beyond its packed size, a run and a lone escape", codec::kMethodRle,
+         Bytes{codec::RleEscape, 0xFF, codec::RleEscape}, codec::RleMaxExpandedSize(3)},
+        {"a stored size beyond its packed size", codec::kMethodStored, FromText("abc"), 3},
+    };
+    for (const auto& beyond : kBeyond) {
+        rows.push_back({.what = beyond.what,
+                        .archive = AtAndOverTheBound(beyond.method, beyond.packed, beyond.bound),
+                        .listed = 3,
+                        .libraryRaises = "",
+                        .libraryFiles = {{"C:\\TARGET\\AT.BIN", "?"}, {"C:\\TARGET\\OVER.BIN", "?"}, {"C:\\TARGET\\A.TXT", "alpha"}},
+                        .reported = {"over.bin: not extracted: its expanded size is more than its packed size can yield"},
+                        .kirvFiles = {{"C:\\TARGET\\AT.BIN", "?"}, {"C:\\TARGET\\A.TXT", "alpha"}}});
+    }
     // An entry hidden inside another's packed data, where only a walk that goes on from
     // where a decoder stopped finds it: the library (which trusts its archive) writes it
     // wherever its name leads; kirv goes on after the whole packed size, never sees it,

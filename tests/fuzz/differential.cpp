@@ -2,8 +2,9 @@
 // two decoders of each method produce the same bytes, read the same input and report
 // the same sum; for any plain bytes the two encoders write the same packed bytes.
 // The LZH decoder's count is taken from the first three bytes, as in lzh_decode, but
-// at most 256 KiB (several model rebuilds and window turns): four coders run per input,
-// the reference ones at their plain speed, and each input must finish within a second.
+// at most 256 KiB (several model rebuilds and window turns) and at most what the rest
+// can yield (LzhMaxExpandedSize): four coders run per input, the reference ones at
+// their plain speed, and each input must finish within a second.
 #include <algorithm>
 #include <functional>
 
@@ -53,7 +54,8 @@ void Same(const TOutcome& fast, const TOutcome& reference, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3 || size > 64 * 1024) return 0;
-    const std::int32_t count = std::min(fuzz::CountFrom(data), 256 * 1024);
+    const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(
+        {fuzz::CountFrom(data), 256 * 1024, codec::LzhMaxExpandedSize(static_cast<std::int32_t>(size - 3))}));
     const std::uint8_t* packed = data + 3;
     const std::size_t packedSize = size - 3;
     const std::size_t lzhLimit = static_cast<std::size_t>(count) + 64;

@@ -108,6 +108,21 @@ def archives():
     return out
 
 
+def hidden_archives():
+    """An LZH entry of one byte whose packed size takes in 8192 bytes and a stored entry
+    more: its decoder reads one block of 8192 bytes and stops, and the stored entry (with
+    a name that leaves the folder) begins right there. A stored "a.txt" follows."""
+    plain, packed = LZH_EXAMPLES[0]
+    out = {}
+    for i, name in enumerate([b"../escaped.txt", b"\\tmp\\x", b"..\\..\\x", b"c:\\x"]):
+        hidden, _ = stored(name, b"escaped")
+        cover = packed + b"\x00" * (8192 - len(packed)) + hidden
+        out["hidden-behind-lzh-%d" % i] = archive(
+            [(entry(b"one.bin", cover, method=2, expanded=len(plain), checksum=sum(plain)), len(plain)),
+             stored(b"a.txt", b"alpha")], b"LZH")
+    return out
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -122,6 +137,9 @@ def main(argv):
     corpus = argv[1] if len(argv) > 1 else os.path.join(HERE, "corpus")
     for name, data in archives().items():
         write(os.path.join(corpus, "scan_expand"), name, data)
+        write(os.path.join(corpus, "extract_tool"), name, data)
+    for name, data in hidden_archives().items():
+        write(os.path.join(corpus, "extract_tool"), name, data)
     rle_packed = [p for _, p in RLE_EXAMPLES] + [
         b"", b"\x94", b"\x94\x05abc", b"a\x94\x05\x94\x05", b"a\x94\x01b\x94\x02", b"\x94\xff" * 3]
     for i, p in enumerate(rle_packed):

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes every target of a "fuzz" build, all at once, each in a process of its own.
 #
-#   tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS [TARGET...]
+#   tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS [TARGET[:PROCESSES]...]
 #
-# Each target starts from its seed corpus (tests/fuzz/corpus/<target>) and keeps
+# A target given as TARGET:N runs in libFuzzer's fork mode with N processes (-fork=N),
+# so that the slower targets can have more of the machine's cores. Each target starts from its seed corpus (tests/fuzz/corpus/<target>) and keeps
 # what it learns in BUILD_DIR/fuzz-work/<target>/corpus; failing inputs land in
 # BUILD_DIR/fuzz-work/<target>/ as crash-*, timeout-*, oom-* or leak-*, and the log in
 # BUILD_DIR/fuzz-work/<target>.log ends with libFuzzer's final statistics. Every input
@@ -23,17 +24,24 @@ fi
 max_len() {
     case $1 in
     roundtrip_rle | roundtrip_lzh) echo 65536 ;;
+    extract_tool) echo 32768 ;;  # room for an entry hidden past the first 8 KiB
     *) echo 8192 ;;
     esac
 }
 
 pids=()
-for t in "${targets[@]}"; do
+given=("${targets[@]}")
+targets=()
+for g in "${given[@]}"; do
+    t=${g%%:*}
+    fork=()
+    [ "$g" != "$t" ] && fork=(-fork="${g#*:}")
+    targets+=("$t")
     work=$build/fuzz-work/$t
     mkdir -p "$work/corpus"
     (
         cd "$work" || exit 1
-        exec "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 \
+        exec "$build/tests/fuzz/fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 \
             -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$work/" \
             "$work/corpus" "$here/corpus/$t"
     ) >"$build/fuzz-work/$t.log" 2>&1 &
@@ -50,6 +58,8 @@ for t in "${targets[@]}"; do
     log=$build/fuzz-work/$t.log
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)
     runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+    # Fork mode prints no final statistics: its last status line counts the executions.
+    [ -z "$runs" ] && runs=$(echo "$last" | sed -nE 's/^#([0-9]+).*/\1/p')
     echo "$t: ${runs:-?} executions; last status: $last"
 done
 exit $status

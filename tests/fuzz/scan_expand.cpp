@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec/archive_codec.h"
+#include "codec/rle.h"
 #include "fuzz_support.h"
 #include "runtime/exception.h"
 #include "runtime/memory/memory_file_system.h"
@@ -18,7 +19,13 @@
 
 namespace {
 
-constexpr std::int64_t kFreeSpace = 256 * 1024;
+// The disk's free space: 256 KiB, but no more than the input's bytes could yield as
+// packed data of the densest method (RleMaxExpandedSize), so that an entry claiming more
+// is refused for the room it asks for instead of being decoded from the zero bits past
+// its data: the cost of an input stays in proportion to its size.
+std::int64_t FreeSpace(std::size_t size) {
+    return std::min<std::int64_t>(256 * 1024, codec::RleMaxExpandedSize(static_cast<std::int32_t>(size)));
+}
 // Bytes that all writes of one expansion may add together: a file replaced by a later
 // entry of the same name gives its space back, so free space alone does not bound the work.
 constexpr std::int64_t kWriteBudget = 1024 * 1024;
@@ -36,7 +43,7 @@ std::string Expand(const std::uint8_t* data, std::size_t size, const TRun& run, 
                    bool opened) {
     runtime::TMemoryFileSystem fs;
     runtime::TMemoryResources resources;
-    fs.SetFreeSpace('C', kFreeSpace);
+    fs.SetFreeSpace('C', FreeSpace(size));
     fs.FailWritesAfter(kWriteBudget);
     resources.AddResource("", "ARCHIVE", "DATA", std::vector<std::uint8_t>(data, data + size));
     codec::TArchiveCodec codec(fs, resources);
@@ -67,7 +74,7 @@ std::string Expand(const std::uint8_t* data, std::size_t size, const TRun& run, 
         written += static_cast<std::int64_t>(bytes.size());
         left += path + " " + std::to_string(bytes.size()) + "\n";
     }
-    fuzz::Check(written <= kFreeSpace, "more written than the disk had free");
+    fuzz::Check(written <= FreeSpace(size), "more written than the disk had free");
     return left;
 }
 

@@ -394,6 +394,23 @@ group_damaged() {
         expect_same second.txt "x.$method/second.txt" "$method: the entry after the damaged one is extracted"
     done
 
+    # An entry claiming more than its packed data can yield (2^31 - 1 bytes, which a
+    # decoder would make from the zero bits past its end) is refused before any work.
+    for method in rle lzh; do
+        cp "one.$method" "claims.$method"
+        archive set "claims.$method" 1 ExpandedSize 2147483647
+        run test "claims.$method"
+        expect_rc 1 "$method: test of an entry claiming 2^31 - 1 bytes"
+        expect_err "data.txt: cannot be tested: its expanded size is more than its packed size can yield" \
+            "$method: test of an entry claiming 2^31 - 1 bytes"
+        run extract -C "claims-x.$method" "claims.$method"
+        expect_rc 1 "$method: extract of an entry claiming 2^31 - 1 bytes"
+        expect_err "data.txt: not extracted: its expanded size is more than its packed size can yield" \
+            "$method: extract of an entry claiming 2^31 - 1 bytes"
+        # (The entry after it is past the archive's total, which the claim used up.)
+        [ -z "$(ls -A "claims-x.$method" 2>/dev/null)" ] || fail "$method: files written: $(ls -A "claims-x.$method")"
+    done
+
     # Cut inside the archive header, or a wrong signature.
     head -c 10 one.lzh >short.kirv
     cp one.lzh unsigned.kirv

@@ -1,6 +1,8 @@
 #include "tools/kirv/archive_file.h"
 
 #include "codec/errors.h"
+#include "codec/lzh.h"
+#include "codec/rle.h"
 #include "runtime/exception.h"
 #include "tools/kirv/tool_errors.h"
 
@@ -62,6 +64,12 @@ const char* UnexpandableReason(const codec::TEntryHeader& header) {
     if (header.CompressedSize < 0 || header.ExpandedSize < 0) return "its header gives a negative size (damaged entry)";
     if (header.Method == codec::kMethodCustom) return "its method is custom (CUS), which only its own application can expand";
     if (header.Method > codec::kMethodCustom) return "its method number is none of the archive format's (0-3)";
+    // Refused before any work: an LZH decoder would go on into zero bits up to the claimed size.
+    const std::int32_t packed = header.CompressedSize;
+    const std::int64_t most = header.Method == codec::kMethodLzh   ? codec::LzhMaxExpandedSize(packed)
+                              : header.Method == codec::kMethodRle ? codec::RleMaxExpandedSize(packed)
+                                                                   : packed;
+    if (header.ExpandedSize > most) return "its expanded size is more than its packed size can yield (damaged entry)";
     return nullptr;
 }
 

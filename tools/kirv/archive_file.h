@@ -48,7 +48,9 @@ void ExpandChecked(TOpenedArchive& archive, const codec::TArchiveEntry& entry, T
                    std::int32_t key);
 
 // Why the tool cannot expand an entry, or null when it can: a negative size, a custom
-// method (its expander belongs to an application) or a method number beyond the four.
+// method (its expander belongs to an application), a method number beyond the four, or
+// an ExpandedSize that is more than its CompressedSize can yield (for stored data the
+// packed size itself; codec::RleMaxExpandedSize, codec::LzhMaxExpandedSize).
 // (The codec would write an empty file for any of these and, with a checksum of 0,
 // accept it.)
 const char* UnexpandableReason(const codec::TEntryHeader& header);
