@@ -7,6 +7,7 @@
 #include "codec/archive_codec.h"
 #include "runtime/memory/memory_file_system.h"
 #include "runtime/memory/memory_resources.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -68,11 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"lzh abc", 2, {0x61, 0x62, 0x63}, {0xF6, 0xFB, 0xBD, 0xE0}},
         Example{"lzh aaaa", 2, {0x61, 0x61, 0x61, 0x61}, {0xF6, 0xC6, 0x00, 0x00}},
         Example{"lzh sixty spaces", 2, Repeat(0x20, 60), {0xC5, 0x1D, 0x80}}),
-    [](const ::testing::TestParamInfo<Example>& p) {
-        std::string name = p.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    test_support::RowName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "archive_builder.h"
 #include "codec/errors.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -307,12 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                           ArchiveBuilder().Header("NON", 2).Entry(Stored("full", "12")).Entry(NoBytesButPacked("e1")).Entry(Empty("e2"))
                               .Build(),
                           {"C:\\Out\\full"}}),
-    [](const auto& p) {
-        std::string n = p.param.what;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    test_support::RowName());
 
 TEST(ExpandEntries, ATotalOfZeroExpandsNothingThoughTheCatalogueListsEntries) {
     Expander x;

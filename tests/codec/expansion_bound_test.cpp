@@ -8,6 +8,7 @@
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "codec_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -58,12 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         PackedRow{"RLE, 1 MiB of one byte", codec::kMethodRle, Bytes(1 << 20, 'x')},
         PackedRow{"RLE, runs of escapes", codec::kMethodRle, Bytes(1000, codec::RleEscape)},
         PackedRow{"RLE, one byte", codec::kMethodRle, Bytes{'a'}}),
-    [](const auto& p) {
-        std::string n = p.param.what;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    test_support::RowName());
 
 TEST(MaxExpandedSize, GivesNothingForNoPackedData) {
     for (const std::int32_t size : {0, -1, -2147483647 - 1}) {

@@ -16,6 +16,7 @@
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "kirv_in_memory.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -430,11 +431,6 @@ std::vector<HostileRow> Rows() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileArchives, ::testing::ValuesIn(Rows()), [](const auto& p) {
-    std::string n = p.param.what;
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, HostileArchives, ::testing::ValuesIn(Rows()), test_support::RowName());
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "archive_builder.h"
 #include "kirv_in_memory.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -201,12 +202,7 @@ std::vector<FaultRow> Rows() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KirvFaults, ::testing::ValuesIn(Rows()), [](const auto& p) {
-    std::string n = p.param.what;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, KirvFaults, ::testing::ValuesIn(Rows()), test_support::RowName());
 
 // The file that an entry replaces is put in place whole: the extracted bytes, the
 // entry's date and attributes, under the final name, and nothing else is left.

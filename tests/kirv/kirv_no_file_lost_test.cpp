@@ -12,6 +12,7 @@
 #include "archive_builder.h"
 #include "kirv_in_memory.h"
 #include "tools/kirv/gather.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ std::vector<kirv::TInputFile> Inputs(const std::vector<std::pair<std::string, st
     return files;
 }
 
-// A row's words as its test name.
-template <class Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    std::string n = info.param.what;
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-}
+using test_support::RowName;
 
 // ---- names that create refuses ----
 
@@ -80,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "what?.txt: cannot be packed: the name holds a control byte or one of < > : \" | ? *, which Windows "
                   "file names cannot hold"}},
         NamesRow{"names that stay apart", {"a.txt", "a.txt.bak", "a", "a b", "ab", "sub\\a", "sub2\\A", ".profile"}, {}}),
-    RowName<NamesRow>);
+    RowName());
 
 // ---- where create puts empty files ----
 
@@ -110,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a", "b", "c", "e", "f", "d"}},
         OrderRow{"no empty file at the end keeps the order", {{"a", 0}, {"b", 5}}, {"a", "b"}},
         OrderRow{"nothing but empty files keeps the order", {{"b", 0}, {"a", 0}}, {"b", "a"}}),
-    RowName<OrderRow>);
+    RowName());
 
 // ---- kirv extract and empty entries ----
 
@@ -139,6 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyRow{"nothing but empty entries",
                  ArchiveBuilder().Header("LZH").Entry(Stored("e1", "")).Entry(Stored("e2", "")).Build(),
                  {{"C:\\TARGET\\E1", ""}, {"C:\\TARGET\\E2", ""}}}),
-    RowName<EmptyRow>);
+    RowName());
 
 }  // namespace

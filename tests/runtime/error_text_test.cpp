@@ -7,6 +7,7 @@
 
 #include "runtime/exception.h"
 #include "runtime/file_system.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -32,6 +33,6 @@ TEST_P(ErrorText, IsTheTextForItsNumber) {
     EXPECT_EQ(runtime::EInOutError(GetParam().code).Message(), GetParam().text) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ErrorText, testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Rows, ErrorText, testing::ValuesIn(kRows), test_support::RowName());
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/memory/memory_file_system.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -66,9 +67,8 @@ public:
     PlatformPlace() {
         // Each row runs as a process of its own, and rows run side by side: the name is
         // the row's own, with a random part for the builds that run at the same time.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        const std::string name =
+            test_support::AsTestName(::testing::UnitTest::GetInstance()->current_test_info()->name());
         dir_ = stdfs::temp_directory_path() / ("kirv_link_seam_" + name + "_" + std::to_string(std::random_device()()));
         stdfs::remove_all(dir_);
         stdfs::create_directories(dir_ / "sub");
@@ -180,10 +180,8 @@ const Kind kKinds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, LinkSeam, ::testing::Combine(::testing::ValuesIn(kKinds), ::testing::ValuesIn(kRows)),
                          [](const auto& p) {
-                             std::string n = std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
+                             return test_support::AsTestName(std::string(std::get<0>(p.param).name) + "_" +
+                                                             std::get<1>(p.param).what);
                          });
 
 }  // namespace

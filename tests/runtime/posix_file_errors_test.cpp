@@ -12,6 +12,7 @@
 
 #include "runtime/exception.h"
 #include "runtime/posix/posix_file_system.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -93,11 +94,6 @@ TEST_P(PosixFileErrors, NameTheReason) {
     EXPECT_EQ(runtime::EInOutError(f.LastError()).Message(), row.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PosixFileErrors, ::testing::ValuesIn(kRows), [](const auto& p) {
-    std::string n = p.param.what;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, PosixFileErrors, ::testing::ValuesIn(kRows), test_support::RowName());
 
 }  // namespace
