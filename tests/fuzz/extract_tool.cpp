@@ -2,7 +2,8 @@
 // file system (the tool's own checks, its temporary files and their renaming), with a
 // key so that locked entries are expanded too. The property: every file written is
 // inside the target folder and is the path of a catalogue entry that passed the tool's
-// checks (a safe, writable name, an entry it can expand, before the archive's total);
+// checks (a safe, writable name, an entry it can expand, before the end of the walk:
+// the first entry that is not empty once the archive's total is reached);
 // besides, no handle stays open. The tool's and the codec's exceptions are the
 // expected answers to bad input; anything else, a crash or a sanitizer report is a
 // finding. Inputs may be long enough to hide an entry past the first 8 KiB of another's
@@ -44,8 +45,12 @@ std::set<std::string> PassingPaths(const std::vector<std::uint8_t>& bytes) {
     try {
         const kirv::TOpenedArchive archive = kirv::OpenArchive(codec, kArchive);
         runtime::TMemoryFileSystem named;
+        bool walkEnded = false;
         for (const codec::TArchiveEntry& e : archive.entries) {
-            if (e.TotalReached(archive.Header()) || kirv::UnsafeNameReason(e.name) != nullptr ||
+            // Once the total is reached only empty entries are still made, up to the
+            // first one that holds something.
+            walkEnded = walkEnded || e.EndsWalk(archive.Header());
+            if (walkEnded || kirv::UnsafeNameReason(e.name) != nullptr ||
                 kirv::UnwritableNameReason(e.name) != nullptr || kirv::UnexpandableReason(e.header) != nullptr)
                 continue;
             named.AddFile(kTarget + WithBackslashes(e.name), {});

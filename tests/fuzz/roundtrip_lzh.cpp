@@ -1,7 +1,9 @@
-// Any bytes packed with the LZH method, by the standard encoder and by the one that
-// searches for better matches, and unpacked with their length are the same bytes,
-// every packed byte is read back, and both directions report the sum of the plain
-// bytes.
+// Any bytes packed with the LZH method and unpacked with their length are the same
+// bytes, every packed byte is read back, and both directions report the sum of the
+// plain bytes. The input's first byte chooses the encoder (even: the standard one, odd:
+// the one that searches for better matches), the rest is the plain data: one encoder
+// per input halves an execution's cost, and the two encoders' code is covered apart,
+// so the fuzzer keeps inputs for each.
 #include "coder_run.h"
 
 namespace {
@@ -27,8 +29,7 @@ void RoundTrip(const std::uint8_t* data, std::size_t size, bool best) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 256 * 1024) return 0;
-    RoundTrip(data, size, false);
-    RoundTrip(data, size, true);
+    if (size < 1 || size > 256 * 1024) return 0;
+    RoundTrip(data + 1, size - 1, (data[0] & 1) != 0);
     return 0;
 }

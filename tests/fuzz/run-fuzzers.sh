@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes every target of a "fuzz" build, all at once, each in a process of its own.
 #
-#   tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS [TARGET[:PROCESSES]...]
+#   [RUNS=N] tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS [TARGET[:PROCESSES]...]
 #
+# Each target runs for SECONDS, or until it has made RUNS executions when RUNS is given.
 # A target given as TARGET:N runs in libFuzzer's fork mode with N processes (-fork=N),
 # so that the slower targets can have more of the machine's cores. Each target starts from its seed corpus (tests/fuzz/corpus/<target>) and keeps
 # what it learns in BUILD_DIR/fuzz-work/<target>/corpus; failing inputs land in
@@ -23,7 +24,10 @@ fi
 # trips are given room for several model rebuilds.
 max_len() {
     case $1 in
-    roundtrip_rle | roundtrip_lzh) echo 65536 ;;
+    roundtrip_rle) echo 65536 ;;
+    # The encoder's choice and 4 KiB: two blocks of the searching encoder, a window
+    # turn; longer inputs cost more than a millisecond an execution.
+    roundtrip_lzh) echo 4097 ;;
     extract_tool) echo 32768 ;;  # room for an entry hidden past the first 8 KiB
     *) echo 8192 ;;
     esac
@@ -36,6 +40,7 @@ for g in "${given[@]}"; do
     t=${g%%:*}
     fork=()
     [ "$g" != "$t" ] && fork=(-fork="${g#*:}")
+    [ -n "${RUNS:-}" ] && fork+=(-runs="$RUNS")
     targets+=("$t")
     work=$build/fuzz-work/$t
     mkdir -p "$work/corpus"
