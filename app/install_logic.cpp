@@ -92,6 +92,9 @@ void TExtraction::BackUp(const std::string& target, const std::string& backupFol
     backupTarget += name;
     MakeBackupFolders(fs_, backupFolder, backupTarget);
     if (keep) {
+        // A copy does not replace a read-only or hidden file: an earlier backup gives way
+        // first, so that the backup is always the file this run replaced.
+        fs_.ChangeAttributes(backupTarget, runtime::kAttrNormal);
         fs_.CopyFileTo(target, backupTarget, false);
         return;
     }

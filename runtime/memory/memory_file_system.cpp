@@ -334,7 +334,8 @@ bool TMemoryFileSystem::CopyFileTo(const std::string& source, const std::string&
     if (existing != files_.end()) {
         if (failIfExists) return Fail(kErrorAlreadyExists);
         if (existing->second->lockedByOtherProcess || existing->second->openCount > 0) return Fail(kErrorSharingViolation);
-        if ((existing->second->attributes & kAttrReadOnly) != 0) return Fail(kErrorAccessDenied);
+        // As Windows' CopyFile: a read-only or hidden copy in the way is not replaced.
+        if ((existing->second->attributes & (kAttrReadOnly | kAttrHidden)) != 0) return Fail(kErrorAccessDenied);
     }
     std::int64_t* free = FreeOf(to);
     const auto size = static_cast<std::int64_t>(it->second->data.size());

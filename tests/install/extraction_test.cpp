@@ -4,6 +4,7 @@
 // and where it stops on a codec error or when the program is asked to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -221,18 +222,40 @@ TEST_F(Extraction, ReplacedFilesAreMovedIntoBackupReplacingOlderBackups) {
     EXPECT_TRUE(Asked().empty());
 }
 
-TEST_F(Extraction, KeptSiteDatabaseStaysAndItsCopyReplacesAnOlderOne) {
-    Embed(kProduct);
-    Put("SITES.INI", "[My Server]");
-    Put("Backup\\SITES.INI", "[An Old Server]");
-    view_.answers = {true};
-    EXPECT_TRUE(Run(true));
-    EXPECT_EQ(Asked(), std::vector<std::string>{kKeepQuestion});
-    EXPECT_EQ(view_.questionTypes, std::vector<app::TQuestionType>{app::TQuestionType::Confirmation});
-    EXPECT_EQ(Text("SITES.INI"), "[My Server]");
-    EXPECT_EQ(Text("Backup\\SITES.INI"), "[My Server]");
-    EXPECT_EQ(Text("readme.txt"), "Quillon 2.03");
-    EXPECT_EQ(view_.progress.back(), 100);  // a kept entry counts as done
+TEST(ExtractionKeep, KeptSiteDatabaseStaysAndItsCopyReplacesAnOlderOne) {
+    struct Row {
+        const char* what;
+        std::uint32_t oldBackupAttributes;
+    };
+    const Row rows[] = {
+        {"an older backup", runtime::kAttrArchive},
+        {"a read-only older backup, which a copy does not replace", runtime::kAttrArchive | runtime::kAttrReadOnly},
+        {"a hidden older backup, which a copy does not replace", runtime::kAttrArchive | runtime::kAttrHidden},
+        {"a read-only hidden older backup", runtime::kAttrReadOnly | runtime::kAttrHidden},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        resources.AddResource("", "ARCHIVE", "DATA", Pack(kProduct));
+        codec::TArchiveCodec codec{fs, resources};
+        ScriptedView view;
+        app::TExtraction extraction{codec, fs, view};
+        codec.OnShowProgress = runtime::Bind<&app::TExtraction::ShowProgress>(&extraction);
+        const std::string dest = "C:\\Q\\";
+        fs.AddFile(dest + "SITES.INI", FromText("[My Server]"));
+        fs.AddFile(dest + "Backup\\SITES.INI", FromText("[An Old Server]"), row.oldBackupAttributes);
+        view.answers = {true};
+        std::int32_t count = 0;
+        std::string slash;
+        EXPECT_TRUE(extraction.Run("C:\\Q", true, count, slash));
+        EXPECT_EQ(std::count(view.events.begin(), view.events.end(), kKeepQuestion), 1);
+        EXPECT_EQ(view.questionTypes, std::vector<app::TQuestionType>{app::TQuestionType::Confirmation});
+        EXPECT_EQ(fs.Contents(dest + "SITES.INI"), FromText("[My Server]"));
+        EXPECT_EQ(fs.Contents(dest + "Backup\\SITES.INI"), FromText("[My Server]"));
+        EXPECT_EQ(fs.Contents(dest + "readme.txt"), FromText("Quillon 2.03"));
+        EXPECT_EQ(view.progress.back(), 100);  // a kept entry counts as done
+    }
 }
 
 TEST_F(Extraction, SiteDatabaseNotKeptIsReplaced) {
