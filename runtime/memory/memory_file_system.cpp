@@ -92,6 +92,7 @@ TMemoryFileSystem::TMemoryFileSystem() { AddDrive('C', std::int64_t{1} << 30); }
 
 std::string TMemoryFileSystem::Key(const std::string& path) const {
     std::string p;
+    p.reserve(path.size());
     for (char c : path) p.push_back(c == '/' ? '\\' : UpperAscii(c));
     std::string absolute;
     if (p.size() >= 2 && p[1] == ':') {
@@ -102,22 +103,25 @@ std::string TMemoryFileSystem::Key(const std::string& path) const {
         absolute = std::string(1, currentDrive_) + ":\\" + p;
     }
     // Resolve the parts as Windows does: empty parts and "." go, ".." takes back the part
-    // before it (never the drive), and a drive's root is kept as "C:".
-    std::vector<std::string> parts;
+    // before it (never the drive), and a drive's root is kept as "C:". The parts are
+    // written straight into the key, each after a backslash.
+    std::string out = absolute.substr(0, 2);
+    out.reserve(absolute.size());
     std::size_t start = 3;
     while (start <= absolute.size()) {
         std::size_t end = absolute.find('\\', start);
         if (end == std::string::npos) end = absolute.size();
-        const std::string part = absolute.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+        const std::size_t length = end - start;
+        const char* part = absolute.data() + start;
+        if (length == 2 && part[0] == '.' && part[1] == '.') {
+            const std::size_t last = out.rfind('\\');
+            if (last != std::string::npos) out.resize(last);
+        } else if (length != 0 && !(length == 1 && part[0] == '.')) {
+            out += '\\';
+            out.append(part, length);
         }
         start = end + 1;
     }
-    std::string out = absolute.substr(0, 2);
-    for (const std::string& part : parts) out += "\\" + part;
     return out;
 }
 

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Fuzzes every target of a "fuzz" build, all at once, each in a process of its own.
+# Fuzzes every target of a "fuzz" build, all at once, each in processes of its own.
 #
 #   [RUNS=N] tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS [TARGET[:PROCESSES]...]
 #
 # Each target runs for SECONDS, or until it has made RUNS executions when RUNS is given.
-# A target given as TARGET:N runs in libFuzzer's fork mode with N processes (-fork=N),
-# so that the slower targets can have more of the machine's cores. Each target starts from its seed corpus (tests/fuzz/corpus/<target>) and keeps
-# what it learns in BUILD_DIR/fuzz-work/<target>/corpus; failing inputs land in
-# BUILD_DIR/fuzz-work/<target>/ as crash-*, timeout-*, oom-* or leak-*, and the log in
-# BUILD_DIR/fuzz-work/<target>.log ends with libFuzzer's final statistics. Every input
-# must finish within a second and the process stay under 512 MiB.
+# A target given as TARGET:P runs in P processes at once (libFuzzer's -jobs=P -workers=P)
+# over one shared corpus, each making RUNS / P executions, so that the slower targets can
+# have more of the machine's cores. Each target starts from its seed corpus
+# (tests/fuzz/corpus/<target>) and keeps what it learns in
+# BUILD_DIR/fuzz-work/<target>/corpus; failing inputs land in BUILD_DIR/fuzz-work/<target>/
+# as crash-*, timeout-*, oom-* or leak-*. The log BUILD_DIR/fuzz-work/<target>.log (and,
+# for P processes, BUILD_DIR/fuzz-work/<target>/fuzz-<J>.log, one per process) ends with
+# libFuzzer's final statistics. Every input must finish within a second and each process
+# stay under 512 MiB.
 set -u
 build=$(cd "$1" && pwd)
 seconds=$2
@@ -21,50 +24,58 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 # The longest input per target: archives and packed streams need little, the round
-# trips are given room for several model rebuilds.
+# trips are given room for a model rebuild (run-length) or two blocks of the searching
+# encoder and a window turn (LZH, whose longer inputs cost more than a millisecond).
 max_len() {
     case $1 in
     roundtrip_rle) echo 65536 ;;
-    # The encoder's choice and 4 KiB: two blocks of the searching encoder, a window
-    # turn; longer inputs cost more than a millisecond an execution.
-    roundtrip_lzh) echo 4097 ;;
+    roundtrip_lzh) echo 4097 ;;  # the encoder's choice and 4 KiB
     extract_tool) echo 32768 ;;  # room for an entry hidden past the first 8 KiB
     *) echo 8192 ;;
     esac
 }
 
+# AddressSanitizer keeps freed memory from reuse for a while to catch late uses; 64 MiB
+# of it (not 256) leaves the processes' size to what the targets and libFuzzer hold.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+
 pids=()
 given=("${targets[@]}")
 targets=()
+processes=()
 for g in "${given[@]}"; do
     t=${g%%:*}
-    fork=()
-    [ "$g" != "$t" ] && fork=(-fork="${g#*:}")
-    [ -n "${RUNS:-}" ] && fork+=(-runs="$RUNS")
+    p=1
+    [ "$g" != "$t" ] && p=${g#*:}
     targets+=("$t")
+    processes+=("$p")
     work=$build/fuzz-work/$t
     mkdir -p "$work/corpus"
+    options=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -max_len="$(max_len "$t")"
+             -print_final_stats=1 -artifact_prefix="$work/")
+    [ -n "${RUNS:-}" ] && options+=(-runs=$((RUNS / p)))
+    [ "$p" -gt 1 ] && options+=(-jobs="$p" -workers="$p")
     (
         cd "$work" || exit 1
-        exec "$build/tests/fuzz/fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 \
-            -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$work/" \
-            "$work/corpus" "$here/corpus/$t"
+        exec "$build/tests/fuzz/fuzz_$t" "${options[@]}" "$work/corpus" "$here/corpus/$t"
     ) >"$build/fuzz-work/$t.log" 2>&1 &
     pids+=($!)
 done
 status=0
 for i in "${!pids[@]}"; do
-    if ! wait "${pids[$i]}"; then
+    # A process of several that stops at a finding leaves its input behind.
+    if ! wait "${pids[$i]}" || compgen -G "$build/fuzz-work/${targets[$i]}/[a-z]*-*[0-9a-f]" >/dev/null; then
         echo "${targets[$i]}: FINDING, see $build/fuzz-work/${targets[$i]}.log"
         status=1
     fi
 done
-for t in "${targets[@]}"; do
-    log=$build/fuzz-work/$t.log
-    last=$(grep -E '^#[0-9]+' "$log" | tail -1)
-    runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
-    # Fork mode prints no final statistics: its last status line counts the executions.
-    [ -z "$runs" ] && runs=$(echo "$last" | sed -nE 's/^#([0-9]+).*/\1/p')
-    echo "$t: ${runs:-?} executions; last status: $last"
+for i in "${!targets[@]}"; do
+    t=${targets[$i]}
+    logs=("$build/fuzz-work/$t.log")
+    [ "${processes[$i]}" -gt 1 ] && logs=("$build/fuzz-work/$t"/fuzz-*.log)
+    runs=$(cat "${logs[@]}" | awk '/^stat::number_of_executed_units/ {n += $2} END {print n + 0}')
+    rate=$(cat "${logs[@]}" | awk '/^stat::average_exec_per_sec/ {n += $2; k++} END {if (k) print int(n / k); else print "?"}')
+    last=$(grep -hE '^#[0-9]+' "${logs[@]}" | tail -1)
+    echo "$t: $runs executions in ${processes[$i]} process(es), $rate a second each; last status: $last"
 done
 exit $status
