@@ -30,15 +30,23 @@ extern "C" void _pei386_runtime_relocator(void) {
 // function's own result and errno stand); this one only returns 0. Saves 1,536 bytes.
 extern "C" int _matherr(struct _exception*) { return 0; }
 
-// The run time's thread-local storage callback, which the loader calls as each thread
-// starts and ends. The library's version resets the floating-point unit of every new
-// thread and, as a thread ends, runs the destructors that ___w64_mingwthr_add_key_dtor
-// registered for its thread-local values, under a lock of its own. This program
-// registers none (single_thread.cpp keeps the run time's thread values in plain
-// variables), and the threads that the system starts in the process never run its
-// code, so there is nothing to do. A program that calls the registration brings the
-// library's module back, callback included. Saves 1,536 bytes.
-extern "C" BOOL __mingw_TLScallback(HANDLE, DWORD, LPVOID) { return TRUE; }
+// The run time's thread-local storage support: the start-up code names four of its
+// symbols, which bring in its module, and with it the executable's TLS directory and
+// section (the loader's per-thread data and callbacks), a callback that resets the
+// floating-point unit of each new thread and runs the destructors registered for
+// thread-local values. This program has no thread-local variables (single_thread.cpp
+// keeps the run time's thread values in plain variables) and registers no destructors, and
+// the threads that the system starts in the process never run its code. So the start-up
+// code finds no callback to run for the main thread, and the module stays out. A program
+// that has a thread_local variable or registers a destructor names the module's other
+// symbols and no longer links (duplicate definitions), which shows at once. Saves 2,048
+// bytes (a stand-in for the callback alone, with the module linked, saved 1,536).
+extern "C" const PIMAGE_TLS_CALLBACK __dyn_tls_init_callback = nullptr;  // extern: not internal as a const
+extern "C" {
+int __mingw_initltsdrot_force = 0;
+int __mingw_initltsdyn_force = 0;
+int __mingw_initltssuo_force = 0;
+}
 
 // The filter for exceptions that nothing handles (access violations and the like), which
 // the start-up code installs, keeping the filter it replaced here. The library's version

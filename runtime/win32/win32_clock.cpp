@@ -8,18 +8,17 @@
 
 namespace runtime {
 
-// Whole seconds and the rest of a second apart, as the standard steady clock counts
-// them, so that no product overflows whatever the counter's frequency. The rest is
-// taken from the quotient (unsigned: the count is never negative), which needs one
-// division routine fewer than a quotient and a remainder side by side.
+// The counter's ticks scaled in floating point: with 53 bits the error stays far below a
+// millisecond for as long as a system runs, no product overflows, and there is no 64-bit
+// division, whose library routines would take a step of the setup's size. The
+// milliseconds wrap modulo 2^32 as the contract says.
 std::uint32_t TickCount() {
     LARGE_INTEGER frequency;
     LARGE_INTEGER count;
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&count);
-    const auto seconds = static_cast<std::uint64_t>(count.QuadPart) / static_cast<std::uint64_t>(frequency.QuadPart);
-    const std::int64_t rest = count.QuadPart - static_cast<std::int64_t>(seconds) * frequency.QuadPart;
-    return static_cast<std::uint32_t>(seconds * 1000 + static_cast<std::uint64_t>(rest * 1000 / frequency.QuadPart));
+    const double milliseconds = static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(milliseconds));
 }
 
 void YieldTimeSlice() { ::Sleep(0); }
