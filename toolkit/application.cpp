@@ -3,6 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
+
+#include "toolkit/handles.h"
 
 namespace toolkit {
 
@@ -31,6 +34,33 @@ LRESULT CALLBACK ApplicationWndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
             return ::DefWindowProcA(hwnd, message, wParam, lParam);
         },
         LRESULT{0});
+}
+
+// A question (a box of Yes and No) being made: while it is made its window procedure is
+// replaced (the first window without a parent that the thread makes once the question
+// is asked is its box), so that the Cancel command, which Escape and the close box send
+// and a box without a Cancel button ignores, reaches it as No; and its close box, which
+// Windows leaves disabled in such a box, is enabled once the box has set itself up.
+bool questionPending = false;
+HWND openBox = nullptr;
+WNDPROC boxProcedure = nullptr;
+
+LRESULT CALLBACK QuestionProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) wParam = IDNO;
+    const LRESULT result = ::CallWindowProcA(boxProcedure, box, message, wParam, lParam);
+    if (message == WM_INITDIALOG) ::EnableMenuItem(::GetSystemMenu(box, FALSE), SC_CLOSE, MF_ENABLED);
+    return result;
+}
+
+LRESULT CALLBACK QuestionCreationHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && questionPending &&
+        (reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs->style & WS_CHILD) == 0) {
+        questionPending = false;
+        openBox = reinterpret_cast<HWND>(wParam);
+        boxProcedure = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(openBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QuestionProc)));
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // The toolkit form whose window this is, or null.
@@ -132,9 +162,11 @@ void TApplication::Terminate() {
 bool TApplication::HandleMessage(MSG& msg) {
     const HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (TForm* form = FormOf(root)) {
-        // Enter in an enabled form presses its button; Tab and the arrow keys move
-        // between its controls as in a dialog.
+        // Enter in an enabled form presses its button, unless the control wants the key
+        // (a drive box whose list is dropped down closes the list with it); Tab and the
+        // arrow keys move between its controls as in a dialog.
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && ::IsWindowEnabled(form->Handle()) &&
+            (::SendMessageA(msg.hwnd, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTMESSAGE) == 0 &&
             Guarded([&] { return form->PressEnter(msg.hwnd); }, true))
             return true;
         if (::IsDialogMessageA(root, &msg)) return true;
@@ -156,16 +188,42 @@ void TApplication::ShowCurrentException() {
     }
 }
 
-HWND TApplication::DialogOwner() const {
-    HWND owner = ::GetActiveWindow();
-    if (owner == nullptr && mainForm_ != nullptr) owner = mainForm_->Handle();
-    return owner;
+int TApplication::ShowBox(const char* text, const char* caption, UINT flags) {
+    // The box belongs to the box already open, or else to the last made form that is
+    // shown (the progress dialog, always on top, over the main form): a box stays above
+    // its owner, so it opens above every window of the program.
+    HWND owner = openBox;
+    for (auto it = forms_.rbegin(); owner == nullptr && it != forms_.rend(); ++it)
+        if (::IsWindowVisible((*it)->Handle())) owner = (*it)->Handle();
+    // MessageBox disables its owner; the other forms take no input either while the box
+    // is open. (The application window has no area to click, and activated from the task
+    // bar it hands on only to a main form that takes input.) Bit i: forms_[i]; a program
+    // has a handful of forms.
+    std::uint32_t disabled = 0;
+    for (std::size_t i = 0; i < forms_.size() && i < 32; ++i) {
+        const HWND h = forms_[i]->Handle();
+        if (h != owner && ::IsWindowEnabled(h)) {
+            ::EnableWindow(h, FALSE);
+            disabled |= 1u << i;
+        }
+    }
+    const bool question = (flags & MB_YESNO) != 0;
+    const HookHandle hook(
+        question ? ::SetWindowsHookExA(WH_CBT, &QuestionCreationHook, nullptr, ::GetCurrentThreadId()) : nullptr);
+    questionPending = question;
+    const HWND outer = openBox;
+    const int answer = ::MessageBoxA(owner, text, caption, flags | MB_APPLMODAL);
+    openBox = outer;
+    questionPending = false;
+    for (std::size_t i = 0; i < forms_.size() && i < 32; ++i)
+        if ((disabled & 1u << i) != 0) ::EnableWindow(forms_[i]->Handle(), TRUE);
+    return answer;
 }
 
 void TApplication::ShowException(const char* message) {
     std::string text = message;
     text += '.';
-    ::MessageBoxA(DialogOwner(), text.c_str(), title_, MB_OK | MB_ICONERROR);
+    ShowBox(text.c_str(), title_, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace toolkit

@@ -45,9 +45,14 @@ public:
     // Destroys a form that CreateForm made.
     void DestroyForm(TForm* form);
     TForm* MainForm() const { return mainForm_; }
-    // The window that owns a message box: the active window, or the main form when no
-    // window of the program is active.
-    HWND DialogOwner() const;
+    // Shows a message box (MessageBox's flags for its buttons and icon) and returns the
+    // button pressed. The box opens above every window of the program: it belongs to the
+    // box already open, or else to the last made form that is shown (the always-on-top
+    // progress dialog over the main form). Every other form takes no input while it is
+    // open. In a box of Yes and No, Escape and the close box
+    // answer No, on every system (Windows' own box ignores Escape and has its close box
+    // disabled when there is no Cancel button).
+    int ShowBox(const char* text, const char* caption, UINT flags);
 
     // Shows the main form and serves messages until a quit request arrives.
     void Run();

@@ -15,11 +15,9 @@ int MessageDlg(const char* text, TMsgDlgType type, TMsgDlgButtons buttons) {
     case TMsgDlgType::mtInformation: flags |= MB_ICONINFORMATION; caption = "Information"; break;
     case TMsgDlgType::mtConfirmation: flags |= MB_ICONQUESTION; caption = "Confirm"; break;
     }
-    return ::MessageBoxA(Application.DialogOwner(), text, caption, flags | MB_APPLMODAL);
+    return Application.ShowBox(text, caption, flags);
 }
 
-void ShowMessage(const char* text) {
-    ::MessageBoxA(Application.DialogOwner(), text, Application.Title(), MB_OK | MB_APPLMODAL);
-}
+void ShowMessage(const char* text) { Application.ShowBox(text, Application.Title(), MB_OK); }
 
 }  // namespace toolkit

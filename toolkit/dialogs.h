@@ -10,7 +10,10 @@ enum class TMsgDlgButtons { mbYesNo, mbOK };
 // What a modal dialog was closed with.
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
-// Shows the dialog over the active form and returns the button pressed.
+// Each opens as TApplication::ShowBox describes: above every window of the program, which
+// take no input while it is open; Escape and the close box answer No to Yes and No.
+//
+// Shows the dialog, of the type's caption and icon, and returns the button pressed.
 int MessageDlg(const char* text, TMsgDlgType type, TMsgDlgButtons buttons);
 // Shows the text with an OK button, captioned with the application's title.
 void ShowMessage(const char* text);

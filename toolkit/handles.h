@@ -42,12 +42,18 @@ struct FindTraits {
     }
 };
 
+struct HookTraits {
+    using Handle = HHOOK;
+    static void Free(HHOOK h) { ::UnhookWindowsHookEx(h); }
+};
+
 using WindowHandle = UniqueHandle<WindowTraits>;
 using FontHandle = UniqueHandle<FontTraits>;
 using BitmapHandle = UniqueHandle<BitmapTraits>;
 using BrushHandle = UniqueHandle<BrushTraits>;
 using IconHandle = UniqueHandle<IconTraits>;
 using MemoryDc = UniqueHandle<MemoryDcTraits>;
+using HookHandle = UniqueHandle<HookTraits>;
 
 // A window's device context for the length of a scope.
 class WindowDc {

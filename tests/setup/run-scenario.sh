@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR
-# The scenario gets SETUP, SETUP_DAMAGED and SETUP_NOSPACE (the setup executables),
-# ARCHIVE, DAMAGED_ARCHIVE and OVERSIZE_ARCHIVE (the archives they carry) and OUT, all
-# as Windows paths. It prepares what the scenario names in its "# needs:" line:
+# The scenario gets SETUP, SETUP_DAMAGED, SETUP_NOSPACE and SETUP_MANY (the setup
+# executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE and MANY_ARCHIVE (the archives
+# they carry) and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
 #   qdrive     drive q: mapped to a folder that the scenario may remove (QDIR)
+#   rdrive     drive r: the same (RDIR)
 #   smalldrive drive t: mapped to a 1 MiB file system (made in a mount namespace of the
 #              scenario's own; where none can be made the scenario is skipped, exit 77)
 #   fulldrive  drive t: as smalldrive, with its folder t:\Quillon a 48 KiB file system of its
@@ -56,6 +57,8 @@ body() {
     local args=(SETUP="$(win "$build_dir/app/setup.exe")"
                 SETUP_DAMAGED="$(win "$build_dir/tests/setup/setup_damaged.exe")"
                 SETUP_NOSPACE="$(win "$build_dir/tests/setup/setup_nospace.exe")"
+                SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
+                MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
                 DAMAGED_ARCHIVE="$(win "$build_dir/tests/setup/payloads/damaged.kirv")"
                 OVERSIZE_ARCHIVE="$(win "$build_dir/tests/setup/payloads/oversize.kirv")"
@@ -67,12 +70,15 @@ body() {
         w=$(win "$scratch/setup-cwd")
         args+=(WORKDIR="$w" WORK="${w,,}")
     fi
-    if [[ " $needs " == *" qdrive "* ]]; then
-        mkdir -p "$scratch/qdrive"
-        args+=(QDIR="$(win "$scratch/qdrive")")
-        ln -sfn "$scratch/qdrive" "$WINEPREFIX/dosdevices/q:"
-        drives+=(q:)
-    fi
+    local letter
+    for letter in q r; do
+        if [[ " $needs " == *" ${letter}drive "* ]]; then
+            mkdir -p "$scratch/${letter}drive"
+            args+=("${letter^^}DIR=$(win "$scratch/${letter}drive")")
+            ln -sfn "$scratch/${letter}drive" "$WINEPREFIX/dosdevices/${letter}:"
+            drives+=("${letter}:")
+        fi
+    done
     if [[ " $needs " == *" smalldrive "* || " $needs " == *" fulldrive "* ]]; then
         mkdir -p "$scratch/small"
         mount -t tmpfs -o size=1m kirv-small "$scratch/small"

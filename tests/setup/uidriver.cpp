@@ -17,6 +17,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -750,6 +751,164 @@ private:
         ::PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
+    // ---- real input: the system's input queue, as a person's mouse and keyboard ----
+    // Activation, z-order, focus and keyboard routing are then the system's: a click lands
+    // on whatever window is topmost at that point, a key goes to the focused window of the
+    // active one.
+
+    static void SendInputs(std::vector<INPUT>& inputs) {
+        if (::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+            Fail("the input queue took not all of the input");
+        ::Sleep(300);  // for the program to take it in
+    }
+
+    static void MouseClickAt(POINT at) {
+        // Absolute positions in 1/65535 of the screen.
+        const LONG x = MulDiv(at.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+        const LONG y = MulDiv(at.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+        std::vector<INPUT> inputs;
+        for (const DWORD flags : {DWORD{MOUSEEVENTF_MOVE}, DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dx = x;
+            in.mi.dy = y;
+            in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+            inputs.push_back(in);
+        }
+        SendInputs(inputs);
+    }
+
+    static POINT CentreOf(HWND h) {
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    // The close box of a top-level window: the point of its caption that the window itself
+    // names as such.
+    static POINT CloseBoxOf(HWND h) {
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        for (int y = r.top + 2; y < r.top + 60; y += 2)
+            for (int x = r.right - 2; x > r.right - 120; x -= 2) {
+                DWORD_PTR hit = 0;
+                ::SendMessageTimeoutA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 5000, &hit);
+                if (hit == HTCLOSE) return POINT{x, y};
+            }
+        Fail("the window has no close box");
+    }
+
+    HWND TopLevelOfClass(const std::string& cls) const {
+        HWND h = nullptr;
+        WaitFor([&] {
+            for (HWND top : TopLevel())
+                if (SameClass(ClassOf(top), cls) && ::IsWindowVisible(top)) h = top;
+            return h != nullptr;
+        });
+        if (h == nullptr) Fail("no window " + cls + Visible());
+        return h;
+    }
+
+    HWND DialogButton(const std::string& button) const {
+        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
+        if (dialog == nullptr) Fail("no dialog");
+        for (HWND c : Children(dialog)) {
+            std::string t = TextOf(c);
+            t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+            if (SameClass(ClassOf(c), "Button") && t == button) return c;
+        }
+        Fail("the dialog has no button " + button);
+    }
+
+    // A real click on a button of the open dialog, which must then close.
+    void MouseAnswer(const std::string& button) {
+        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
+        MouseClickAt(CentreOf(DialogButton(button)));
+        if (!WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
+            Fail("the dialog stayed open after a click on " + button + ": " + Covering(dialog));
+        dialog_ = nullptr;
+    }
+
+    void MouseCloseDialog() {
+        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
+        if (dialog == nullptr) Fail("no dialog");
+        MouseClickAt(CloseBoxOf(dialog));
+        if (!WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
+            Fail("the dialog stayed open after a click on its close box");
+        dialog_ = nullptr;
+    }
+
+    // What a click at a window's centre would land on, when that is not the window.
+    static std::string Covering(HWND h) {
+        HWND hit = ::WindowFromPoint(CentreOf(h));
+        if (hit == h || ::IsChild(h, hit)) return "it is on top";
+        HWND root = ::GetAncestor(hit, GA_ROOT);
+        return "it lies under " + ClassOf(root) + " \"" + TextOf(root) + "\"";
+    }
+
+    // Keys by name, pressed in turn; NAME+NAME holds the first down while the second is
+    // pressed (ALT+F4).
+    static void PressKeys(const Words& w) {
+        static const std::map<std::string, WORD> keys = {
+            {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"TAB", VK_TAB},   {"SPACE", VK_SPACE},
+            {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"ALT", VK_MENU}, {"F4", VK_F4}};
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            std::vector<WORD> held;
+            std::stringstream parts(w[i]);
+            for (std::string part; std::getline(parts, part, '+');) {
+                const auto it = keys.find(part);
+                if (it != keys.end()) held.push_back(it->second);
+                else if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])))
+                    held.push_back(static_cast<WORD>(std::toupper(static_cast<unsigned char>(part[0]))));
+                else Fail("unknown key " + part);
+            }
+            std::vector<INPUT> inputs;
+            const auto key = [&](WORD vk, DWORD flags) {
+                INPUT in{};
+                in.type = INPUT_KEYBOARD;
+                in.ki.wVk = vk;
+                in.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+                in.ki.dwFlags = flags;
+                inputs.push_back(in);
+            };
+            for (const WORD vk : held) key(vk, 0);
+            for (auto it = held.rbegin(); it != held.rend(); ++it) key(*it, KEYEVENTF_KEYUP);
+            SendInputs(inputs);
+        }
+    }
+
+    // The open dialog is what a person sees and can use: a click on each of its buttons
+    // lands on it, and every other window of the program takes no input.
+    void ExpectDialogOnTop() {
+        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
+        if (dialog == nullptr) Fail("no dialog");
+        for (HWND c : Children(dialog))
+            if (SameClass(ClassOf(c), "Button") && ::IsWindowVisible(c)) {
+                HWND hit = ::WindowFromPoint(CentreOf(c));
+                if (hit != c) {
+                    HWND root = ::GetAncestor(hit, GA_ROOT);
+                    Fail("the dialog's button " + TextOf(c) + " lies under " + ClassOf(root) + " \"" + TextOf(root) +
+                         "\"");
+                }
+            }
+        // (A window without area, the application window that carries the task-bar button,
+        // takes no click.)
+        for (HWND top : TopLevel()) {
+            RECT r{};
+            ::GetWindowRect(top, &r);
+            if (top != dialog && ::IsWindowVisible(top) && ::IsWindowEnabled(top) && r.right > r.left)
+                Fail(ClassOf(top) + " \"" + TextOf(top) + "\" takes input while the dialog is open");
+        }
+    }
+
+    // The window is shown and enabled and nothing covers its centre.
+    void ExpectWindowOnTop(const std::string& cls) {
+        HWND h = TopLevelOfClass(cls);
+        if (!::IsWindowEnabled(h)) Fail(cls + " takes no input");
+        const std::string covering = Covering(h);
+        if (covering != "it is on top") Fail(cls + ": " + covering);
+    }
+
     static void WriteTextFile(const std::string& path, const std::string& text) {
         MakeFolders(ParentOf(path));
         std::ofstream out(path, std::ios::binary);
@@ -912,6 +1071,22 @@ const Driver::Command Driver::kCommands[] = {
      "RETURN|ESCAPE|TAB|SPACE", "press a key in the focused control"},
     {"close", 1, [](Driver& d, const Words& w) { d.Close(w[1]); },
      "CLASS", "the close box of a top-level window"},
+    // Real input, through the system's input queue.
+    {"mouse-click", 2, [](Driver& d, const Words& w) { MouseClickAt(CentreOf(d.WaitControl(w[1], w[2]))); },
+     "CLASS TEXT", "move the mouse to the control's centre and click there, as a person does"},
+    {"mouse-close", 1, [](Driver& d, const Words& w) { MouseClickAt(CloseBoxOf(d.TopLevelOfClass(w[1]))); },
+     "CLASS", "click the close box of a top-level window with the mouse"},
+    {"mouse-close-dialog", 0, [](Driver& d, const Words&) { d.MouseCloseDialog(); },
+     "", "click the close box of the open dialog with the mouse; it must close"},
+    {"mouse-answer", 1, [](Driver& d, const Words& w) { d.MouseAnswer(w[1]); },
+     "BUTTON", "click a button of the open dialog with the mouse; it must close"},
+    {"press", 1, [](Driver&, const Words& w) { PressKeys(w); },
+     "KEY...", "press keys on the keyboard (RETURN, ESCAPE, TAB, SPACE, UP, DOWN, F4, a letter; ALT+F4 together)"},
+    {"expect-dialog-on-top", 0, [](Driver& d, const Words&) { d.ExpectDialogOnTop(); },
+     "", "the open dialog is on top (a click on each of its buttons lands there) and no other window of the "
+         "program takes input"},
+    {"expect-on-top", 1, [](Driver& d, const Words& w) { d.ExpectWindowOnTop(w[1]); },
+     "CLASS", "the top-level window takes input and nothing covers its centre"},
     {"type", 1, [](Driver& d, const Words& w) { d.Type(w[1]); },
      "TEXT", "type characters into the focused control"},
     {"set-text", 2, [](Driver& d, const Words& w) { d.SetText(w); },

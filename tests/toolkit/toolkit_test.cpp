@@ -12,6 +12,7 @@
 #include "runtime/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/file_controls.h"
 #include "toolkit/forms.h"
 
@@ -265,6 +266,103 @@ TEST(DriveCombo, ClickComesBeforeTheChange) {
     EXPECT_TRUE(events.empty());
     drive.SetDrive(start);
     EXPECT_EQ(events, (std::vector<std::string>{std::string("change ") + start}));
+}
+
+// What a message box is while it is open and how it ends, seen from a timer that runs
+// in the box's own message loop: the box's owner, whether the forms take input, whether
+// its close box is enabled; then the timer works the box as a person would.
+struct BoxVisit {
+    void (*act)(HWND box) = nullptr;
+    HWND owner = nullptr;
+    bool closeEnabled = false;
+    std::vector<bool> formsEnabled;
+    std::vector<HWND> forms;
+};
+BoxVisit* visit = nullptr;
+
+BOOL CALLBACK FindBox(HWND h, LPARAM found) {
+    char name[16] = {};
+    ::GetClassNameA(h, name, sizeof name);
+    if (std::string(name) == "#32770" && ::IsWindowVisible(h)) *reinterpret_cast<HWND*>(found) = h;
+    return TRUE;
+}
+
+void CALLBACK VisitBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) return;  // not made yet
+    ::KillTimer(nullptr, timer);
+    visit->owner = ::GetWindow(box, GW_OWNER);
+    visit->closeEnabled = (::GetMenuState(::GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) == 0;
+    for (HWND form : visit->forms) visit->formsEnabled.push_back(::IsWindowEnabled(form) != FALSE);
+    visit->act(box);
+}
+
+int ShowBoxAndVisit(BoxVisit& v, toolkit::TMsgDlgButtons buttons) {
+    visit = &v;
+    ::SetTimer(nullptr, 0, 100, &VisitBox);
+    return toolkit::MessageDlg("Text", toolkit::TMsgDlgType::mtConfirmation, buttons);
+}
+
+void PressEscape(HWND box) { ::PostMessageA(::GetFocus() != nullptr ? ::GetFocus() : box, WM_KEYDOWN, VK_ESCAPE, 1); }
+void ClickCloseBox(HWND box) { ::PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void PressYes(HWND box) { ::PostMessageA(box, WM_COMMAND, IDYES, 0); }
+
+TEST(Box, EscapeAndTheCloseBoxAnswerNoToAQuestion) {
+    struct Row {
+        const char* what;
+        toolkit::TMsgDlgButtons buttons;
+        void (*act)(HWND);
+        int answer;  // 0: any but No
+        bool closeEnabled;
+    };
+    const Row rows[] = {
+        {"Escape on a question is No (Windows ignores it)", toolkit::TMsgDlgButtons::mbYesNo, &PressEscape, IDNO, true},
+        {"the close box of a question is No (Windows leaves it disabled)", toolkit::TMsgDlgButtons::mbYesNo,
+         &ClickCloseBox, IDNO, true},
+        {"Yes stays Yes", toolkit::TMsgDlgButtons::mbYesNo, &PressYes, IDYES, true},
+        // (Windows answers OK, Wine Cancel: the program reads no answer from a message.)
+        {"Escape closes a message and is no No", toolkit::TMsgDlgButtons::mbOK, &PressEscape, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BoxVisit v;
+        v.act = row.act;
+        const int answer = ShowBoxAndVisit(v, row.buttons);
+        if (row.answer != 0) EXPECT_EQ(answer, row.answer);
+        else EXPECT_NE(answer, IDNO);
+        EXPECT_EQ(v.closeEnabled, row.closeEnabled);
+    }
+}
+
+TEST(Box, OpensOverTheLastShownFormWithTheOtherFormsTakingNoInput) {
+    struct TFirst : toolkit::TForm {
+        TFirst() : TForm(SmallForm("TBoxFirstForm")) {}
+    };
+    struct TSecond : toolkit::TForm {
+        TSecond() : TForm(SmallForm("TBoxSecondForm")) {}
+    };
+    TFirst* first = nullptr;
+    TSecond* second = nullptr;
+    toolkit::Application.CreateForm(first);
+    toolkit::Application.CreateForm(second);
+    first->Show();
+    second->Show();
+    BoxVisit v;
+    v.act = &PressYes;
+    v.forms = {first->Handle(), second->Handle()};
+    EXPECT_EQ(ShowBoxAndVisit(v, toolkit::TMsgDlgButtons::mbYesNo), IDYES);
+    EXPECT_EQ(v.owner, second->Handle());  // above the later form, as the progress dialog over the main form
+    EXPECT_EQ(v.formsEnabled, (std::vector<bool>{false, false}));  // the owner by the box, the other by the toolkit
+    EXPECT_TRUE(::IsWindowEnabled(first->Handle()));
+    EXPECT_TRUE(::IsWindowEnabled(second->Handle()));
+    second->Hide();
+    BoxVisit alone;
+    alone.act = &PressYes;
+    EXPECT_EQ(ShowBoxAndVisit(alone, toolkit::TMsgDlgButtons::mbYesNo), IDYES);
+    EXPECT_EQ(alone.owner, first->Handle());
+    toolkit::Application.DestroyForm(second);
+    toolkit::Application.DestroyForm(first);
 }
 
 }  // namespace
