@@ -60,8 +60,15 @@ std::string Expand(const std::uint8_t* data, std::size_t size, const TRun& run, 
     std::string left;
     try {
         codec.ExpandEntries(archive, run.selectFirst ? &selection : nullptr);
-        // Each written path stands for a selected entry (duplicates of a name count once each).
-        if (run.selectFirst) fuzz::Check(selection.Count() <= catalogue.Count(), "more paths written than entries");
+        // Each written path stands for an entry the walk read. The walk reads the next
+        // header where the entry's method left the stream (the setup's own archive is
+        // trusted), so an entry whose packed data holds a header, and whose method does
+        // not read all of it, makes the walk read more entries than the catalogue lists;
+        // but every one takes a whole header of the archive's bytes.
+        if (run.selectFirst)
+            fuzz::Check(static_cast<std::size_t>(selection.Count()) <= (size - codec::kArchiveHeaderSize) /
+                                                                        codec::kEntryHeaderSize,
+                        "more paths written than the archive holds entry headers");
         for (std::int32_t i = 0; i < selection.Count(); ++i) left += selection[i] + "\n";
     } catch (const runtime::Exception& e) {
         fuzz::Check(selection.Count() == before, "a failed expansion changed the selection");
