@@ -98,6 +98,9 @@ public:
     void RunCodec(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
                   std::uint8_t method, std::uint32_t& checksum, TCodecDirection direction);
     std::int64_t FreeSpaceFor(const std::string& path);
+    // Makes a folder and every missing one above it, top down; a drive's root ("x:", "x:\\")
+    // and an empty name make nothing. A folder that cannot be made raises the platform's
+    // error.
     void ForceDirs(std::string folder);
 
     runtime::IFileSystem& FileSystem() { return fs_; }

@@ -25,7 +25,8 @@ std::int64_t TArchiveCodec::FreeSpaceFor(const std::string& path) {
 void TArchiveCodec::ForceDirs(std::string folder) {
     if (folder.empty()) return;
     if (folder.back() == '\\') folder.pop_back();
-    if (folder.size() < 3 || fs_.DirectoryExists(folder)) return;
+    // A drive's root ("x:") needs no making; a relative folder of one or two letters does.
+    if (folder.empty() || (folder.size() == 2 && folder[1] == ':') || fs_.DirectoryExists(folder)) return;
     std::string parent = ExtractFilePath(folder);
     // A parent equal to the folder itself (a name such as "x:") would never end.
     if (parent != folder) ForceDirs(std::move(parent));

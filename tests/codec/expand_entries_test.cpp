@@ -592,11 +592,27 @@ TEST(ForceDirs, MakesMissingLevelsFromTheTopDown) {
     EXPECT_EQ(x.fs.Only("mkdir"), std::vector<std::string>{"mkdir C:\\One\\Two\\Three"});
 }
 
-TEST(ForceDirs, RootsAndDriveLettersMakeNothing) {
-    for (const char* folder : {"", "C:", "C:\\", "\\", "ab", "ab\\", "x:"}) {
+TEST(ForceDirs, MakesEveryFolderButADrivesRoot) {
+    struct Row {
+        const char* folder;
+        std::vector<std::string> made;
+        const char* what;
+    };
+    const std::vector<Row> rows = {
+        {"", {}, "nothing named"},
+        {"C:", {}, "a drive's root"},
+        {"x:\\", {}, "a drive's root with its backslash"},
+        {"\\", {}, "the current drive's root"},
+        {"q", {"mkdir q"}, "a relative folder of one letter"},
+        {"ab", {"mkdir ab"}, "a relative folder of two letters"},
+        {"ab\\", {"mkdir ab"}, "the same with a backslash"},
+        {"ab\\cde", {"mkdir ab", "mkdir ab\\cde"}, "below a folder of two letters"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         Expander x;
-        EXPECT_NO_THROW(x.codec.ForceDirs(folder)) << folder;
-        EXPECT_TRUE(x.fs.Only("mkdir").empty()) << folder;
+        EXPECT_NO_THROW(x.codec.ForceDirs(row.folder));
+        EXPECT_EQ(x.fs.Only("mkdir"), row.made);
     }
 }
 

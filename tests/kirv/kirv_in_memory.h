@@ -20,14 +20,15 @@ struct KirvInMemory {
     runtime::TMemoryFileSystem fs;
     std::vector<std::string> errors;
     int status = -1;
+    std::string folder = kTargetFolder;
 
-    // Runs `kirv extract [--key K] -C C:\Target C:\in.kirv [NAME...]`.
+    // Runs `kirv extract [--key K] -C FOLDER C:\in.kirv [NAME...]` (FOLDER: C:\Target).
     int Extract(const Bytes& archive, std::int32_t key = 0, const std::vector<std::string>& names = {}) {
         fs.AddFile(kArchivePath, archive);
         kirv::TConsole console([this](const std::string& line) { errors.push_back(line); });
         kirv::TExtractOptions options;
         options.key = key;
-        options.folder = kTargetFolder;
+        options.folder = folder;
         options.archive = kArchivePath;
         options.names = names;
         const kirv::TExtractTarget target{fs, 77, {}};

@@ -135,4 +135,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"C:\\TARGET\\E1", ""}, {"C:\\TARGET\\E2", ""}}}),
     RowName());
 
+// ---- kirv extract into a new relative folder ----
+
+struct FolderRow {
+    const char* what;
+    const char* folder;
+    const char* written;
+};
+
+void PrintTo(const FolderRow& r, std::ostream* os) { *os << r.what; }
+
+class ExtractInto : public ::testing::TestWithParam<FolderRow> {};
+
+// A target folder of one or two letters is a folder to make, not a drive's root.
+TEST_P(ExtractInto, ANewRelativeFolderOfAnyLength) {
+    KirvInMemory k;
+    k.folder = GetParam().folder;
+    EXPECT_EQ(k.Extract(ArchiveBuilder().Header().Entry(Stored("a.txt", "alpha")).Build()), 0) << k.AllErrors();
+    EXPECT_EQ(k.Files(), (std::map<std::string, std::string>{{GetParam().written, "alpha"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExtractInto,
+    ::testing::Values(FolderRow{"one letter", "q", "C:\\Q\\A.TXT"}, FolderRow{"two letters", "ab", "C:\\AB\\A.TXT"},
+                      FolderRow{"below two letters", "ab\\cde", "C:\\AB\\CDE\\A.TXT"},
+                      FolderRow{"three letters, as before", "abc", "C:\\ABC\\A.TXT"}),
+    RowName());
+
 }  // namespace
