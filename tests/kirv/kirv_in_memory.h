@@ -21,6 +21,9 @@ struct KirvInMemory {
     std::vector<std::string> errors;
     int status = -1;
     std::string folder = kTargetFolder;
+    // As -f: the tables here are about replacing files; what a file in the way does
+    // without -f has tests of its own.
+    kirv::TExisting existing = kirv::TExisting::Replace;
 
     // Runs `kirv extract [--key K] -C FOLDER C:\in.kirv [NAME...]` (FOLDER: C:\Target).
     int Extract(const Bytes& archive, std::int32_t key = 0, const std::vector<std::string>& names = {}) {
@@ -29,6 +32,7 @@ struct KirvInMemory {
         kirv::TExtractOptions options;
         options.key = key;
         options.folder = folder;
+        options.existing = existing;
         options.archive = kArchivePath;
         options.names = names;
         const kirv::TExtractTarget target{fs, 77, {}};

@@ -162,4 +162,40 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderRow{"three letters, as before", "abc", "C:\\ABC\\A.TXT"}),
     RowName());
 
+// ---- kirv extract and files that exist ----
+
+struct ExistingRow {
+    const char* what;
+    kirv::TExisting existing;
+    int status;
+    const char* a;  // what A.TXT holds afterwards
+    bool reported;
+};
+
+void PrintTo(const ExistingRow& r, std::ostream* os) { *os << r.what; }
+
+class ExtractOver : public ::testing::TestWithParam<ExistingRow> {};
+
+TEST_P(ExtractOver, AnExistingFileOnlyWhenAsked) {
+    KirvInMemory k;
+    k.existing = GetParam().existing;
+    k.fs.AddFile("C:\\TARGET\\A.TXT", FromText("old"));
+    EXPECT_EQ(k.Extract(ArchiveBuilder().Header().Entry(Stored("a.txt", "new")).Entry(Stored("b.txt", "bee")).Build()),
+              GetParam().status)
+        << k.AllErrors();
+    EXPECT_EQ(k.Files(), (std::map<std::string, std::string>{{"C:\\TARGET\\A.TXT", GetParam().a},
+                                                             {"C:\\TARGET\\B.TXT", "bee"}}));
+    EXPECT_EQ(k.Reported("a.txt: not extracted: a file of that name exists (-f replaces it, -k keeps it)"),
+              GetParam().reported)
+        << k.AllErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExtractOver,
+    ::testing::Values(
+        ExistingRow{"without -f or -k the file is refused by name and stays", kirv::TExisting::Refuse, 1, "old", true},
+        ExistingRow{"-k keeps it and goes on", kirv::TExisting::Keep, 0, "old", false},
+        ExistingRow{"-f replaces it", kirv::TExisting::Replace, 0, "new", false}),
+    RowName());
+
 }  // namespace

@@ -304,12 +304,12 @@ group_archive() {
     if [ "$under_wine" = 0 ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
         mkdir -m 777 twice
         as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
-        as_nobody "${KIRV[@]}" extract -C twice tree.lzh >out.bin 2>err.txt
-        as_nobody "${KIRV[@]}" extract -C twice tree.lzh >out.bin 2>err.txt
+        as_nobody "${KIRV[@]}" extract -f -C twice tree.lzh >out.bin 2>err.txt
+        as_nobody "${KIRV[@]}" extract -f -C twice tree.lzh >out.bin 2>err.txt
         rc=$?
     else
         run extract -C twice tree.lzh
-        run extract -C twice tree.lzh
+        run extract -f -C twice tree.lzh
     fi
     expect_rc 0 "extracting over an earlier extraction"
     check_extracted_tree src twice "extracting over an earlier extraction"
@@ -351,11 +351,17 @@ group_archive() {
     run create -C copy copy.lzh .
     expect_same tree.lzh copy.lzh "determinism: a copy made in reverse order"
 
-    # Replacing an archive; a failing create keeps the old one and leaves nothing behind.
-    run create -C src tree.lzh .
+    # An existing archive is replaced only with -f; a failing create keeps the old one and
+    # leaves nothing behind.
+    cp tree.lzh before.lzh
+    run create -C src tree.lzh a.txt
+    expect_rc 1 "create over an existing archive without -f"
+    expect_err "kirv: tree.lzh: the archive exists (-f replaces it)" "create over an existing archive without -f"
+    expect_same before.lzh tree.lzh "create without -f keeps the archive"
+    run create -f -C src tree.lzh .
     expect_rc 0 "create over an existing archive"
     cp tree.lzh before.lzh
-    run create -C src tree.lzh a.txt no-such-file
+    run create -f -C src tree.lzh a.txt no-such-file
     expect_rc 1 "create with a missing input"
     expect_err "no-such-file: no such file or folder" "missing input named"
     expect_same before.lzh tree.lzh "failed create keeps the old archive"
@@ -364,7 +370,7 @@ group_archive() {
         (
             trap '' XFSZ
             ulimit -f 64
-            kirv create -C src tree.lzh . >out.bin 2>err.txt
+            kirv create -f -C src tree.lzh . >out.bin 2>err.txt
         )
         rc=$?
         expect_rc 1 "create that fails while writing"
@@ -593,7 +599,7 @@ group_faults() {
 
     mkdir bad
     printf 'keep me\n' >bad/big.txt
-    run extract -C bad bad.kirv
+    run extract -f -C bad bad.kirv
     expect_rc 1 "a bad entry over an existing file"
     expect_err "kirv: big.txt: Bad checksum during expansion -- data may be invalid" "a bad entry over an existing file"
     [ "$(cat bad/big.txt)" = "keep me" ] || fail "a bad entry replaced the existing file"
@@ -632,7 +638,7 @@ group_faults() {
     (
         trap '' XFSZ
         ulimit -f 64
-        kirv extract -C limit faults.kirv >out.bin 2>err.txt
+        kirv extract -f -C limit faults.kirv >out.bin 2>err.txt
     )
     rc=$?
     expect_rc 1 "a write that fails part way"
@@ -653,7 +659,7 @@ group_faults() {
             mount -t tmpfs -o size=64k kirv-full full || exit 99
             for archive in faults claims; do
                 printf "keep me\n" >full/big.txt
-                "$@" extract -C full $archive.kirv >full-$archive-err.txt 2>&1
+                "$@" extract -f -C full $archive.kirv >full-$archive-err.txt 2>&1
                 echo $? >full-$archive-rc.txt
                 cat full/big.txt >full-$archive-big.txt
                 cp full/small.txt full-$archive-small.txt 2>/dev/null
@@ -698,7 +704,7 @@ group_faults() {
         printf 'old\n' >rights/open/small.txt
         chmod 444 rights/open/small.txt
         chown 65534:65534 rights/open/small.txt
-        as_nobody "${KIRV[@]}" extract -C rights/open faults.kirv small.txt >out.bin 2>err.txt
+        as_nobody "${KIRV[@]}" extract -f -C rights/open faults.kirv small.txt >out.bin 2>err.txt
         rc=$?
         expect_rc 0 "a read-only file is replaced"
         expect_same small.txt rights/open/small.txt "a read-only file is replaced"

@@ -58,6 +58,8 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     CheckArchiveSize(files, MethodNumber(options.method));
 
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
+    if (!options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
+        throw EArchiveExists(options.archive);
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
     codec.BestPacking = options.best;

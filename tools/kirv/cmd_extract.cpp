@@ -201,10 +201,18 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
             status = 1;
             continue;
         }
+        // A '/' separates folders as much as '\' does.
+        const std::string final = folder + WithBackslashes(e.name);
+        // (A link at the name is refused as a link when the entry is written.)
+        if (options.existing != TExisting::Replace && target.fs.FileExists(final) && !target.fs.IsLink(final)) {
+            if (options.existing == TExisting::Keep) continue;
+            console.Error(e.name, "not extracted: a file of that name exists (-f replaces it, -k keeps it)");
+            status = 1;
+            continue;
+        }
         console.BeginItem(std::max(e.header.CompressedSize, 0), e.name);
         try {
-            // A '/' separates folders as much as '\' does.
-            ExtractEntry(codec, archive, e, target, folder, folder + WithBackslashes(e.name), counter);
+            ExtractEntry(codec, archive, e, target, folder, final, counter);
         } catch (const runtime::Exception& ex) {
             console.Error(e.name, ex.Message());
             status = 1;

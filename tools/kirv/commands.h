@@ -14,6 +14,7 @@
 namespace kirv {
 
 struct TCreateOptions {
+    bool force = false;  // replace an archive of that name
     std::string method = "lzh";
     bool best = false;  // LZH chooses its matches better (not the standard encoder)
     std::int32_t key = 0;
@@ -31,7 +32,11 @@ struct TTestOptions {
     std::string archive;
 };
 
+// What extraction does with a file that exists where an entry goes.
+enum class TExisting { Refuse, Replace, Keep };
+
 struct TExtractOptions {
+    TExisting existing = TExisting::Refuse;  // -f replaces, -k keeps
     std::int32_t key = 0;
     std::string folder;  // where to extract; empty: the current folder
     std::string archive;

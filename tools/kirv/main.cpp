@@ -46,7 +46,8 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     CLI::Option* createKey = AddKey(*createCmd, create.key, "Lock every entry with this key (greater than 0)");
     createCmd->add_option("-C,--directory", create.folder, "Take the paths from this folder (names are relative to it)")
         ->type_name("DIR");
-    createCmd->add_option("ARCHIVE", create.archive, "The archive to write (replaced when it exists)")->required();
+    createCmd->add_flag("-f,--force", create.force, "Replace the archive when it exists");
+    createCmd->add_option("ARCHIVE", create.archive, "The archive to write (an existing one only with -f)")->required();
     createCmd->add_option("PATH", create.paths, "Files and folders to pack (folders recursively)")->required();
 
     kirv::TListOptions list;
@@ -63,6 +64,10 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     AddKey(*extractCmd, extract.key, "Key of a locked archive");
     extractCmd->add_option("-C,--directory", extract.folder, "Extract under this folder (made when missing)")
         ->type_name("DIR");
+    bool force = false;
+    bool keep = false;
+    CLI::Option* forceFlag = extractCmd->add_flag("-f,--force", force, "Replace files that exist");
+    extractCmd->add_flag("-k,--keep", keep, "Keep files that exist and go on")->excludes(forceFlag);
     extractCmd->add_option("ARCHIVE", extract.archive, "The archive")->required();
     extractCmd->add_option("NAME", extract.names, "Entries to extract (letter case ignored); all when none given");
 
@@ -98,7 +103,10 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
         if (createCmd->parsed()) return kirv::RunCreate(create, console);
         if (listCmd->parsed()) return kirv::RunList(list, console);
         if (testCmd->parsed()) return kirv::RunTest(test, console);
-        if (extractCmd->parsed()) return kirv::RunExtract(extract, console);
+        if (extractCmd->parsed()) {
+            extract.existing = force ? kirv::TExisting::Replace : keep ? kirv::TExisting::Keep : kirv::TExisting::Refuse;
+            return kirv::RunExtract(extract, console);
+        }
         if (encodeCmd->parsed()) return kirv::RunEncode(encode, console);
         decode.haveCount = countOpt->count() > 0;
         return kirv::RunDecode(decode, console);

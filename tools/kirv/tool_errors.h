@@ -143,4 +143,11 @@ public:
         : Exception(where + ": write failed: " + (error != 0 ? std::strerror(error) : "the output was refused")) {}
 };
 
+// create does not replace an archive unless asked to.
+class EArchiveExists : public runtime::Exception {
+public:
+    explicit EArchiveExists(const std::string& archive)
+        : Exception(archive + ": the archive exists (-f replaces it)") {}
+};
+
 }  // namespace kirv
