@@ -814,6 +814,7 @@ group_usage() {
         "2|decode -m rle -n 4 file.txt"
         "2|decode -m lzh -n -1 file.txt"
         "0|--version"
+        "0|-V"
         "0|--help"
         "0|create --help"
         "0|list --help"
@@ -856,6 +857,26 @@ group_usage() {
 
     run --version
     expect_out "kirv " "version line"
+    run -V
+    expect_out "kirv " "version line for -V"
+    # An unknown command is named, and the commands are shown.
+    run frobnicate
+    expect_err "kirv: unknown command 'frobnicate'" "unknown command named"
+    expect_err "  extract  Write entries as files" "unknown command: the commands shown"
+    # A file that cannot be opened is named with the reason, as other tools give it.
+    mkdir -p folder.kirv
+    local reasons=(
+        "list missing.kirv|kirv: missing.kirv: No such file or directory"
+        "test folder.kirv|kirv: folder.kirv: Is a directory"
+        "encode -m rle missing.bin|kirv: missing.bin: No such file or directory"
+        "create x.kirv missing.txt|missing.txt: no such file or folder"
+    )
+    for row in "${reasons[@]}"; do
+        IFS='|' read -r line text <<<"$row"
+        # shellcheck disable=SC2086
+        run $line
+        expect_err "$text" "kirv $line: the reason"
+    done
     run create --help
     expect_out "Usage:" "command help"
     expect_out "--key" "create help lists --key"

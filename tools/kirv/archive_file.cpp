@@ -8,11 +8,22 @@
 
 namespace kirv {
 
+std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path) {
+    const std::uint32_t code = fs.LastError();
+    if (fs.DirectoryExists(path)) return "Is a directory";
+    switch (code) {
+    case runtime::kErrorFileNotFound:
+    case runtime::kErrorPathNotFound: return "No such file or directory";
+    case runtime::kErrorAccessDenied: return "Permission denied";
+    default: return runtime::EInOutError(code).Message();
+    }
+}
+
 TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path) {
     TOpenedArchive archive;
     archive.stream =
         codec.FileSystem().OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
-    if (!archive.stream) throw runtime::EFOpenError(path);
+    if (!archive.stream) throw ECannotOpen(path, OpenFailureReason(codec.FileSystem(), path));
     archive.size = archive.stream->Size();
     if (archive.size < codec::kArchiveHeaderSize) throw codec::EInvalidHeader();
     archive.reader = std::make_unique<codec::TArchiveReader>(codec, *archive.stream);

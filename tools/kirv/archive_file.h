@@ -14,6 +14,10 @@
 
 namespace kirv {
 
+// Why the file system could not open `path`, in the words users know from other tools:
+// "No such file or directory", "Is a directory", "Permission denied", or the error's text.
+std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path);
+
 struct TOpenedArchive {
     std::unique_ptr<runtime::TFileStream> stream;
     std::int32_t size = 0;

@@ -4,6 +4,7 @@
 #include "codec/archive_writer.h"
 #include "runtime/ascii.h"
 #include "runtime/exception.h"
+#include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
 #include "tools/kirv/gather.h"
 #include "tools/kirv/platform.h"
@@ -78,7 +79,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             console.BeginItem(f.size, f.name);
             std::unique_ptr<runtime::TFileStream> in =
                 fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
-            if (!in) throw runtime::EFOpenError(f.path);
+            if (!in) throw ECannotOpen(f.path, OpenFailureReason(fs, f.path));
             TCountingReader counted(*in);
             codec::TArchiveEntrySource source;
             source.name = f.name;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "runtime/exception.h"
 #include "tools/kirv/commands.h"
@@ -32,7 +33,7 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     // Arguments that begin with '/' are paths (kirv.exe list /tmp/a.kirv), never
     // Windows-style options; subcommands take this from the app as they are added.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", kVersion);
+    app.set_version_flag("-V,--version", kVersion);
     app.require_subcommand(1);
     const auto methods = CLI::IsMember({"non", "rle", "lzh"}, CLI::ignore_case);
     const auto coders = CLI::IsMember({"rle", "lzh"}, CLI::ignore_case);
@@ -88,6 +89,19 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     decodeCmd->add_option("IN", decode.input, "Input file; standard input when omitted or -")->type_name("IN");
     decodeCmd->add_option("OUT", decode.output, "Output file; standard output when omitted or -")->type_name("OUT");
 
+    // A first word that is no option and no command: say so, and which commands there are.
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands({})) known = known || command->get_name() == argv[1];
+        if (!known) {
+            console.Error(std::string("unknown command '") + argv[1] + "'");
+            std::fputs("The commands are:\n", stderr);
+            for (const CLI::App* command : app.get_subcommands({}))
+                std::fprintf(stderr, "  %-8s %s\n", command->get_name().c_str(), command->get_description().c_str());
+            std::fputs("Run with --help for more information.\n", stderr);
+            return kExitUsage;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {

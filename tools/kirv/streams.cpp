@@ -1,6 +1,7 @@
 #include "tools/kirv/streams.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "codec/archive_format.h"
@@ -22,7 +23,7 @@ std::unique_ptr<TStdioStream> TStdioStream::OpenInput(const std::string& path) {
         return std::make_unique<TStdioStream>(stdin, false, kStandardInput);
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw runtime::EFOpenError(path);
+    if (f == nullptr) throw ECannotOpen(path, std::strerror(errno));
     return std::make_unique<TStdioStream>(f, true, path);
 }
 

@@ -150,4 +150,11 @@ public:
         : Exception(archive + ": the archive exists (-f replaces it)") {}
 };
 
+// A file that cannot be opened, with the reason as the system gives it ("nope.kirv: No
+// such file or directory").
+class ECannotOpen : public runtime::Exception {
+public:
+    ECannotOpen(const std::string& path, const std::string& reason) : Exception(path + ": " + reason) {}
+};
+
 }  // namespace kirv
