@@ -24,9 +24,12 @@ namespace {
 
 constexpr const char* kArchive = "C:\\IN.KIRV";
 constexpr const char* kTarget = "C:\\TARGET\\";
-constexpr std::int64_t kFreeSpace = 1024 * 1024;
+// Room for an entry of 16 KiB: the tool refuses a larger one up front, before it decodes
+// anything, so that what an input costs stays small (an LZH entry may claim 48 times its
+// packed size); the decoders' long runs are the other targets' work.
+constexpr std::int64_t kFreeSpace = 16 * 1024;
 // Bytes all writes of one run may add together (a replaced file gives its room back).
-constexpr std::int64_t kWriteBudget = 4 * 1024 * 1024;
+constexpr std::int64_t kWriteBudget = 256 * 1024;
 
 std::string WithBackslashes(std::string path) {
     for (char& c : path)

@@ -25,12 +25,16 @@ fi
 
 # The longest input per target: archives and packed streams need little, the round
 # trips are given room for a model rebuild (run-length) or two blocks of the searching
-# encoder and a window turn (LZH, whose longer inputs cost more than a millisecond).
+# encoder and a window turn (LZH). Each is as long as an input may be for the target to
+# run about a millisecond an execution or less.
 max_len() {
     case $1 in
     roundtrip_rle) echo 65536 ;;
     roundtrip_lzh) echo 4097 ;;  # the encoder's choice and 4 KiB
-    extract_tool) echo 32768 ;;  # room for an entry hidden past the first 8 KiB
+    # The count and 1 KiB of packed data, which may yield 48 KiB: larger inputs cost
+    # more than a millisecond.
+    lzh_decode | differential) echo 1027 ;;
+    extract_tool) echo 12288 ;;  # room for an entry hidden past the first 8 KiB
     *) echo 8192 ;;
     esac
 }

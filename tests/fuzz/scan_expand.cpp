@@ -19,16 +19,17 @@
 
 namespace {
 
-// The disk's free space: 256 KiB, but no more than the input's bytes could yield as
+// The disk's free space: 32 KiB, but no more than the input's bytes could yield as
 // packed data of the densest method (RleMaxExpandedSize), so that an entry claiming more
 // is refused for the room it asks for instead of being decoded from the zero bits past
-// its data: the cost of an input stays in proportion to its size.
+// its data: the cost of an input stays small and in proportion to its size (five walks
+// run per input; the decoders' long runs are the other targets' work).
 std::int64_t FreeSpace(std::size_t size) {
-    return std::min<std::int64_t>(256 * 1024, codec::RleMaxExpandedSize(static_cast<std::int32_t>(size)));
+    return std::min<std::int64_t>(32 * 1024, codec::RleMaxExpandedSize(static_cast<std::int32_t>(size)));
 }
 // Bytes that all writes of one expansion may add together: a file replaced by a later
 // entry of the same name gives its space back, so free space alone does not bound the work.
-constexpr std::int64_t kWriteBudget = 1024 * 1024;
+constexpr std::int64_t kWriteBudget = 256 * 1024;
 
 struct TRun {
     bool exceptionOnFileError;
