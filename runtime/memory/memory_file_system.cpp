@@ -91,9 +91,8 @@ private:
 TMemoryFileSystem::TMemoryFileSystem() { AddDrive('C', std::int64_t{1} << 30); }
 
 std::string TMemoryFileSystem::Key(const std::string& path) const {
-    std::string p;
-    p.reserve(path.size());
-    for (char c : path) p.push_back(c == '/' ? '\\' : UpperAscii(c));
+    std::string p(path.size(), '\0');
+    for (std::size_t i = 0; i < path.size(); ++i) p[i] = path[i] == '/' ? '\\' : UpperAscii(path[i]);
     std::string absolute;
     if (p.size() >= 2 && p[1] == ':') {
         absolute = p.substr(0, 2) + "\\" + p.substr(2);  // "C:" and "C:x" are taken from the root
