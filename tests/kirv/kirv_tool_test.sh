@@ -379,6 +379,33 @@ group_archive() {
         [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind: $(ls | grep '\.tmp$')"
     fi
     [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind: $(ls | grep '\.tmp$')"
+    # Names outside ASCII: an archive holds them in Windows-1252, the code page the setup
+    # reads them in; natively the tool converts from UTF-8 as it packs and back as it
+    # lists and extracts, and refuses, by name, a name the code page cannot hold.
+    if [ "$under_wine" = 0 ]; then
+        mkdir -p cp/docs
+        local name=$'docs/caf\xc3\xa9 notes \xe2\x80\x94 2.txt'
+        printf 'notes\n' >"cp/$name"
+        run create -C cp cp.kirv .
+        expect_rc 0 "a UTF-8 name: create"
+        LC_ALL=C grep -qaF $'docs\\caf\xe9 notes \x97 2.txt' cp.kirv || fail "the name is not held in Windows-1252"
+        run list cp.kirv
+        expect_out $'docs\\caf\xc3\xa9 notes \xe2\x80\x94 2.txt' "a UTF-8 name: listed as UTF-8"
+        run extract -C cpout cp.kirv
+        expect_rc 0 "a UTF-8 name: extract"
+        expect_same "cp/$name" "cpout/$name" "a UTF-8 name: extracted under its name"
+        run extract -C cpone cp.kirv "$name"
+        expect_rc 0 "a UTF-8 name given to extract"
+        expect_same "cp/$name" "cpone/$name" "a UTF-8 name given to extract"
+        mkdir -p cpbad
+        printf 'x\n' >cpbad/ok.txt
+        printf 'x\n' >$'cpbad/\xe6\x97\xa5\xe6\x9c\xac.txt'
+        run create -C cpbad cpbad.kirv .
+        expect_rc 1 "a name outside the code page"
+        expect_err $'\xe6\x97\xa5\xe6\x9c\xac.txt: cannot be packed: the name has a character that Windows-1252' \
+            "a name outside the code page, named"
+        expect_no_file cpbad.kirv "a name outside the code page: no archive"
+    fi
 }
 
 # ---------------------------------------------------------------------------
@@ -514,27 +541,30 @@ group_hostile() {
     expect_out 'red\x1B[31m.txt' "control byte shown escaped"
     grep -q $'\x1b' out.txt && fail "list printed a raw escape byte"
 
-    # Bidirectional and C1 controls (UTF-8) are shown escaped as control bytes are: a
-    # U+202E would show the rest of the name reversed ("exe.txt" for "txt.exe"). Other
-    # UTF-8 letters stay as they are. Both columns are printf %b texts.
-    # name | as listed
+    # Names are held in Windows-1252 and listed in the platform's form: natively as UTF-8,
+    # by kirv.exe as the bytes the ANSI calls take. A bidirectional control such as U+202E
+    # (which would show the rest of a name reversed) has no Windows-1252 byte, so UTF-8
+    # bytes stored as a name list as Windows-1252 letters; the bytes the code page leaves
+    # undefined stand for C1 controls and are listed escaped. All columns are printf %b
+    # texts: the name's bytes | as listed natively | as listed by kirv.exe.
     local shown=(
-        'a\xe2\x80\xaetxt.exe|a\\xE2\\x80\\xAEtxt.exe'
-        'b\xe2\x80\xaa-\xe2\x80\xab-\xe2\x80\xac-\xe2\x80\xad|b\\xE2\\x80\\xAA-\\xE2\\x80\\xAB-\\xE2\\x80\\xAC-\\xE2\\x80\\xAD'
-        'c\xe2\x81\xa6-\xe2\x81\xa7-\xe2\x81\xa8-\xe2\x81\xa9|c\\xE2\\x81\\xA6-\\xE2\\x81\\xA7-\\xE2\\x81\\xA8-\\xE2\\x81\\xA9'
-        'd\xe2\x80\x8e-\xe2\x80\x8f-\xd8\x9c|d\\xE2\\x80\\x8E-\\xE2\\x80\\x8F-\\xD8\\x9C'
-        'e\xc2\x9b31m|e\\xC2\\x9B31m'
-        'caf\xc3\xa9 \xe2\x80\x94 ok|caf\xc3\xa9 \xe2\x80\x94 ok'
+        'a\xe2\x80\xaetxt.exe|a\xc3\xa2\xe2\x82\xac\xc2\xaetxt.exe|a\xe2\x80\xaetxt.exe'
+        'e\x9d31m|e\\xC2\\x9D31m|e\x9d31m'
+        'caf\xe9 \x97 ok|caf\xc3\xa9 \xe2\x80\x94 ok|caf\xe9 \x97 ok'
     )
     local names=()
     for row in "${shown[@]}"; do names+=("$(printf '%b' "${row%%|*}")"); done
-    archive stored bidi.kirv "${names[@]}"
-    run list bidi.kirv
+    archive stored names.kirv "${names[@]}"
+    run list names.kirv
     for row in "${shown[@]}"; do
-        expect_out "$(printf '%b' "${row#*|}")" "name ${row%%|*} as listed"
+        local listed=${row#*|}
+        if [ "$under_wine" = 0 ]; then listed=${listed%|*}; else listed=${listed#*|}; fi
+        expect_out "$(printf '%b' "$listed")" "name ${row%%|*} as listed"
     done
-    local raw='\xe2\x80[\x8e\x8f\xaa-\xae]|\xe2\x81[\xa6-\xa9]|\xd8\x9c|\xc2[\x80-\x9f]'
-    LC_ALL=C grep -qP "$raw" out.txt && fail "list printed a raw bidirectional or C1 control"
+    if [ "$under_wine" = 0 ]; then
+        local raw='\xe2\x80[\x8e\x8f\xaa-\xae]|\xe2\x81[\xa6-\xa9]|\xd8\x9c|\xc2[\x80-\x9f]'
+        LC_ALL=C grep -qP "$raw" out.txt && fail "list printed a raw bidirectional or C1 control"
+    fi
 
     # Date-times that name no moment are listed as invalid, not as "2107-15-31 31:63:62".
     # DateTime | as listed

@@ -76,7 +76,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     {
         codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
         for (const TInputFile& f : files) {
-            console.BeginItem(f.size, f.name);
+            console.BeginItem(f.size, platform::NativeName(f.name));
             std::unique_ptr<runtime::TFileStream> in =
                 fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
             if (!in) throw ECannotOpen(f.path, OpenFailureReason(fs, f.path));
@@ -90,7 +90,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             try {
                 writer.Add(source);
             } catch (const runtime::Exception& e) {
-                console.Error(f.name, e.Message());
+                console.Error(platform::NativeName(f.name), e.Message());
                 return 1;
             }
             // A file that shrank after it was measured would leave a wrong size in its entry.

@@ -166,14 +166,18 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     Report(console, StructureProblems(archive), status);
 
     runtime::TStringList selection;
-    for (const std::string& given : options.names) selection.Add(WithBackslashes(given));
+    // Names given on the command line are the platform's; the archive holds its own.
+    for (const std::string& given : options.names) {
+        std::string name;
+        selection.Add(WithBackslashes(platform::ArchiveName(given, name) ? name : given));
+    }
     for (std::int32_t i = 0; i < selection.Count(); ++i) {
         runtime::TStringList one;
         one.Add(selection[i]);
         bool found = false;
         for (const codec::TArchiveEntry& e : archive.entries) found = found || codec::NameInList(one, e.name);
         if (!found) {
-            console.Error(selection[i], "not in the archive");
+            console.Error(platform::NativeName(selection[i]), "not in the archive");
             status = 1;
         }
     }
@@ -197,24 +201,24 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
         std::string refusal = walkEnded ? "not extracted: the archive's total size was reached before it"
                                         : Refusal(e, codec.Key, identities);
         if (!refusal.empty()) {
-            console.Error(e.name, refusal);
+            console.Error(platform::NativeName(e.name), refusal);
             status = 1;
             continue;
         }
         // A '/' separates folders as much as '\' does.
-        const std::string final = folder + WithBackslashes(e.name);
+        const std::string final = folder + WithBackslashes(platform::NativeName(e.name));
         // (A link at the name is refused as a link when the entry is written.)
         if (options.existing != TExisting::Replace && target.fs.FileExists(final) && !target.fs.IsLink(final)) {
             if (options.existing == TExisting::Keep) continue;
-            console.Error(e.name, "not extracted: a file of that name exists (-f replaces it, -k keeps it)");
+            console.Error(platform::NativeName(e.name), "not extracted: a file of that name exists (-f replaces it, -k keeps it)");
             status = 1;
             continue;
         }
-        console.BeginItem(std::max(e.header.CompressedSize, 0), e.name);
+        console.BeginItem(std::max(e.header.CompressedSize, 0), platform::NativeName(e.name));
         try {
             ExtractEntry(codec, archive, e, target, folder, final, counter);
         } catch (const runtime::Exception& ex) {
-            console.Error(e.name, ex.Message());
+            console.Error(platform::NativeName(e.name), ex.Message());
             status = 1;
         }
     }

@@ -5,6 +5,7 @@
 #include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
 #include "tools/kirv/entry_names.h"
+#include "tools/kirv/platform.h"
 #include "tools/kirv/streams.h"
 
 namespace kirv {
@@ -49,7 +50,7 @@ int RunList(const TListOptions& options, TConsole& console) {
         std::snprintf(checksum, sizeof checksum, "%08X", static_cast<unsigned>(info.Checksum));
         std::printf(kRowFormat, MethodName(info.Method).c_str(), std::to_string(info.ExpandedSize).c_str(),
                     std::to_string(info.CompressedSize).c_str(), DateTimeText(info.DateTime).c_str(), checksum,
-                    e.Locked() ? "yes" : "no", Printable(e.name).c_str());
+                    e.Locked() ? "yes" : "no", Printable(platform::NativeName(e.name)).c_str());
         CheckStandardOutput();
     }
     FinishStandardOutput();

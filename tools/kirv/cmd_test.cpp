@@ -4,6 +4,7 @@
 #include "runtime/exception.h"
 #include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
+#include "tools/kirv/platform.h"
 #include "tools/kirv/streams.h"
 
 namespace kirv {
@@ -25,9 +26,9 @@ int RunTest(const TTestOptions& options, TConsole& console) {
     console.BeginJob(total);
     int bad = 0;
     for (const codec::TArchiveEntry& e : archive.entries) {
-        console.BeginItem(e.header.CompressedSize > 0 ? e.header.CompressedSize : 0, e.name);
+        console.BeginItem(e.header.CompressedSize > 0 ? e.header.CompressedSize : 0, platform::NativeName(e.name));
         if (const char* reason = UnexpandableReason(e.header)) {
-            console.Error(e.name, std::string("cannot be tested: ") + reason);
+            console.Error(platform::NativeName(e.name), std::string("cannot be tested: ") + reason);
             ++bad;
             continue;
         }
@@ -35,7 +36,7 @@ int RunTest(const TTestOptions& options, TConsole& console) {
             TSummingStream sink;
             ExpandChecked(archive, e, sink, codec.Key);
         } catch (const runtime::Exception& ex) {
-            console.Error(e.name, ex.Message());
+            console.Error(platform::NativeName(e.name), ex.Message());
             ++bad;
         }
     }

@@ -80,8 +80,10 @@ public:
     }
 
 private:
-    void AddFile(const std::string& path, const std::string& name, const platform::PathInfo& info) {
-        if (const char* reason = UnsafeNameReason(name)) throw EUnsafeInputName(name, reason);
+    void AddFile(const std::string& path, const std::string& nativeName, const platform::PathInfo& info) {
+        std::string name;
+        if (!platform::ArchiveName(nativeName, name)) throw ENameOutsideCodePage(nativeName);
+        if (const char* reason = UnsafeNameReason(name)) throw EUnsafeInputName(nativeName, reason);
         if (!seen_.insert(name).second) return;
         TInputFile file;
         file.name = name;

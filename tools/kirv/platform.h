@@ -35,6 +35,12 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names);
 // Renames `from` to `to`, replacing a file that is there.
 bool RenameOver(const std::string& from, const std::string& to);
 
+// Entry names as the platform's calls and its terminal take them, and back (see
+// code_page.h): on POSIX UTF-8 and Windows-1252, on Windows the archive's bytes as they
+// are. ArchiveName is false when the archive's code page cannot hold the name.
+bool ArchiveName(const std::string& native, std::string& name);
+std::string NativeName(const std::string& name);
+
 // A path of the file-system seam (backslashes) as the platform's own calls take it.
 std::string NativePath(const std::string& path);
 

@@ -9,6 +9,7 @@
 
 #include "runtime/dos_time.h"
 #include "runtime/posix/posix_file_system.h"
+#include "tools/kirv/code_page.h"
 #include "tools/kirv/platform.h"
 
 namespace kirv::platform {
@@ -70,6 +71,9 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
 }
 
 bool RenameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+bool ArchiveName(const std::string& native, std::string& name) { return Utf8ToWindows1252(native, name); }
+std::string NativeName(const std::string& name) { return Windows1252ToUtf8(name); }
 
 std::string NativePath(const std::string& path) { return runtime::TPosixFileSystem::NativePath(path); }
 

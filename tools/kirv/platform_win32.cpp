@@ -86,6 +86,12 @@ bool RenameOver(const std::string& from, const std::string& to) {
     return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool ArchiveName(const std::string& native, std::string& name) {
+    name = native;
+    return true;
+}
+std::string NativeName(const std::string& name) { return name; }
+
 std::string NativePath(const std::string& path) { return path; }
 
 std::uint32_t ProcessId() { return ::GetCurrentProcessId(); }

@@ -85,6 +85,13 @@ public:
         : Exception(name + ": cannot be packed: " + reason) {}
 };
 
+class ENameOutsideCodePage : public runtime::Exception {
+public:
+    explicit ENameOutsideCodePage(const std::string& name)
+        : Exception(name + ": cannot be packed: the name has a character that Windows-1252, the code page of the "
+                           "archive's names, cannot hold") {}
+};
+
 class EFileChanged : public runtime::Exception {
 public:
     explicit EFileChanged(const std::string& name) : Exception(name + ": file changed while it was packed") {}

@@ -1,0 +1,57 @@
+// Entry names between UTF-8 and Windows-1252, the code page the archive holds them in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/kirv/code_page.h"
+
+namespace {
+
+TEST(CodePage, NamesBetweenUtf8AndWindows1252) {
+    struct Row {
+        const char* what;
+        std::string utf8;
+        std::string windows1252;
+    };
+    const Row rows[] = {
+        {"ASCII stays", "docs\\readme.txt", "docs\\readme.txt"},
+        {"Latin-1 letters are their own bytes", "caf\xC3\xA9 notes.txt", "caf\xE9 notes.txt"},
+        {"the euro sign", "\xE2\x82\xAC", "\x80"},
+        {"dashes and quotes of 0x80 to 0x9F", "\xE2\x80\x94\xE2\x80\x9C\xE2\x80\x9D", "\x97\x93\x94"},
+        {"letters of 0x80 to 0x9F", "\xC5\xA0\xC5\x93\xC5\xB8", "\x8A\x9C\x9F"},
+        {"an undefined byte stands for its C1 control", "\xC2\x81\xC2\x9D", "\x81\x9D"},
+        {"the last byte", "\xC3\xBF", "\xFF"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string packed;
+        ASSERT_TRUE(kirv::Utf8ToWindows1252(row.utf8, packed));
+        EXPECT_EQ(packed, row.windows1252);
+        EXPECT_EQ(kirv::Windows1252ToUtf8(row.windows1252), row.utf8);
+    }
+}
+
+TEST(CodePage, NamesTheCodePageCannotHoldAreRefused) {
+    struct Row {
+        const char* what;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"a letter outside the code page", "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+        {"a C1 control that Windows-1252 gives a letter", "\xC2\x80"},
+        {"a character beyond the basic plane", "\xF0\x9F\x98\x80"},
+        {"a right-to-left override", "a\xE2\x80\xAEtxt.exe"},
+        {"a byte that is no UTF-8", "caf\xE9"},
+        {"a sequence cut short", "caf\xC3"},
+        {"an overlong form of '/'", "\xC0\xAF"},
+        {"a surrogate", "\xED\xA0\x80"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string packed = "untouched";
+        EXPECT_FALSE(kirv::Utf8ToWindows1252(row.utf8, packed));
+        EXPECT_EQ(packed, "untouched");
+    }
+}
+
+}  // namespace
