@@ -740,6 +740,38 @@ group_faults() {
         expect_same small.txt rights/open/small.txt "a read-only file is replaced"
         no_temporaries rights "folders without rights"
     fi
+
+    # Interrupted (SIGTERM, SIGHUP) while it writes, the tool removes its temporary
+    # files and ends as the signal ends it; an archive or a file that was there stays.
+    if [ "$under_wine" = 0 ]; then
+        mkdir -p big
+        head -c 40000000 /dev/urandom >big/noise.bin
+        printf 'old archive\n' >stopped.kirv
+        for signal in TERM HUP; do
+            "${KIRV[@]}" create -f --best -C big stopped.kirv . >out.bin 2>err.txt &
+            local pid=$!
+            sleep 0.5
+            kill -$signal $pid
+            wait $pid
+            rc=$?
+            expect_rc $((128 + $(kill -l $signal))) "create interrupted by SIG$signal"
+            [ "$(cat stopped.kirv)" = "old archive" ] || fail "create interrupted by SIG$signal: the old archive changed"
+            [ -z "$(ls | grep '\.tmp$')" ] || fail "create interrupted by SIG$signal left $(ls | grep '\.tmp$')"
+        done
+        kirv create -m lzh -C big big.kirv . >/dev/null 2>&1
+        mkdir -p stopped
+        for signal in TERM HUP; do
+            "${KIRV[@]}" extract -f -C stopped big.kirv >out.bin 2>err.txt &
+            local pid=$!
+            sleep 0.2
+            kill -$signal $pid
+            wait $pid
+            rc=$?
+            expect_rc $((128 + $(kill -l $signal))) "extract interrupted by SIG$signal"
+            [ -z "$(ls stopped | grep '\.tmp$')" ] || fail "extract interrupted by SIG$signal left $(ls stopped | grep '\.tmp$')"
+        done
+        rm -rf big big.kirv stopped
+    fi
 }
 
 # ---------------------------------------------------------------------------

@@ -67,6 +67,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
 
     TTemporaryFile temporary(fs, TemporaryNameFor(fs, options.archive));
+    const platform::TRemovedOnInterrupt removedOnInterrupt(platform::NativePath(temporary.Path()));
     std::unique_ptr<runtime::TFileStream> out = fs.CreateFileStream(temporary.Path());
     if (!out) throw runtime::EFCreateError(options.archive);
 

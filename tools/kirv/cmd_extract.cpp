@@ -9,6 +9,7 @@
 // each read from its own data position: where a method stops reading never decides
 // where the next entry is, so the name checked is always the name written. Nothing is
 // written through a link below the target folder, and no link there is replaced.
+#include <optional>
 #include <set>
 
 #include "codec/errors.h"
@@ -121,6 +122,7 @@ void ExtractEntry(codec::TArchiveCodec& codec, TOpenedArchive& archive, const co
     codec.ForceDirs(folder);
     ClearPath(fs, folder, final, true);
     std::string temporary;  // empty until the file is there
+    std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt;  // until it is renamed or discarded
     struct TDiscard {
         runtime::IFileSystem& fs;
         const std::string& path;
@@ -133,6 +135,7 @@ void ExtractEntry(codec::TArchiveCodec& codec, TOpenedArchive& archive, const co
         // Closed before it is discarded.
         std::unique_ptr<runtime::TFileStream> file =
             CreateTemporaryBeside(fs, final, target.processId, counter, temporary);
+        if (target.platformFiles) removedOnInterrupt.emplace(platform::NativePath(temporary));
         TSummingStream summed(file.get());
         ExpandChecked(archive, e, summed, codec.Key);
         file->SetDosDateTime(e.header.DateTime);
@@ -149,7 +152,8 @@ int RunExtract(const TExtractOptions& options, TConsole& console) {
     TExtractTarget target{runtime::PlatformFileSystem(), platform::ProcessId(),
                           [](const std::string& from, const std::string& to) {
                               return platform::RenameOver(platform::NativePath(from), platform::NativePath(to));
-                          }};
+                          },
+                          true};
     return RunExtract(options, console, target);
 }
 

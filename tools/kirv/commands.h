@@ -65,6 +65,9 @@ struct TExtractTarget {
     // Renames a finished file over its final path, replacing a file there; false when
     // it cannot. Empty: erase the old file, then move the new one (not atomic).
     std::function<bool(const std::string& from, const std::string& to)> replace;
+    // The file system is the platform's: a temporary file is removed should the process
+    // be interrupted while it is written.
+    bool platformFiles = false;
 };
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);

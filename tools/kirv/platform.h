@@ -50,6 +50,22 @@ std::uint32_t ProcessId();
 void SetBinaryMode(std::FILE* stream);
 bool IsTerminal(std::FILE* stream);
 
+// Files the tool is writing under a temporary name, removed should the process be
+// interrupted (Ctrl+C, SIGTERM, SIGHUP, a closed console) before they are renamed into
+// place or discarded; the process then ends as the signal ends it. Each object names one
+// native path for its lifetime; a handful may be named at once (more are not removed).
+// The first one installs the handlers.
+class TRemovedOnInterrupt {
+public:
+    explicit TRemovedOnInterrupt(const std::string& nativePath);
+    TRemovedOnInterrupt(const TRemovedOnInterrupt&) = delete;
+    TRemovedOnInterrupt& operator=(const TRemovedOnInterrupt&) = delete;
+    ~TRemovedOnInterrupt();
+
+private:
+    int slot_;
+};
+
 // Prepares the file system for extraction into `folder` (free space is measured there).
 void PrepareExtraction(const std::string& folder);
 

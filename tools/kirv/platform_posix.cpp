@@ -1,5 +1,6 @@
 // The tool's platform services on POSIX.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "runtime/dos_time.h"
 #include "runtime/posix/posix_file_system.h"
 #include "tools/kirv/code_page.h"
+#include "tools/kirv/interrupt.h"
 #include "tools/kirv/platform.h"
 
 namespace kirv::platform {
@@ -96,5 +98,37 @@ void PrepareExtraction(const std::string& folder) {
     static_cast<runtime::TPosixFileSystem&>(runtime::PlatformFileSystem())
         .SetFreeSpaceRoot(length > 0 ? native.substr(0, length) : std::string(1, '.'));
 }
+
+namespace {
+
+// Removes the files being written, then lets the signal end the process as it would have.
+void RemoveAndEnd(int signal) {
+    for (int i = 0; i < interrupt::kSlots; ++i)
+        if (const char* path = interrupt::PathOf(i)) ::unlink(path);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void InstallInterruptHandlers() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        // A signal the process was started to ignore (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = &RemoveAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath) {
+    static const bool installed = (InstallInterruptHandlers(), true);
+    static_cast<void>(installed);
+    slot_ = interrupt::Take(nativePath);
+}
+
+TRemovedOnInterrupt::~TRemovedOnInterrupt() { interrupt::Release(slot_); }
 
 }  // namespace kirv::platform

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "runtime/dos_time.h"
+#include "tools/kirv/interrupt.h"
 #include "tools/kirv/platform.h"
 
 namespace kirv::platform {
@@ -101,5 +102,25 @@ void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY)
 bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
 
 void PrepareExtraction(const std::string&) {}
+
+namespace {
+
+// Removes the files being written (one still open cannot be removed), then lets the
+// system's handler end the process.
+BOOL WINAPI RemoveOnConsoleEvent(DWORD) {
+    for (int i = 0; i < interrupt::kSlots; ++i)
+        if (const char* path = interrupt::PathOf(i)) ::DeleteFileA(path);
+    return FALSE;
+}
+
+}  // namespace
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath) {
+    static const bool installed = ::SetConsoleCtrlHandler(&RemoveOnConsoleEvent, TRUE) != FALSE;
+    static_cast<void>(installed);
+    slot_ = interrupt::Take(nativePath);
+}
+
+TRemovedOnInterrupt::~TRemovedOnInterrupt() { interrupt::Release(slot_); }
 
 }  // namespace kirv::platform

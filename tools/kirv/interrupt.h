@@ -1,0 +1,17 @@
+// The paths that TRemovedOnInterrupt (platform.h) names, kept where a signal handler can
+// read them: fixed slots of fixed size, each marked used only once its path is whole.
+#pragma once
+
+#include <string>
+
+namespace kirv::interrupt {
+
+inline constexpr int kSlots = 8;
+
+// A free slot holding `path`, or -1 when none is free or the path is too long.
+int Take(const std::string& path);
+void Release(int slot);
+// The path in a used slot, or null; safe in a signal handler.
+const char* PathOf(int slot);
+
+}  // namespace kirv::interrupt
