@@ -198,4 +198,40 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingRow{"-f replaces it", kirv::TExisting::Replace, 0, "new", false}),
     RowName());
 
+// ---- kirv extract with names and patterns ----
+
+TEST(ExtractSelects, NamesPatternsAndFolders) {
+    const Bytes archive = ArchiveBuilder()
+                              .Header()
+                              .Entry(Stored("docs\\a.txt", "a"))
+                              .Entry(Stored("docs\\b.md", "b"))
+                              .Entry(Stored("docs\\sub\\c.txt", "c"))
+                              .Entry(Stored("readme.txt", "r"))
+                              .Build();
+    struct Row {
+        const char* what;
+        std::vector<std::string> names;
+        int status;
+        std::vector<std::string> written;
+    };
+    const Row rows[] = {
+        {"a pattern in a folder", {"docs/*.txt"}, 0, {"C:\\TARGET\\DOCS\\A.TXT"}},
+        {"a folder",
+         {"DOCS"},
+         0,
+         {"C:\\TARGET\\DOCS\\A.TXT", "C:\\TARGET\\DOCS\\B.MD", "C:\\TARGET\\DOCS\\SUB\\C.TXT"}},
+        {"a name and a pattern", {"readme.txt", "*/sub/*"}, 0, {"C:\\TARGET\\DOCS\\SUB\\C.TXT", "C:\\TARGET\\README.TXT"}},
+        {"a pattern that selects nothing is an error", {"*.exe", "readme.txt"}, 1, {"C:\\TARGET\\README.TXT"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KirvInMemory k;
+        EXPECT_EQ(k.Extract(archive, 0, row.names), row.status) << k.AllErrors();
+        std::vector<std::string> written;
+        for (const auto& [path, text] : k.Files()) written.push_back(path);
+        EXPECT_EQ(written, row.written);
+        EXPECT_EQ(k.Reported("*.exe: not in the archive (no entry matches)"), row.status == 1) << k.AllErrors();
+    }
+}
+
 }  // namespace

@@ -169,24 +169,24 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     int status = 0;
     Report(console, StructureProblems(archive), status);
 
-    runtime::TStringList selection;
-    // Names given on the command line are the platform's; the archive holds its own.
+    // Names and patterns given on the command line are the platform's; the archive holds
+    // its own. One that selects nothing is an error that names it.
+    std::vector<std::string> patterns;
     for (const std::string& given : options.names) {
         std::string name;
-        selection.Add(WithBackslashes(platform::ArchiveName(given, name) ? name : given));
-    }
-    for (std::int32_t i = 0; i < selection.Count(); ++i) {
-        runtime::TStringList one;
-        one.Add(selection[i]);
+        patterns.push_back(platform::ArchiveName(given, name) ? name : given);
         bool found = false;
-        for (const codec::TArchiveEntry& e : archive.entries) found = found || codec::NameInList(one, e.name);
+        for (const codec::TArchiveEntry& e : archive.entries) found = found || NameMatches(patterns.back(), e.name);
         if (!found) {
-            console.Error(platform::NativeName(selection[i]), "not in the archive");
+            console.Error(given, "not in the archive (no entry matches)");
             status = 1;
         }
     }
     const auto selected = [&](const codec::TArchiveEntry& e) {
-        return selection.Count() == 0 || codec::NameInList(selection, e.name);
+        if (patterns.empty()) return true;
+        for (const std::string& pattern : patterns)
+            if (NameMatches(pattern, e.name)) return true;
+        return false;
     };
     std::int64_t total = 0;
     for (const codec::TArchiveEntry& e : archive.entries)

@@ -153,6 +153,39 @@ void AppendEscaped(std::string& out, unsigned char b) {
 
 }  // namespace
 
+namespace {
+
+char Folded(char c) {
+    if (c == '/') return '\\';
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The pattern from p on against the name from n on, to their ends, or (with `prefix`) to
+// a separator of the name at the pattern's end.
+bool MatchFrom(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n, bool prefix) {
+    for (; p < pattern.size(); ++p, ++n) {
+        const char want = Folded(pattern[p]);
+        if (want == '*') {
+            for (std::size_t k = n;; ++k) {
+                if (MatchFrom(pattern, p + 1, name, k, prefix)) return true;
+                if (k == name.size() || Folded(name[k]) == '\\') return false;
+            }
+        }
+        if (n == name.size()) return false;
+        const char got = Folded(name[n]);
+        if (want == '?' ? got == '\\' : got != want) return false;
+    }
+    return n == name.size() || (prefix && Folded(name[n]) == '\\');
+}
+
+}  // namespace
+
+bool NameMatches(const std::string& pattern, const std::string& name) {
+    std::string trimmed = pattern;
+    while (!trimmed.empty() && Folded(trimmed.back()) == '\\') trimmed.pop_back();
+    return !trimmed.empty() && MatchFrom(trimmed, 0, name, 0, true);
+}
+
 std::string Printable(const std::string& name) {
     std::string out;
     out.reserve(name.size());

@@ -40,4 +40,10 @@ std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names);
 // the rest of a name reversed).
 std::string Printable(const std::string& name);
 
+// Whether an entry name is selected by a pattern of the command line: the pattern with
+// shell wildcards ('*' any run of characters and '?' any one, neither across a
+// separator), ASCII letter case ignored, '/' the same as '\'; a pattern that names a
+// folder selects everything under it.
+bool NameMatches(const std::string& pattern, const std::string& name);
+
 }  // namespace kirv

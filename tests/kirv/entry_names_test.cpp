@@ -1,9 +1,11 @@
-// Entry names between UTF-8 and Windows-1252, the code page the archive holds them in.
+// Entry names: between UTF-8 and Windows-1252, the code page the archive holds them in;
+// and the patterns of the command line that select them.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tools/kirv/code_page.h"
+#include "tools/kirv/entry_names.h"
 
 namespace {
 
@@ -51,6 +53,37 @@ TEST(CodePage, NamesTheCodePageCannotHoldAreRefused) {
         std::string packed = "untouched";
         EXPECT_FALSE(kirv::Utf8ToWindows1252(row.utf8, packed));
         EXPECT_EQ(packed, "untouched");
+    }
+}
+
+TEST(NamePattern, SelectsAsTheShellAndFoldersSelectWhatIsUnder) {
+    struct Row {
+        const char* pattern;
+        const char* name;
+        bool selected;
+        const char* what;
+    };
+    const Row rows[] = {
+        {"docs\\a.txt", "docs\\a.txt", true, "a whole name"},
+        {"DOCS/A.TXT", "docs\\a.txt", true, "letter case and '/' as '\\'"},
+        {"docs\\a.txt", "docs\\a.txt.bak", false, "a longer name is another name"},
+        {"docs", "docs\\a.txt", true, "a folder selects what is under it"},
+        {"docs/", "docs\\sub\\c.txt", true, "also deeper, and with a separator at its end"},
+        {"doc", "docs\\a.txt", false, "a part of a folder's name is no folder"},
+        {"docs/*.txt", "docs\\a.txt", true, "'*' in the last part"},
+        {"docs/*.txt", "docs\\sub\\c.txt", false, "'*' does not cross a separator"},
+        {"*/*.txt", "docs\\a.txt", true, "'*' in the folder part"},
+        {"*", "readme.txt", true, "'*' alone: every name at the top"},
+        {"*", "docs\\a.txt", true, "and, as a folder, everything under the top folders"},
+        {"?.txt", "a.txt", true, "'?' one character"},
+        {"?.txt", "ab.txt", false, "'?' not two"},
+        {"a?txt", "a\\txt", false, "'?' not a separator"},
+        {"*.md", "docs\\b.txt", false, "no match"},
+        {"", "a", false, "an empty pattern selects nothing"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(kirv::NameMatches(row.pattern, row.name), row.selected) << row.pattern << " / " << row.name;
     }
 }
 
