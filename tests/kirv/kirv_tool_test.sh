@@ -185,13 +185,13 @@ group_archive() {
         [ "$(archive get "tree.$method" archive Signature) $(archive get "tree.$method" archive MethodId)" = \
           "KIRV\x1a $id" ] || fail "$method: header starts $(head -c 8 "tree.$method" | od -An -c)"
 
-        run list "tree.$method"
+        run list -l "tree.$method"
         expect_rc 0 "$method: list"
         expect_out "Method" "$method: list header"
         expect_out 'sub\deep\random.bin' "$method: names relative with backslashes"
         [ "$(grep -c "^$id " out.txt)" = 6 ] || fail "$method: list shows $(grep -c "^$id " out.txt) $id rows"
         # Entries come in name order, folder by folder.
-        [ "$(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')" = 'Other\empty.txt a.txt readonly.txt sub\deep\random.bin sub\deep\runs.bin sub\numbers.txt ' ] ||
+        [ "$(sed '1d;$d' out.txt | awk '{print $NF}' | tr '\n' ' ')" = 'Other\empty.txt a.txt readonly.txt sub\deep\random.bin sub\deep\runs.bin sub\numbers.txt ' ] ||
             fail "$method: order $(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')"
 
         run test "tree.$method"
@@ -213,11 +213,24 @@ group_archive() {
     check_extracted_tree src out.best/target "lzh --best: extract"
 
     # One row in full: method, sizes, date, time, checksum, lock mark, name.
-    run list tree.lzh
+    run list -l tree.lzh
     local row
     row=$(grep ' a\.txt$' out.txt | tr -s ' ')
-    [[ "$row" =~ ^LZH\ 13\ [0-9]+\ 2001-02-03\ 04:05:06\ 00000492\ no\ a\.txt$ ]] || fail "list row for a.txt: '$row'"
+    [[ "$row" =~ ^LZH\ 13\ [0-9]+\ [0-9]+%\ 2001-02-03\ 04:05:06\ ---A\ 00000492\ no\ a\.txt$ ]] || fail "list row for a.txt: '$row'"
+    row=$(grep ' readonly\.txt$' out.txt | tr -s ' ')
+    [[ "$row" =~ \ R--A\  ]] || fail "list -l shows a read-only file's attributes: '$row'"
+    [ "$(tail -1 out.txt | tr -s ' ')" = " $(sed '1d;$d' out.txt | awk '{s += $2} END {print s}') $(sed '1d;$d' out.txt | awk '{s += $3} END {print s}') $(sed '1d;$d' out.txt | awk '{e += $2; p += $3} END {printf "%.0f%%", 100 * p / e}') 6 entries" ] ||
+        fail "list -l: the totals line: '$(tail -1 out.txt)'"
+    # The plain table: sizes, ratio, date and name; the names alone with -n.
+    run list tree.lzh
+    row=$(grep ' a\.txt$' out.txt | tr -s ' ')
+    [[ "$row" =~ ^\ 13\ [0-9]+\ [0-9]+%\ 2001-02-03\ 04:05:06\ a\.txt$ ]] || fail "list row for a.txt: '$row'"
+    expect_out "6 entries" "list: the totals line"
+    run list -n tree.lzh
+    [ "$(tr '\n' ' ' <out.txt)" = 'Other\empty.txt a.txt readonly.txt sub\deep\random.bin sub\deep\runs.bin sub\numbers.txt ' ] ||
+        fail "list -n: $(cat out.txt)"
     # The columns line up under the header.
+    run list -l tree.lzh
     [ "$(awk '{print index($0, "Name")}' out.txt | head -1)" = "$(grep ' a\.txt$' out.txt | awk '{print index($0, "a.txt")}')" ] ||
         fail "list columns are not aligned: $(cat out.txt)"
 
@@ -253,8 +266,8 @@ group_archive() {
             fail "$tree: extracted $(cd "out.$tree" && find . -type f | sort | tr '\n' ' ')"
     done
     run list lastempty.kirv
-    [ "$(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')" = 'y.txt z\zz a.txt ' ] ||
-        fail "empty files at the end: order $(awk 'NR>1 {print $NF}' out.txt | tr '\n' ' ')"
+    [ "$(sed '1d;$d' out.txt | awk '{print $NF}' | tr '\n' ' ')" = 'y.txt z\zz a.txt ' ] ||
+        fail "empty files at the end: order $(sed '1d;$d' out.txt | awk '{print $NF}' | tr '\n' ' ')"
 
     # Names that Windows folds together are refused, each one said, and no archive is
     # written. (Under Wine the names with trailing dots or spaces do not reach the tool.)
@@ -324,7 +337,7 @@ group_archive() {
     run create --key 1234 -C src locked.kirv .
     expect_rc 0 "locked: create"
     [ "$(archive get locked.kirv archive LockFlag)" = 1 ] || fail "locked: archive lock flag not set"
-    run list locked.kirv
+    run list -l locked.kirv
     [ "$(grep -c ' yes  ' out.txt)" = 6 ] || fail "locked: list marks $(grep -c ' yes  ' out.txt) of 6 entries"
     run test locked.kirv
     expect_rc 1 "locked: test without the key"
@@ -590,12 +603,12 @@ group_hostile() {
         n=$((n + 1))
         archive set dates.kirv "$n" DateTime "${row%%|*}"
     done
-    run list dates.kirv
+    run list -l dates.kirv
     expect_rc 0 "list of impossible dates"
     n=0
     for row in "${dates[@]}"; do
         n=$((n + 1))
-        grep -qE "^NON .+  ${row#*|} +[0-9A-F]{8}  no    d$n\$" out.txt ||
+        grep -qE "^NON .+  ${row#*|} +[-RHSA]{4}  [0-9A-F]{8}  no    d$n\$" out.txt ||
             fail "DateTime ${row%%|*} listed as: $(grep " d$n\$" out.txt)"
     done
 

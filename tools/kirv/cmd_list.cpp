@@ -12,11 +12,31 @@ namespace kirv {
 
 namespace {
 
-// The date and the time share one column of 19 characters ("2001-02-03 04:05:06").
-constexpr const char* kRowFormat = "%-6s %11s %11s  %-19s  %-8s  %-4s  %s\n";
+// The date and the time share one column of 19 characters ("2001-02-03 04:05:06"). The
+// long form adds the method before and the attributes, checksum and lock after them.
+constexpr const char* kTableFormat = "%11s %11s %6s  %-19s  %s\n";
+constexpr const char* kLongFormat = "%-6s %11s %11s %6s  %-19s  %-4s  %-8s  %-4s  %s\n";
 constexpr const char* kDateTimeHeading = "Date       Time";
 // An archive is outside input: its date-time may hold a month 15 or an hour 31.
 constexpr const char* kInvalidDate = "invalid date";
+
+// Packed size as a share of the expanded size; "-" for an empty entry.
+std::string RatioText(std::int64_t packed, std::int64_t expanded) {
+    if (expanded <= 0 || packed < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f%%", 100.0 * static_cast<double>(packed) / static_cast<double>(expanded));
+    return text;
+}
+
+// Read-only, hidden, system and archive, each its letter or '-'.
+std::string AttributeText(std::uint32_t attributes) {
+    std::string text = "----";
+    if ((attributes & runtime::kAttrReadOnly) != 0) text[0] = 'R';
+    if ((attributes & runtime::kAttrHidden) != 0) text[1] = 'H';
+    if ((attributes & runtime::kAttrSystem) != 0) text[2] = 'S';
+    if ((attributes & runtime::kAttrArchive) != 0) text[3] = 'A';
+    return text;
+}
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -43,15 +63,43 @@ std::string DateTimeText(std::uint32_t dosDateTime) {
 int RunList(const TListOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     const TOpenedArchive archive = OpenArchive(codec, options.archive);
-    std::printf(kRowFormat, "Method", "Size", "Packed", kDateTimeHeading, "Checksum", "Lock", "Name");
+    const bool isLong = options.form == TListForm::Long;
+    if (options.form != TListForm::Names) {
+        if (isLong) std::printf(kLongFormat, "Method", "Size", "Packed", "Ratio", kDateTimeHeading, "Attr", "Checksum", "Lock", "Name");
+        else std::printf(kTableFormat, "Size", "Packed", "Ratio", kDateTimeHeading, "Name");
+    }
+    std::int64_t expanded = 0;
+    std::int64_t packed = 0;
     for (const codec::TArchiveEntry& e : archive.entries) {
         const codec::TEntryHeader& info = e.header;
-        char checksum[16];
-        std::snprintf(checksum, sizeof checksum, "%08X", static_cast<unsigned>(info.Checksum));
-        std::printf(kRowFormat, MethodName(info.Method).c_str(), std::to_string(info.ExpandedSize).c_str(),
-                    std::to_string(info.CompressedSize).c_str(), DateTimeText(info.DateTime).c_str(), checksum,
-                    e.Locked() ? "yes" : "no", Printable(platform::NativeName(e.name)).c_str());
+        const std::string name = Printable(platform::NativeName(e.name));
+        expanded += info.ExpandedSize;
+        packed += info.CompressedSize;
+        if (options.form == TListForm::Names) {
+            std::printf("%s\n", name.c_str());
+        } else if (isLong) {
+            char checksum[16];
+            std::snprintf(checksum, sizeof checksum, "%08X", static_cast<unsigned>(info.Checksum));
+            std::printf(kLongFormat, MethodName(info.Method).c_str(), std::to_string(info.ExpandedSize).c_str(),
+                        std::to_string(info.CompressedSize).c_str(),
+                        RatioText(info.CompressedSize, info.ExpandedSize).c_str(), DateTimeText(info.DateTime).c_str(),
+                        AttributeText(e.FileAttributes()).c_str(), checksum, e.Locked() ? "yes" : "no", name.c_str());
+        } else {
+            std::printf(kTableFormat, std::to_string(info.ExpandedSize).c_str(), std::to_string(info.CompressedSize).c_str(),
+                        RatioText(info.CompressedSize, info.ExpandedSize).c_str(), DateTimeText(info.DateTime).c_str(),
+                        name.c_str());
+        }
         CheckStandardOutput();
+    }
+    // The totals under the columns, and the number of entries in the name's place.
+    if (options.form != TListForm::Names) {
+        const std::string count = std::to_string(archive.entries.size()) + (archive.entries.size() == 1 ? " entry" : " entries");
+        if (isLong)
+            std::printf(kLongFormat, "", std::to_string(expanded).c_str(), std::to_string(packed).c_str(),
+                        RatioText(packed, expanded).c_str(), "", "", "", "", count.c_str());
+        else
+            std::printf(kTableFormat, std::to_string(expanded).c_str(), std::to_string(packed).c_str(),
+                        RatioText(packed, expanded).c_str(), "", count.c_str());
     }
     FinishStandardOutput();
     int status = 0;

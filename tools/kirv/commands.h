@@ -23,7 +23,11 @@ struct TCreateOptions {
     std::vector<std::string> paths;
 };
 
+// How much list shows of each entry.
+enum class TListForm { Table, Long, Names };
+
 struct TListOptions {
+    TListForm form = TListForm::Table;
     std::string archive;
 };
 

@@ -53,6 +53,11 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
 
     kirv::TListOptions list;
     CLI::App* listCmd = app.add_subcommand("list", "List the entries of an archive");
+    bool listLong = false;
+    bool listNames = false;
+    CLI::Option* longFlag =
+        listCmd->add_flag("-l,--long", listLong, "Also the method, attributes, checksum and lock of each entry");
+    listCmd->add_flag("-n,--names", listNames, "Only the names, one a line")->excludes(longFlag);
     listCmd->add_option("ARCHIVE", list.archive, "The archive")->required();
 
     kirv::TTestOptions test;
@@ -115,7 +120,10 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     try {
         if (createCmd->parsed() && createKey->count() > 0 && create.key <= 0) throw kirv::EKeyCannotLock();
         if (createCmd->parsed()) return kirv::RunCreate(create, console);
-        if (listCmd->parsed()) return kirv::RunList(list, console);
+        if (listCmd->parsed()) {
+            list.form = listLong ? kirv::TListForm::Long : listNames ? kirv::TListForm::Names : kirv::TListForm::Table;
+            return kirv::RunList(list, console);
+        }
         if (testCmd->parsed()) return kirv::RunTest(test, console);
         if (extractCmd->parsed()) {
             extract.existing = force ? kirv::TExisting::Replace : keep ? kirv::TExisting::Keep : kirv::TExisting::Refuse;
