@@ -392,6 +392,25 @@ group_archive() {
         [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind: $(ls | grep '\.tmp$')"
     fi
     [ -z "$(ls | grep '\.tmp$')" ] || fail "temporary file left behind: $(ls | grep '\.tmp$')"
+    # "-" for standard input or output wherever an archive is named.
+    kirv create - src >piped.kirv 2>err.txt
+    rc=$?
+    expect_rc 0 "create to standard output"
+    kirv create --force -C src named.kirv . >/dev/null 2>&1
+    kirv list -n piped.kirv >piped-names.txt 2>/dev/null
+    [ "$(tr -d '\r' <piped-names.txt | sed 's/^src\\//' | tr '\n' ' ')" = "$(kirv list -n named.kirv | tr -d '\r' | tr '\n' ' ')" ] ||
+        fail "create to standard output: other entries than create to a file"
+    kirv list - <piped.kirv >out.bin 2>err.txt
+    rc=$?
+    expect_rc 0 "list of standard input"
+    kirv test - <piped.kirv >out.bin 2>err.txt
+    rc=$?
+    expect_rc 0 "test of standard input"
+    kirv extract -C piped - <piped.kirv >out.bin 2>err.txt
+    rc=$?
+    expect_rc 0 "extract of standard input"
+    check_extracted_tree src piped/src "extract of standard input"
+
     # Names outside ASCII: an archive holds them in Windows-1252, the code page the setup
     # reads them in; natively the tool converts from UTF-8 as it packs and back as it
     # lists and extracts, and refuses, by name, a name the code page cannot hold.

@@ -1,9 +1,13 @@
 #include "tools/kirv/archive_file.h"
 
+#include <climits>
+#include <vector>
+
 #include "codec/errors.h"
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "runtime/exception.h"
+#include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
 
 namespace kirv {
@@ -21,9 +25,21 @@ std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path)
 
 TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path) {
     TOpenedArchive archive;
-    archive.stream =
-        codec.FileSystem().OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
-    if (!archive.stream) throw ECannotOpen(path, OpenFailureReason(codec.FileSystem(), path));
+    if (path == "-") {
+        // Standard input, read whole: the entries are read by their positions.
+        const std::unique_ptr<TStdioStream> in = TStdioStream::OpenInput(path);
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t buffer[65536];
+        for (std::int32_t n; (n = in->Read(buffer, sizeof buffer)) > 0;) {
+            if (bytes.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(INT32_MAX)) throw EArchiveTooLarge();
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        archive.stream = std::make_unique<runtime::TMemoryStream>(std::move(bytes));
+    } else {
+        archive.stream =
+            codec.FileSystem().OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
+        if (!archive.stream) throw ECannotOpen(path, OpenFailureReason(codec.FileSystem(), path));
+    }
     archive.size = archive.stream->Size();
     if (archive.size < codec::kArchiveHeaderSize) throw codec::EInvalidHeader();
     archive.reader = std::make_unique<codec::TArchiveReader>(codec, *archive.stream);

@@ -19,7 +19,7 @@ namespace kirv {
 std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path);
 
 struct TOpenedArchive {
-    std::unique_ptr<runtime::TFileStream> stream;
+    std::unique_ptr<runtime::TStream> stream;  // the file, or standard input's bytes for "-"
     std::int32_t size = 0;
     std::unique_ptr<codec::TArchiveReader> reader;  // over `stream`
     // Every entry as the reader gives it, each one after the data of the one before

@@ -1,6 +1,9 @@
 // kirv create: packs files and folders into a new archive. The archive is written
 // under a temporary name beside its final one and renamed into place only when it is
 // complete, so a failure leaves no partial archive (and keeps an older one).
+#include <optional>
+#include <vector>
+
 #include "codec/archive_writer.h"
 #include "runtime/ascii.h"
 #include "runtime/exception.h"
@@ -59,17 +62,26 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     CheckArchiveSize(files, MethodNumber(options.method));
 
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
-    if (!options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
+    // "-": the archive is made in memory and written to standard output once complete.
+    const bool toStandardOutput = options.archive == "-";
+    if (!toStandardOutput && !options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
         throw EArchiveExists(options.archive);
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
     codec.BestPacking = options.best;
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
 
-    TTemporaryFile temporary(fs, TemporaryNameFor(fs, options.archive));
-    const platform::TRemovedOnInterrupt removedOnInterrupt(platform::NativePath(temporary.Path()));
-    std::unique_ptr<runtime::TFileStream> out = fs.CreateFileStream(temporary.Path());
-    if (!out) throw runtime::EFCreateError(options.archive);
+    std::optional<TTemporaryFile> temporary;
+    std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt;
+    std::unique_ptr<runtime::TStream> out;
+    if (toStandardOutput) {
+        out = std::make_unique<runtime::TMemoryStream>();
+    } else {
+        temporary.emplace(fs, TemporaryNameFor(fs, options.archive));
+        removedOnInterrupt.emplace(platform::NativePath(temporary->Path()));
+        out = fs.CreateFileStream(temporary->Path());
+        if (!out) throw runtime::EFCreateError(options.archive);
+    }
 
     std::int64_t total = 0;
     for (const TInputFile& f : files) total += f.size;
@@ -102,9 +114,15 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         writer.Finish();
     }
     console.EndJob();
+    if (toStandardOutput) {
+        const std::vector<std::uint8_t>& bytes = static_cast<runtime::TMemoryStream&>(*out).Bytes();
+        const std::unique_ptr<TStdioStream> stdoutStream = TStdioStream::OpenOutput(options.archive);
+        stdoutStream->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return 0;
+    }
     out.reset();
-    if (!platform::RenameOver(temporary.Path(), options.archive)) throw runtime::EFCreateError(options.archive);
-    temporary.Keep();
+    if (!platform::RenameOver(temporary->Path(), options.archive)) throw runtime::EFCreateError(options.archive);
+    temporary->Keep();
     return 0;
 }
 
