@@ -917,6 +917,8 @@ group_usage() {
         "0|encode --help"
         "0|decode --help"
         "0|test --key -5 ok.kirv"
+        "2|create -v -q x.kirv file.txt"
+        "2|test --progress --no-progress ok.kirv"
         # Absolute paths, which begin with '/', are paths and no Windows-style options
         # (under Wine kirv.exe took "/work/..." for an option named "work/..."); a
         # third column names the file that a command which prints nothing makes.
@@ -971,6 +973,24 @@ group_usage() {
         run $line
         expect_err "$text" "kirv $line: the reason"
     done
+    # -v names each entry as it is packed or extracted (on standard error when standard
+    # output carries the archive), -q silences all but errors, --progress shows the bar
+    # on a pipe too.
+    run create -v -f verbose.kirv file.txt
+    expect_out "file.txt" "create -v names the entry"
+    run extract -v -f -C verbose verbose.kirv
+    expect_out "file.txt" "extract -v names the entry"
+    kirv create -v - file.txt >piped.kirv 2>err.txt
+    expect_err "file.txt" "create -v - names the entry on standard error"
+    run list -n piped.kirv
+    expect_out "file.txt" "create -v -: the archive on standard output"
+    run test -q ok.kirv
+    expect_rc 0 "test -q"
+    [ -s out.txt ] && fail "test -q printed: $(cat out.txt)"
+    run test --progress ok.kirv
+    expect_err "[" "--progress shows the bar on a pipe"
+    run test --no-progress ok.kirv
+    grep -qF "[" err.txt && fail "--no-progress showed a bar: $(cat err.txt)"
     run create --help
     expect_out "Usage:" "command help"
     expect_out "--key" "create help lists --key"

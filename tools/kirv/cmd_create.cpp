@@ -64,6 +64,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
     // "-": the archive is made in memory and written to standard output once complete.
     const bool toStandardOutput = options.archive == "-";
+    console.ListOnStandardError(toStandardOutput);
     if (!toStandardOutput && !options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
         throw EArchiveExists(options.archive);
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
@@ -108,6 +109,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             }
             // A file that shrank after it was measured would leave a wrong size in its entry.
             if (counted.Count() != f.size) throw EFileChanged(f.name);
+            console.Listed(platform::NativeName(f.name));
             // Stream positions are 32-bit: an archive that reaches the limit cannot be addressed.
             if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
         }

@@ -221,6 +221,7 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
         console.BeginItem(std::max(e.header.CompressedSize, 0), platform::NativeName(e.name));
         try {
             ExtractEntry(codec, archive, e, target, folder, final, counter);
+            console.Listed(platform::NativeName(e.name));
         } catch (const runtime::Exception& ex) {
             console.Error(platform::NativeName(e.name), ex.Message());
             status = 1;

@@ -42,7 +42,7 @@ int RunTest(const TTestOptions& options, TConsole& console) {
     }
     console.EndJob();
     const auto count = static_cast<int>(archive.entries.size());
-    std::printf("%d entries tested, %d failed\n", count, bad);
+    if (!console.Quiet()) std::printf("%d entries tested, %d failed\n", count, bad);
     return failed + bad > 0 ? 1 : 0;
 }
 

@@ -35,7 +35,21 @@ void TConsole::Error(const std::string& subject, const std::string& message) {
     Error(subject + ": " + message);
 }
 
-void TConsole::Note(const std::string& message) { Error(message); }
+void TConsole::Note(const std::string& message) {
+    if (!Quiet()) Error(message);
+}
+
+void TConsole::SetVerbosity(TVerbosity verbosity) {
+    verbosity_ = verbosity;
+    if (Quiet()) enabled_ = false;
+}
+
+void TConsole::Listed(const std::string& name) {
+    if (verbosity_ != TVerbosity::Verbose) return;
+    ClearLine();
+    std::fprintf(listOnError_ ? stderr : stdout, "%s\n", Printable(name).c_str());
+    std::fflush(listOnError_ ? stderr : stdout);
+}
 
 void TConsole::BeginJob(std::int64_t total) {
     total_ = total;

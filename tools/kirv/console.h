@@ -24,6 +24,17 @@ public:
     void Error(const std::string& subject, const std::string& message);
     void Note(const std::string& message);
 
+    // -q: nothing but errors (no notes, no progress, no summary); -v: each entry's name as
+    // it is packed or extracted (Listed), on standard output, or on standard error when
+    // standard output carries the archive.
+    enum class TVerbosity { Quiet, Normal, Verbose };
+    void SetVerbosity(TVerbosity verbosity);
+    bool Quiet() const { return verbosity_ == TVerbosity::Quiet; }
+    void ListOnStandardError(bool onError) { listOnError_ = onError; }
+    void Listed(const std::string& name);
+    // --progress, --no-progress: the bar whether or not standard error is a terminal.
+    void ShowProgress(bool shown) { enabled_ = shown && !errors_; }
+
     // A job of `total` units (bytes, usually). Items are parts of it; the codec's
     // percentages of the current item move the bar within the item.
     void BeginJob(std::int64_t total);
@@ -37,6 +48,8 @@ private:
 
     std::function<void(const std::string&)> errors_;
     bool enabled_;
+    TVerbosity verbosity_ = TVerbosity::Normal;
+    bool listOnError_ = false;
     bool drawn_ = false;
     std::int64_t total_ = 0;
     std::int64_t done_ = 0;     // units of the items before the current one

@@ -35,6 +35,17 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     app.allow_windows_style_options(false);
     app.set_version_flag("-V,--version", kVersion);
     app.require_subcommand(1);
+    // Options of every command, given before or after its name.
+    bool verbose = false;
+    bool quiet = false;
+    bool progress = false;
+    bool noProgress = false;
+    CLI::Option* verboseFlag = app.add_flag("-v,--verbose", verbose, "List each entry as it is packed or extracted");
+    app.add_flag("-q,--quiet", quiet, "Say nothing but errors")->excludes(verboseFlag);
+    CLI::Option* progressFlag =
+        app.add_flag("--progress", progress, "Show the progress bar even when standard error is no terminal");
+    app.add_flag("--no-progress", noProgress, "Show no progress bar")->excludes(progressFlag);
+    app.fallthrough();
     const auto methods = CLI::IsMember({"non", "rle", "lzh"}, CLI::ignore_case);
     const auto coders = CLI::IsMember({"rle", "lzh"}, CLI::ignore_case);
 
@@ -117,6 +128,9 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
         return kExitUsage;
     }
 
+    if (progress || noProgress) console.ShowProgress(progress);
+    if (quiet || verbose)
+        console.SetVerbosity(quiet ? kirv::TConsole::TVerbosity::Quiet : kirv::TConsole::TVerbosity::Verbose);
     try {
         if (createCmd->parsed() && createKey->count() > 0 && create.key <= 0) throw kirv::EKeyCannotLock();
         if (createCmd->parsed()) return kirv::RunCreate(create, console);
