@@ -76,6 +76,7 @@ TEST(KirvExtractWin32, AFileHeldOpenStaysAndAReadOnlyFileIsReplaced) {
         ASSERT_TRUE(static_cast<bool>(holder));
         kirv::TConsole console([&errors](const std::string& line) { errors.push_back(line); });
         kirv::TExtractOptions options;
+        options.existing = kirv::TExisting::Replace;  // -f
         options.folder = out;
         options.archive = root + "a.kirv";
         status = kirv::RunExtract(options, console);

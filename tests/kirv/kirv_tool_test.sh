@@ -577,10 +577,11 @@ group_hostile() {
     # by kirv.exe as the bytes the ANSI calls take. A bidirectional control such as U+202E
     # (which would show the rest of a name reversed) has no Windows-1252 byte, so UTF-8
     # bytes stored as a name list as Windows-1252 letters; the bytes the code page leaves
-    # undefined stand for C1 controls and are listed escaped. All columns are printf %b
-    # texts: the name's bytes | as listed natively | as listed by kirv.exe.
+    # undefined stand for C1 controls and are listed escaped. (kirv.exe, which lists the
+    # bytes, still escapes those that read as a UTF-8 bidirectional control.) All columns
+    # are printf %b texts: the name's bytes | as listed natively | as listed by kirv.exe.
     local shown=(
-        'a\xe2\x80\xaetxt.exe|a\xc3\xa2\xe2\x82\xac\xc2\xaetxt.exe|a\xe2\x80\xaetxt.exe'
+        'a\xe2\x80\xaetxt.exe|a\xc3\xa2\xe2\x82\xac\xc2\xaetxt.exe|a\\xE2\\x80\\xAEtxt.exe'
         'e\x9d31m|e\\xC2\\x9D31m|e\x9d31m'
         'caf\xe9 \x97 ok|caf\xc3\xa9 \xe2\x80\x94 ok|caf\xe9 \x97 ok'
     )
