@@ -2,6 +2,7 @@
 // checksum, and the byte layout of both headers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "codec/archive_writer.h"
 #include "codec/errors.h"
 #include "codec_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -26,9 +28,21 @@ struct MethodCase {
     bool recognizerAsked;
 };
 
-void PrintTo(const MethodCase& c, std::ostream* os) {
-    *os << '"' << c.id << "\" expander=" << c.withExpander << " recognizer=" << static_cast<int>(c.recognizer);
+const char* RecognizerWords(Recognizer r) {
+    switch (r) {
+    case Recognizer::None: return "no recognizer";
+    case Recognizer::AnswersTrue: return "a recognizer that says yes";
+    case Recognizer::AnswersFalse: return "a recognizer that says no";
+    }
+    return "?";
 }
+
+std::string MethodCaseWords(const MethodCase& c) {
+    return std::string(c.id) + (c.withExpander ? " with an expander, " : " without an expander, ") +
+           RecognizerWords(c.recognizer);
+}
+
+void PrintTo(const MethodCase& c, std::ostream* os) { *os << MethodCaseWords(c); }
 
 class MethodFromId : public ::testing::TestWithParam<MethodCase> {};
 
@@ -79,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Any other id: custom only when an expander is there and the recognizer says yes.
         MethodCase{"XYZ", false, N, std::nullopt, false}, MethodCase{"XYZ", false, T, std::nullopt, false},
         MethodCase{"XYZ", true, N, std::nullopt, false}, MethodCase{"XYZ", true, F, std::nullopt, true},
-        MethodCase{"XYZ", true, T, 3, true}, MethodCase{"lzh", true, T, 3, true}));
+        MethodCase{"XYZ", true, T, 3, true}, MethodCase{"lzh", true, T, 3, true}),
+    [](const auto& p) { return test_support::AsTestName(MethodCaseWords(p.param)); });
 
 // "NON" is checked after the recognizer: a recognizer that claims it turns it custom.
 TEST(MethodFromIdOrder, ARecognizerThatClaimsNonMakesItCustom) {
@@ -95,6 +110,14 @@ struct KeyCase {
     std::int32_t key;
     std::int32_t lockFlag;
 };
+
+// "key 5", "key minus 1": a name of letters, digits and spaces.
+std::string KeyWords(const KeyCase& k) {
+    const std::int64_t key = k.key;
+    return key < 0 ? "key minus " + std::to_string(-key) : "key " + std::to_string(key);
+}
+
+void PrintTo(const KeyCase& k, std::ostream* os) { *os << KeyWords(k) << ", lock flag " << k.lockFlag; }
 
 class MakeArchiveHeaderKey : public ::testing::TestWithParam<KeyCase> {};
 
@@ -114,7 +137,8 @@ TEST_P(MakeArchiveHeaderKey, LockFlagFollowsThePositiveKeyAndReservedIsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MakeArchiveHeaderKey,
                          ::testing::Values(KeyCase{1, 1}, KeyCase{0x7FFFFFFF, 1}, KeyCase{0, 0}, KeyCase{-1, 0},
-                                           KeyCase{INT32_MIN, 0}));
+                                           KeyCase{INT32_MIN, 0}),
+                         [](const auto& p) { return test_support::AsTestName(KeyWords(p.param)); });
 
 TEST(MakeArchiveHeader, TakesTheFirstThreeCharactersOfTheIdAndTheGivenTypeAndTotal) {
     CodecFixture f;
@@ -134,6 +158,8 @@ struct SumCase {
     Bytes bytes;
     std::uint32_t sum;
 };
+
+void PrintTo(const SumCase& c, std::ostream* os) { *os << c.what; }
 
 class Checksum : public ::testing::TestWithParam<SumCase> {};
 

@@ -92,6 +92,8 @@ struct Shape {
     Bytes (*make)(std::size_t size, std::uint32_t seed);
 };
 
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
 const Shape kShapes[] = {
     {"incompressible", [](std::size_t n, std::uint32_t seed) { return Pattern(n, seed); }},
     {"four_letters", [](std::size_t n, std::uint32_t seed) { return Pattern(n, seed, 4); }},
@@ -257,6 +259,8 @@ struct Surroundings {
     const char* name;
     TRunOptions options;
 };
+
+void PrintTo(const Surroundings& s, std::ostream* os) { *os << s.name; }
 
 TRunOptions With(void (*change)(TRunOptions&)) {
     TRunOptions o;

@@ -153,6 +153,10 @@ struct NothingCase {
     bool expander;
 };
 
+void PrintTo(const NothingCase& c, std::ostream* os) {
+    *os << "method " << c.method << (c.expander ? " with an expander" : " without an expander");
+}
+
 class MethodsThatRunNothing : public ::testing::TestWithParam<NothingCase> {};
 
 TEST_P(MethodsThatRunNothing, WriteNothingAndCompareZero) {
@@ -347,7 +351,17 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(Bytes{0x61, 0x94, 0x02}, Bytes{0x61, 0x61}),
         // After an escape code the byte before is the escape itself.
         std::make_pair(Bytes{0x61, 0x94, 0x03, 0x94, 0x03}, Bytes{0x61, 0x61, 0x61, 0x94, 0x94}),
-        std::make_pair(Bytes{0x94, 0x00, 0x94, 0x02}, Bytes{0x94, 0x94})));
+        std::make_pair(Bytes{0x94, 0x00, 0x94, 0x02}, Bytes{0x94, 0x94})),
+    // Named by the codes in hexadecimal: "codes_61_94".
+    [](const auto& p) {
+        std::string name = "codes";
+        for (std::uint8_t b : p.param.first) {
+            name += '_';
+            name += "0123456789ABCDEF"[b >> 4];
+            name += "0123456789ABCDEF"[b & 15];
+        }
+        return name;
+    });
 
 // ---- Output blocks ----
 
@@ -368,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OutputBlocks,
                                            std::make_pair(std::size_t{8192}, std::vector<std::int32_t>{8192}),
                                            std::make_pair(std::size_t{8193}, std::vector<std::int32_t>{8192, 1}),
                                            std::make_pair(std::size_t{16384}, std::vector<std::int32_t>{8192, 8192}),
-                                           std::make_pair(std::size_t{20000}, std::vector<std::int32_t>{8192, 8192, 3616})));
+                                           std::make_pair(std::size_t{20000}, std::vector<std::int32_t>{8192, 8192, 3616})),
+                         [](const auto& p) { return std::to_string(p.param.first) + "_bytes"; });
 
 // ---- Source limits ----
 

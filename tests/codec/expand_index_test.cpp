@@ -29,6 +29,8 @@ struct Case {
     std::vector<Call> calls;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 // The setup's way: one call per entry, each with that entry's name.
 std::vector<Call> OneByOne(const std::vector<std::string>& names, std::size_t archive = 0) {
     std::vector<Call> calls;

@@ -57,6 +57,8 @@ struct StartCode {
     Bytes output;
 };
 
+void PrintTo(const StartCode& c, std::ostream* os) { *os << "bits " << c.bits; }
+
 class StartModel : public ::testing::TestWithParam<StartCode> {};
 
 TEST_P(StartModel, DecodesTheFirstSymbol) {
@@ -68,7 +70,8 @@ TEST_P(StartModel, DecodesTheFirstSymbol) {
 INSTANTIATE_TEST_SUITE_P(Codes, StartModel,
                          ::testing::Values(StartCode{"00000000", {116}}, StartCode{"110001100", {0}},
                                            // literal 'a' (0x61) as in the worked example 0xF6 0x80
-                                           StartCode{"111101101", {0x61}}));
+                                           StartCode{"111101101", {0x61}}),
+                         [](const auto& p) { return "bits_" + std::string(p.param.bits); });
 
 TEST(LzhExpand, AnEmptyInputDecodesFromZeroBitsInWholeSymbols) {
     const Bytes longest = Unpack({}, 2, 5000);
@@ -153,6 +156,8 @@ struct DistanceBits {
     int distance;
     const char* bits;  // upper code and the six lower bits, as they appear in the stream
 };
+
+void PrintTo(const DistanceBits& d, std::ostream* os) { *os << "distance " << d.distance << ", bits " << d.bits; }
 
 class DistanceDecoding : public ::testing::TestWithParam<DistanceBits> {};
 
@@ -281,6 +286,8 @@ struct CutCase {
     std::size_t zeros;
     std::vector<int> symbols;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.zeros << " zeros"; }
 
 class CutMatches : public ::testing::TestWithParam<CutCase> {};
 
