@@ -780,27 +780,28 @@ group_faults() {
         mkdir -p big
         head -c 40000000 /dev/urandom >big/noise.bin
         printf 'old archive\n' >stopped.kirv
-        for signal in TERM HUP; do
-            "${KIRV[@]}" create -f --best -C big stopped.kirv . >out.bin 2>err.txt &
+        # interrupted SIGNAL SECONDS ARGS...: kirv ARGS in the background, sent SIGNAL after
+        # SECONDS; rc is its exit status.
+        interrupted() {
+            local signal=$1 delay=$2
+            shift 2
+            "${KIRV[@]}" "$@" >out.bin 2>err.txt &
             local pid=$!
-            sleep 0.5
-            kill -$signal $pid
+            sleep "$delay"
+            kill -"$signal" $pid
             wait $pid
             rc=$?
-            expect_rc $((128 + $(kill -l $signal))) "create interrupted by SIG$signal"
+            expect_rc $((128 + $(kill -l "$signal"))) "$1 interrupted by SIG$signal"
+        }
+        for signal in TERM HUP; do
+            interrupted $signal 0.5 create -f --best -C big stopped.kirv .
             [ "$(cat stopped.kirv)" = "old archive" ] || fail "create interrupted by SIG$signal: the old archive changed"
             [ -z "$(ls | grep '\.tmp$')" ] || fail "create interrupted by SIG$signal left $(ls | grep '\.tmp$')"
         done
         kirv create -m lzh -C big big.kirv . >/dev/null 2>&1
         mkdir -p stopped
         for signal in TERM HUP; do
-            "${KIRV[@]}" extract -f -C stopped big.kirv >out.bin 2>err.txt &
-            local pid=$!
-            sleep 0.2
-            kill -$signal $pid
-            wait $pid
-            rc=$?
-            expect_rc $((128 + $(kill -l $signal))) "extract interrupted by SIG$signal"
+            interrupted $signal 0.2 extract -f -C stopped big.kirv
             [ -z "$(ls stopped | grep '\.tmp$')" ] || fail "extract interrupted by SIG$signal left $(ls stopped | grep '\.tmp$')"
         done
         rm -rf big big.kirv stopped
