@@ -234,4 +234,34 @@ TEST(ExtractSelects, NamesPatternsAndFolders) {
     }
 }
 
+// ---- kirv extract and entries that expand past their size ----
+
+TEST(ExtractRefuses, OutputPastTheExpandedSize) {
+    const Bytes runs(5000, 'r');  // packs to a few run codes
+    struct Row {
+        const char* what;
+        EntryToBuild entry;
+        bool refused;
+    };
+    EntryToBuild rleShort = Packed("rle.txt", runs, codec::kMethodRle);
+    rleShort.expanded = 10;
+    EntryToBuild storedShort = Stored("stored.txt", "twelve bytes");
+    storedShort.expanded = 5;
+    const Row rows[] = {
+        {"an RLE entry claiming 10 bytes that unpacks to 5000", rleShort, true},
+        {"a stored entry claiming 5 of its 12 bytes", storedShort, true},
+        {"an LZH entry of its own size", Packed("lzh.txt", runs, codec::kMethodLzh), false},
+        {"an RLE entry of its own size", Packed("fine.txt", runs, codec::kMethodRle), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KirvInMemory k;
+        EXPECT_EQ(k.Extract(ArchiveBuilder().Header().Entry(row.entry).Build()) != 0, row.refused) << k.AllErrors();
+        EXPECT_EQ(k.Reported("damaged entry: it expands to more than the expanded size its header gives"), row.refused)
+            << k.AllErrors();
+        EXPECT_EQ(k.Files().empty(), row.refused);
+        EXPECT_EQ(k.fs.OpenHandles(), 0);
+    }
+}
+
 }  // namespace

@@ -713,7 +713,8 @@ group_faults() {
     # A full disk: a 64 KiB file system in a mount namespace of its own (where this
     # machine lets root make one); everything is looked at inside the namespace. The
     # first archive's big entry is refused for want of room before it is written; the
-    # second's claims 10 bytes but unpacks to far more, so the disk fills up under it.
+    # second's claims 10 bytes but unpacks to far more, which would fill the disk under
+    # it: it is refused as damaged as soon as it passes its 10 bytes.
     run create -m rle claims.kirv big.txt small.txt
     archive set claims.kirv 1 ExpandedSize 10
     if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
@@ -742,7 +743,8 @@ group_faults() {
             cp full-faults-err.txt err.txt
             expect_err 'kirv: big.txt: Not enough disk space to expand full\big.txt' "no room on the disk"
             cp full-claims-err.txt err.txt
-            expect_err "kirv: big.txt: Stream write error" "the disk fills up while writing"
+            expect_err "kirv: big.txt: damaged entry: it expands to more than the expanded size its header gives" \
+                "an entry that expands past its size, which would fill the disk"
         fi
     fi
 

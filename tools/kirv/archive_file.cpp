@@ -80,6 +80,10 @@ std::vector<TProblem> StructureProblems(const TOpenedArchive& archive) {
 
 void ExpandChecked(TOpenedArchive& archive, const codec::TArchiveEntry& entry, TSummingStream& dest,
                    std::int32_t key) {
+    // An LZH decoder may end with a match that passes its count (by up to one match less a
+    // byte): that much is the format's; more is not.
+    dest.Limit(static_cast<std::int64_t>(entry.header.ExpandedSize) +
+               (entry.header.Method == codec::kMethodLzh ? codec::lzh::kMaxMatch - 1 : 0));
     const std::int32_t read = archive.reader->Expand(entry, dest);
     if (read != entry.header.CompressedSize) throw EDamagedEntry();
     if (entry.header.Method != codec::kMethodStored || dest.Sum() == entry.header.Checksum) return;

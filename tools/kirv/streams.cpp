@@ -97,6 +97,8 @@ void FinishStandardOutput() {
 
 std::int32_t TSummingStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
+    if (written_ + count > limit_) throw EOutputPastSize();
+    written_ += count;
     const std::int32_t n = inner_ != nullptr ? inner_->Write(buffer, count) : count;
     if (n > 0) sum_ = codec::AddToChecksum(sum_, static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(n));
     return n;

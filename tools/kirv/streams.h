@@ -61,10 +61,14 @@ public:
     }
 
     std::uint32_t Sum() const { return sum_; }
+    // Output past `most` bytes raises EOutputPastSize before any of it is passed on.
+    void Limit(std::int64_t most) { limit_ = most; }
 
 private:
     runtime::TStream* inner_;
     std::uint32_t sum_ = 0;
+    std::int64_t written_ = 0;
+    std::int64_t limit_ = INT64_MAX;
 };
 
 // Reads through another stream and counts the bytes that pass.

@@ -113,6 +113,15 @@ public:
 
 // An entry whose method stopped reading its packed data elsewhere than where its
 // header says the data ends: what lies in between is no part of the entry as written.
+// An entry whose method produces more than its header's expanded size (an RLE entry
+// claiming 1 byte may unpack to 254 per two packed bytes): the free-space check and
+// the listing would understate it.
+class EOutputPastSize : public runtime::Exception {
+public:
+    EOutputPastSize()
+        : Exception("damaged entry: it expands to more than the expanded size its header gives; it is not used") {}
+};
+
 class EDamagedEntry : public runtime::Exception {
 public:
     EDamagedEntry()
