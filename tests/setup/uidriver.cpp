@@ -571,6 +571,8 @@ private:
         if (joined != buttons) Fail("dialog buttons \"" + joined + "\", expected \"" + buttons + "\"");
         if (d.text != text) Fail("dialog text \"" + d.text + "\", expected \"" + text + "\"");
         dialog_ = dialog;
+        // Keys that follow go where a person's would: to the dialog, once it is active.
+        WaitUntilActive(dialog);
     }
 
     void Answer(const std::string& button) {
@@ -766,16 +768,20 @@ private:
         // Absolute positions in 1/65535 of the screen.
         const LONG x = MulDiv(at.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
         const LONG y = MulDiv(at.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-        std::vector<INPUT> inputs;
-        for (const DWORD flags : {DWORD{MOUSEEVENTF_MOVE}, DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
-            INPUT in{};
-            in.type = INPUT_MOUSE;
-            in.mi.dx = x;
-            in.mi.dy = y;
-            in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-            inputs.push_back(in);
+        // The pointer arrives first and rests a moment, as a hand's does, then the button.
+        for (const DWORD flags : {DWORD{MOUSEEVENTF_MOVE}, DWORD{MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP}}) {
+            std::vector<INPUT> inputs;
+            for (const DWORD one : {DWORD{MOUSEEVENTF_MOVE}, DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
+                if ((flags & one) == 0) continue;
+                INPUT in{};
+                in.type = INPUT_MOUSE;
+                in.mi.dx = x;
+                in.mi.dy = y;
+                in.mi.dwFlags = one | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+                inputs.push_back(in);
+            }
+            SendInputs(inputs);
         }
-        SendInputs(inputs);
     }
 
     static POINT CentreOf(HWND h) {
@@ -820,9 +826,19 @@ private:
         Fail("the dialog has no button " + button);
     }
 
+    // The program's active window is the dialog: it has set itself up and takes input.
+    void WaitUntilActive(HWND dialog) const {
+        WaitFor([&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndActive == dialog;
+        }, 5000);
+    }
+
     // A real click on a button of the open dialog, which must then close.
     void MouseAnswer(const std::string& button) {
         HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
+        WaitUntilActive(dialog);
         MouseClickAt(CentreOf(DialogButton(button)));
         if (!WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
             Fail("the dialog stayed open after a click on " + button + ": " + Covering(dialog));
@@ -832,6 +848,7 @@ private:
     void MouseCloseDialog() {
         HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
         if (dialog == nullptr) Fail("no dialog");
+        WaitUntilActive(dialog);
         MouseClickAt(CloseBoxOf(dialog));
         if (!WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
             Fail("the dialog stayed open after a click on its close box");
