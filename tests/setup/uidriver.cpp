@@ -575,17 +575,28 @@ private:
         WaitUntilActive(dialog);
     }
 
-    void Answer(const std::string& button) {
+    // The dialog that expect-dialog matched while it is open, or else the topmost open one.
+    HWND OpenDialog() const {
         HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
-        if (dialog == nullptr) Fail("no dialog to answer");
+        if (dialog == nullptr) Fail("no dialog");
+        return dialog;
+    }
+
+    // The button of the open dialog with that text ('&' left out).
+    HWND DialogButton(const std::string& button) const {
         HWND target = nullptr;
-        for (HWND c : Children(dialog)) {
+        for (HWND c : Children(OpenDialog())) {
             std::string t = TextOf(c);
             t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
             if (SameClass(ClassOf(c), "Button") && t == button) target = c;
         }
         if (target == nullptr) Fail("the dialog has no button " + button);
-        ::PostMessageA(target, BM_CLICK, 0, 0);
+        return target;
+    }
+
+    void Answer(const std::string& button) {
+        HWND dialog = OpenDialog();
+        ::PostMessageA(DialogButton(button), BM_CLICK, 0, 0);
         if (!WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }))
             Fail("the dialog stayed open after " + button);
         dialog_ = nullptr;
@@ -729,8 +740,7 @@ private:
     }
 
     void MoveDialog(const Words& w) {
-        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
-        if (dialog == nullptr) Fail("no dialog to move");
+        HWND dialog = OpenDialog();
         ::SetWindowPos(dialog, nullptr, std::stoi(w[1]), std::stoi(w[2]), 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -815,16 +825,6 @@ private:
         return h;
     }
 
-    HWND DialogButton(const std::string& button) const {
-        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
-        if (dialog == nullptr) Fail("no dialog");
-        for (HWND c : Children(dialog)) {
-            std::string t = TextOf(c);
-            t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
-            if (SameClass(ClassOf(c), "Button") && t == button) return c;
-        }
-        Fail("the dialog has no button " + button);
-    }
 
     // The program's active window is the dialog: it has set itself up and takes input.
     void WaitUntilActive(HWND dialog) const {
@@ -837,7 +837,7 @@ private:
 
     // A real click on a button of the open dialog, which must then close.
     void MouseAnswer(const std::string& button) {
-        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
+        HWND dialog = OpenDialog();
         WaitUntilActive(dialog);
         MouseClickAt(CentreOf(DialogButton(button)));
         if (!WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
@@ -846,8 +846,7 @@ private:
     }
 
     void MouseCloseDialog() {
-        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
-        if (dialog == nullptr) Fail("no dialog");
+        HWND dialog = OpenDialog();
         WaitUntilActive(dialog);
         MouseClickAt(CloseBoxOf(dialog));
         if (!WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
@@ -897,8 +896,7 @@ private:
     // The open dialog is what a person sees and can use: a click on each of its buttons
     // lands on it, and every other window of the program takes no input.
     void ExpectDialogOnTop() {
-        HWND dialog = dialog_ != nullptr && ::IsWindow(dialog_) ? dialog_ : Dialog();
-        if (dialog == nullptr) Fail("no dialog");
+        HWND dialog = OpenDialog();
         for (HWND c : Children(dialog))
             if (SameClass(ClassOf(c), "Button") && ::IsWindowVisible(c)) {
                 HWND hit = ::WindowFromPoint(CentreOf(c));
