@@ -91,37 +91,40 @@ private:
 TMemoryFileSystem::TMemoryFileSystem() { AddDrive('C', std::int64_t{1} << 30); }
 
 std::string TMemoryFileSystem::Key(const std::string& path) const {
-    std::string p(path.size(), '\0');
-    for (std::size_t i = 0; i < path.size(); ++i) p[i] = path[i] == '/' ? '\\' : UpperAscii(path[i]);
-    std::string absolute;
-    if (p.size() >= 2 && p[1] == ':') {
-        absolute = p.substr(0, 2) + "\\" + p.substr(2);  // "C:" and "C:x" are taken from the root
-    } else if (!p.empty() && p[0] == '\\') {
-        absolute = std::string(1, currentDrive_) + ":" + p;
+    // Resolve the parts as Windows does: "C:" and "C:x" are taken from the drive's root,
+    // "\x" from the current drive's; empty parts and "." go, ".." takes back the part
+    // before it (never the drive), and a drive's root is kept as "C:". The key is written
+    // in place, each part upper-cased after a backslash: at most the path's length, its
+    // drive and one backslash more (keys are made for every path the file system sees).
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const std::size_t size = path.size();
+    std::string key(size + 3, '\0');
+    char* out = key.data();
+    std::size_t i = 0;
+    if (size >= 2 && path[1] == ':') {
+        out[0] = UpperAscii(path[0]);
+        i = 2;
     } else {
-        absolute = std::string(1, currentDrive_) + ":\\" + p;
+        out[0] = currentDrive_;
+        if (size > 0 && separator(path[0])) i = 1;
     }
-    // Resolve the parts as Windows does: empty parts and "." go, ".." takes back the part
-    // before it (never the drive), and a drive's root is kept as "C:". The parts are
-    // written straight into the key, each after a backslash.
-    std::string out = absolute.substr(0, 2);
-    out.reserve(absolute.size());
-    std::size_t start = 3;
-    while (start <= absolute.size()) {
-        std::size_t end = absolute.find('\\', start);
-        if (end == std::string::npos) end = absolute.size();
-        const std::size_t length = end - start;
-        const char* part = absolute.data() + start;
-        if (length == 2 && part[0] == '.' && part[1] == '.') {
-            const std::size_t last = out.rfind('\\');
-            if (last != std::string::npos) out.resize(last);
-        } else if (length != 0 && !(length == 1 && part[0] == '.')) {
-            out += '\\';
-            out.append(part, length);
+    out[1] = ':';
+    std::size_t n = 2;
+    while (i <= size) {
+        std::size_t end = i;
+        while (end < size && !separator(path[end])) ++end;
+        const std::size_t length = end - i;
+        if (length == 2 && path[i] == '.' && path[i + 1] == '.') {
+            while (n > 2 && out[n - 1] != '\\') --n;
+            if (n > 2) --n;
+        } else if (length != 0 && !(length == 1 && path[i] == '.')) {
+            out[n++] = '\\';
+            for (std::size_t k = i; k < end; ++k) out[n++] = UpperAscii(path[k]);
         }
-        start = end + 1;
+        i = end + 1;
     }
-    return out;
+    key.resize(n);
+    return key;
 }
 
 std::string TMemoryFileSystem::Resolved(const std::string& path, bool followLast) const {

@@ -136,7 +136,7 @@ def count_prefix(n):
 def main(argv):
     corpus = argv[1] if len(argv) > 1 else os.path.join(HERE, "corpus")
     for name, data in archives().items():
-        write(os.path.join(corpus, "scan_expand"), name, data)
+        write(os.path.join(corpus, "archive"), name, data)
         write(os.path.join(corpus, "extract_tool"), name, data)
     for name, data in hidden_archives().items():
         write(os.path.join(corpus, "extract_tool"), name, data)

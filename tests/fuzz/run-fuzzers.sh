@@ -7,7 +7,7 @@
 # A target given as TARGET:P runs in P processes at once (libFuzzer's -jobs=P -workers=P)
 # over one shared corpus, each making RUNS / P executions, so that the slower targets can
 # have more of the machine's cores. Each target starts from its seed corpus
-# (tests/fuzz/corpus/<target>) and keeps what it learns in
+# (tests/fuzz/corpus/<target>, or corpus/archive for the targets that share it) and keeps what it learns in
 # BUILD_DIR/fuzz-work/<target>/corpus; failing inputs land in BUILD_DIR/fuzz-work/<target>/
 # as crash-*, timeout-*, oom-* or leak-*. The log BUILD_DIR/fuzz-work/<target>.log (and,
 # for P processes, BUILD_DIR/fuzz-work/<target>/fuzz-<J>.log, one per process) ends with
@@ -39,6 +39,14 @@ max_len() {
     esac
 }
 
+# The seeds a target starts from: the codec's archive targets share theirs.
+corpus_of() {
+    case $1 in
+    scan_archive | expand_walk | expand_indexed) echo archive ;;
+    *) echo "$1" ;;
+    esac
+}
+
 # AddressSanitizer keeps freed memory from reuse for a while to catch late uses; 64 MiB
 # of it (not 256) leaves the processes' size to what the targets and libFuzzer hold.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
@@ -61,7 +69,7 @@ for g in "${given[@]}"; do
     [ "$p" -gt 1 ] && options+=(-jobs="$p" -workers="$p")
     (
         cd "$work" || exit 1
-        exec "$build/tests/fuzz/fuzz_$t" "${options[@]}" "$work/corpus" "$here/corpus/$t"
+        exec "$build/tests/fuzz/fuzz_$t" "${options[@]}" "$work/corpus" "$here/corpus/$(corpus_of "$t")"
     ) >"$build/fuzz-work/$t.log" 2>&1 &
     pids+=($!)
 done
