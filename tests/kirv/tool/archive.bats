@@ -34,60 +34,54 @@ check_extracted_tree() {
         local want got
         want=$(mtime_of "$src/$f")
         want=$((want - want % 2))
-        got=$(mtime_of "$dst/$f")
+        got=$(mtime_of "$dst/$f" 2>/dev/null || echo none)
         [ "$got" = "$want" ] || fail "$what: $f dated $got, expected $want"
     done
-    [ "$(stat -c %a "$dst/readonly.txt")" = 444 ] || fail "$what: readonly.txt has mode $(stat -c %a "$dst/readonly.txt")"
-    [ $(($(stat -c 0%a "$dst/a.txt") & 0200)) != 0 ] || fail "$what: a.txt lost its write permission"
+    [ "$(stat -c %a "$dst/readonly.txt" 2>&1)" = 444 ] ||
+        fail "$what: readonly.txt has mode $(stat -c %a "$dst/readonly.txt" 2>&1)"
+    [ $(($(stat -c 0%a "$dst/a.txt" 2>/dev/null || echo 0) & 0200)) != 0 ] || fail "$what: a.txt lost its write permission"
 }
 
 TREE_ORDER='Other\empty.txt a.txt readonly.txt sub\deep\random.bin sub\deep\runs.bin sub\numbers.txt '
 # The names of a plain or long listing's rows (without its header and totals line).
 listed_names() { sed '1d;$d' out.txt | awk '{print $NF}' | tr '\n' ' '; }
 
-# --- Each method: create, list -l, test, extract.
+# --- Each method: create, list -l, test, extract. (Checks of one method each, for
+# each_row.)
 created() {
-    use_fixture "tree.$1"
     local id=${1^^}
+    use_fixture "tree.$1"
     expect_eq "$(archive get "tree.$1" archive Signature) $(archive get "tree.$1" archive MethodId)" \
-        "KIRV\x1a $id" "the archive header's signature and method"
+        "KIRV\x1a $id" "$1: the archive header's signature and method"
 }
 listed() {
-    use_fixture "tree.$1"
     local id=${1^^}
+    use_fixture "tree.$1"
     kirv_run list -l "tree.$1"
-    expect_rc 0 "list"
-    expect_out "Method" "list header"
-    expect_out 'sub\deep\random.bin' "names relative with backslashes"
-    expect_eq "$(grep -c "^$id " out.txt)" 6 "$id rows listed"
+    expect_rc 0 "$1: list"
+    expect_out "Method" "$1: list header"
+    expect_out 'sub\deep\random.bin' "$1: names relative with backslashes"
+    expect_eq "$(grep -c "^$id " out.txt)" 6 "$1: $id rows listed"
     # Entries come in name order, folder by folder.
-    expect_eq "$(listed_names)" "$TREE_ORDER" "order of the entries"
+    expect_eq "$(listed_names)" "$TREE_ORDER" "$1: order of the entries"
 }
 tested() {
     use_fixture "tree.$1"
     kirv_run test "tree.$1"
-    expect_rc 0 "test"
-    expect_out "6 entries tested, 0 failed" "test summary"
+    expect_rc 0 "$1: test"
+    expect_out "6 entries tested, 0 failed" "$1: test summary"
 }
 extracted() {
     use_fixture src "tree.$1"
-    kirv_run extract -C out/target "tree.$1"
-    expect_rc 0 "extract"
-    check_extracted_tree src out/target "extract"
+    kirv_run extract -C "out.$1/target" "tree.$1"
+    expect_rc 0 "$1: extract"
+    check_extracted_tree src "out.$1/target" "$1: extract"
 }
 
-@test "non: create writes the signature and the method" { created non; }
-@test "rle: create writes the signature and the method" { created rle; }
-@test "lzh: create writes the signature and the method" { created lzh; }
-@test "non: list -l shows every entry, relative, in name order" { listed non; }
-@test "rle: list -l shows every entry, relative, in name order" { listed rle; }
-@test "lzh: list -l shows every entry, relative, in name order" { listed lzh; }
-@test "non: test checks every entry" { tested non; }
-@test "rle: test checks every entry" { tested rle; }
-@test "lzh: test checks every entry" { tested lzh; }
-@test "non: extract writes the tree with its dates and read-only mark" { extracted non; }
-@test "rle: extract writes the tree with its dates and read-only mark" { extracted rle; }
-@test "lzh: extract writes the tree with its dates and read-only mark" { extracted lzh; }
+@test "create writes the signature and the method's id, for each method" { each_row created non rle lzh; }
+@test "list -l shows every entry, relative, in name order, for each method" { each_row listed non rle lzh; }
+@test "test checks every entry, for each method" { each_row tested non rle lzh; }
+@test "extract writes the tree with its dates and read-only mark, for each method" { each_row extracted non rle lzh; }
 
 @test "lzh --best: the archive is tested and extracted like any other" {
     use_fixture src tree.best

@@ -12,6 +12,7 @@ setup_file() {
     done
 }
 
+# (Checks of one method each, for each_row.)
 # flipped METHOD: one.METHOD with a byte of its first entry's packed data flipped.
 flipped() {
     use_fixture "one.$1"
@@ -19,28 +20,23 @@ flipped() {
     at=$(($(archive offset "one.$1" 1 data) + 40))
     flip_byte "one.$1" "$at"
 }
-
 flipped_test() {
     flipped "$1"
     kirv_run test "one.$1"
-    expect_rc 1 "test of a flipped byte"
-    expect_err "data.txt: Bad checksum during expansion -- data may be invalid" "test of a flipped byte"
+    expect_rc 1 "$1: test of a flipped byte"
+    expect_err "data.txt: Bad checksum during expansion -- data may be invalid" "$1: test of a flipped byte"
 }
 flipped_extract() {
     flipped "$1"
     use_fixture second.txt
-    kirv_run extract -C x "one.$1"
-    expect_rc 1 "extract of a flipped byte"
-    expect_err "data.txt: Bad checksum during expansion -- data may be invalid" "extract of a flipped byte"
-    expect_same second.txt x/second.txt "the entry after the damaged one is extracted"
+    kirv_run extract -C "x.$1" "one.$1"
+    expect_rc 1 "$1: extract of a flipped byte"
+    expect_err "data.txt: Bad checksum during expansion -- data may be invalid" "$1: extract of a flipped byte"
+    expect_same second.txt "x.$1/second.txt" "$1: the entry after the damaged one is extracted"
 }
 
-@test "non: test reports a flipped byte" { flipped_test non; }
-@test "rle: test reports a flipped byte" { flipped_test rle; }
-@test "lzh: test reports a flipped byte" { flipped_test lzh; }
-@test "non: extract reports a flipped byte and extracts the next entry" { flipped_extract non; }
-@test "rle: extract reports a flipped byte and extracts the next entry" { flipped_extract rle; }
-@test "lzh: extract reports a flipped byte and extracts the next entry" { flipped_extract lzh; }
+@test "test reports a flipped byte, for each method" { each_row flipped_test non rle lzh; }
+@test "extract reports a flipped byte and extracts the next entry, for each method" { each_row flipped_extract non rle lzh; }
 
 # An entry claiming more than its packed data can yield (2^31 - 1 bytes, which a decoder
 # would make from the zero bits past its end) is refused before any work.
@@ -51,32 +47,28 @@ claims() {
 claims_test() {
     claims "$1"
     kirv_run test "one.$1"
-    expect_rc 1 "test of an entry claiming 2^31 - 1 bytes"
+    expect_rc 1 "$1: test of an entry claiming 2^31 - 1 bytes"
     expect_err "data.txt: cannot be tested: its expanded size is more than its packed size can yield" \
-        "test of an entry claiming 2^31 - 1 bytes"
+        "$1: test of an entry claiming 2^31 - 1 bytes"
 }
 claims_extract() {
     claims "$1"
-    kirv_run extract -C x "one.$1"
-    expect_rc 1 "extract of an entry claiming 2^31 - 1 bytes"
+    kirv_run extract -C "x.$1" "one.$1"
+    expect_rc 1 "$1: extract of an entry claiming 2^31 - 1 bytes"
     expect_err "data.txt: not extracted: its expanded size is more than its packed size can yield" \
-        "extract of an entry claiming 2^31 - 1 bytes"
+        "$1: extract of an entry claiming 2^31 - 1 bytes"
     # (The entry after it is past the archive's total, which the claim used up.)
-    [ -z "$(ls -A x 2>/dev/null)" ] || fail "files written: $(ls -A x)"
+    [ -z "$(ls -A "x.$1" 2>/dev/null)" ] || fail "$1: files written: $(ls -A "x.$1")"
 }
 
-@test "rle: test refuses an entry claiming 2^31 - 1 bytes before any work" { claims_test rle; }
-@test "lzh: test refuses an entry claiming 2^31 - 1 bytes before any work" { claims_test lzh; }
-@test "rle: extract refuses an entry claiming 2^31 - 1 bytes and writes nothing" { claims_extract rle; }
-@test "lzh: extract refuses an entry claiming 2^31 - 1 bytes and writes nothing" { claims_extract lzh; }
+@test "test refuses an entry claiming 2^31 - 1 bytes before any work (rle, lzh)" { each_row claims_test rle lzh; }
+@test "extract refuses an entry claiming 2^31 - 1 bytes and writes nothing (rle, lzh)" { each_row claims_extract rle lzh; }
 
 # unrecognized ARCHIVE COMMAND: COMMAND cannot recognize ARCHIVE's header.
 unrecognized() {
-    local ok=0
     kirv_run "$2" "$1"
-    expect_rc 1 "$2 of $1" || ok=1
-    expect_err "kirv: Can't recognize compressed file header" "$2 of $1" || ok=1
-    return $ok
+    expect_rc 1 "$2 of $1"
+    expect_err "kirv: Can't recognize compressed file header" "$2 of $1"
 }
 
 @test "list, test and extract cannot recognize an archive cut inside its header" {
@@ -101,12 +93,10 @@ unrecognized() {
 
 # cut_header COMMAND: COMMAND reports the bytes of an entry header cut short.
 cut_header() {
-    local ok=0
     kirv_run "$1" cut-header.kirv
-    expect_rc 1 "$1 of an archive cut in an entry header" || ok=1
-    expect_err "belong to no entry" "$1 of a cut entry header" || ok=1
-    expect_err "do not add up to the archive's total" "$1 of a cut entry header: total" || ok=1
-    return $ok
+    expect_rc 1 "$1 of an archive cut in an entry header"
+    expect_err "belong to no entry" "$1 of a cut entry header"
+    expect_err "do not add up to the archive's total" "$1 of a cut entry header: total"
 }
 
 @test "list, test and extract report an archive cut inside an entry header" {

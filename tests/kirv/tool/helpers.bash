@@ -42,8 +42,11 @@ as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 can_drop_rights() { [ "$under_wine" = 0 ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; }
 native_only() { [ "$under_wine" = 0 ] || skip "${1:-natively only}"; }
 
-# --- Checks. Each says what was expected and what came, and fails (returns 1).
+# --- Checks. Each says what was expected and what came, and fails (returns 1; so in a
+# case, the first failed check ends it). failed_checks counts the failed checks.
+failed_checks=0
 fail() {
+    failed_checks=$((failed_checks + 1))
     printf 'FAIL: %s\n' "$*" >&2
     return 1
 }
@@ -74,15 +77,17 @@ no_temporaries_here() {
 }
 
 # each_row CHECK ROW...: CHECK with each row's '|'-separated columns as its arguments.
-# Every row is checked; the case fails at the end if any row failed, naming those rows.
-# (CHECK runs where a failing command does not end the case: it returns 1 itself.)
+# Every row is checked, and every check of a row made: CHECK runs where a failing
+# command does not end the case. The case fails at the end if a check of any row
+# failed, naming those rows.
 each_row() {
     local check=$1 row failed=()
     shift
     for row in "$@"; do
-        local columns=()
+        local columns=() before=$failed_checks
         IFS='|' read -r -a columns <<<"$row"
-        "$check" "${columns[@]}" || failed+=("$row")
+        "$check" "${columns[@]}" || true
+        [ "$failed_checks" = "$before" ] || failed+=("$row")
     done
     [ ${#failed[@]} = 0 ] || fail "$(printf '%s row(s) failed:' ${#failed[@]}; printf '\n  %s' "${failed[@]}")"
 }
@@ -110,7 +115,7 @@ use_fixture() {
     local name
     for name in "$@"; do
         [ ! -f "$BATS_FILE_TMPDIR/$name.rc" ] || fixture_made "$name"
-        cp -a "$BATS_FILE_TMPDIR/$name" .
+        cp -a "$BATS_FILE_TMPDIR/$name" . 2>/dev/null || fail "$name: not made in setup_file"
     done
 }
 

@@ -17,19 +17,18 @@ setup() {
 # that succeeds prints something, or makes the file MADE; one that fails says so in a
 # "kirv: " message and prints nothing on standard output.
 usage_row() {
-    local want=$1 line=${2:-} made=${3:-} ok=0
+    local want=$1 line=${2:-} made=${3:-}
     # shellcheck disable=SC2086
     kirv_run $line
-    expect_rc "$want" "kirv $line" || ok=1
+    expect_rc "$want" "kirv $line"
     if [ -n "$made" ]; then
-        expect_file "$made" "kirv $line" || ok=1
+        expect_file "$made" "kirv $line"
     elif [ "$want" = 0 ]; then
-        [ -s out.txt ] || fail "kirv $line: printed nothing" || ok=1
+        [ -s out.txt ] || fail "kirv $line: printed nothing"
     else
-        grep -q '^kirv: ' err.txt || fail "kirv $line: no 'kirv: ' message; stderr: $(cat err.txt)" || ok=1
-        [ ! -s out.txt ] || fail "kirv $line: wrote to standard output: $(head -c 200 out.txt)" || ok=1
+        grep -q '^kirv: ' err.txt || fail "kirv $line: no 'kirv: ' message; stderr: $(cat err.txt)"
+        [ ! -s out.txt ] || fail "kirv $line: wrote to standard output: $(head -c 200 out.txt)"
     fi
-    return $ok
 }
 
 @test "a command line without its command or its operands: exit status 2 and a message" {
@@ -105,10 +104,8 @@ usage_row() {
 
 # reason_row STATUS LINE REASON: as usage_row, and the message gives REASON.
 reason_row() {
-    local ok=0
-    usage_row "$1" "$2" || ok=1
-    expect_err "$3" "kirv $2: the reason" || ok=1
-    return $ok
+    usage_row "$1" "$2"
+    expect_err "$3" "kirv $2: the reason"
 }
 
 # As other tools give it.
