@@ -36,6 +36,7 @@ namespace {
 
 constexpr DWORD kTimeoutMs = 20000;
 // A walk that has answered this many dialogs takes the setup to be asking in a loop.
+// (The sample asks six questions at the most.)
 constexpr int kMostWalkDialogs = 40;
 
 struct Failure {
@@ -1135,7 +1136,7 @@ private:
         while (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
             if (HWND dialog = Dialog()) {
                 if (++dialogs > kMostWalkDialogs)
-                    Fail("the setup asked more than " + std::to_string(kMostWalkDialogs) + " questions");
+                    Fail("the setup showed more than " + std::to_string(kMostWalkDialogs) + " dialogs");
                 const DialogContent d = SettledDialog(dialog);
                 std::string buttons;
                 for (const auto& b : d.buttons) buttons += (buttons.empty() ? "" : ",") + b;
@@ -1167,7 +1168,7 @@ private:
                 const std::string why = "the setup stopped without ending" +
                                         (last.empty() ? std::string() : ", after \"" + last + "\"");
                 shot("stopped", why);
-                Close("TfrmMain");
+                if (::IsWindowVisible(main)) ::PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
                 if (WaitFor([&] { return Dialog() != nullptr; }, 5000)) {
                     dialog_ = Dialog();
                     SettledDialog(dialog_);
@@ -1184,7 +1185,7 @@ private:
         std::printf("walk: the setup ended after %d dialogs; it installed into %s\n", dialogs, destination.c_str());
     }
 
-    // A resource of a program's file, written to FILE (the archive a setup carries).
+    // A resource of a program file, written to OUT (ARCHIVE DATA: the archive a setup carries).
     static void SaveResource(const Words& w) {
         struct FreeModule {
             void operator()(HMODULE m) const { ::FreeLibrary(m); }
