@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
-#   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR
-# The scenario gets SETUP, SETUP_DAMAGED, SETUP_NOSPACE and SETUP_MANY (the setup
-# executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE and MANY_ARCHIVE (the archives
-# they carry) and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
+#   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR [SETUP.exe]
+# The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
+# SETUP_NOSPACE and SETUP_MANY (the setup executables), ARCHIVE, DAMAGED_ARCHIVE,
+# OVERSIZE_ARCHIVE and MANY_ARCHIVE (the archives they carry) and OUT, all as Windows paths.
+# It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
 #   qdrive     drive q: mapped to a folder that the scenario may remove (QDIR)
@@ -22,6 +23,10 @@
 #   layout     afterwards, check_layout.py checks the screenshots against the layout
 #   lnkinfo    afterwards, OUT\Quillon.lnk is read with lnkinfo (liblnk-utils) and its
 #              fields compared with the scenario's "# lnkinfo: FIELD: VALUE" lines
+#   compare    afterwards (also when the scenario failed), the archive that the scenario
+#              saved as OUT\archive.kirv is extracted with the build machine's kirv and
+#              compared (diff -r) with the folder named in OUT\destination.txt (the walk
+#              command writes both)
 # Screenshots (BMP) are also written as PNG beside them.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,6 +43,11 @@ fi
 build_dir=$(cd "$1" && pwd)
 scenario=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 out=$3
+setup=$build_dir/app/setup.exe
+if [ $# -ge 4 ]; then
+    [ -f "$4" ] || { echo "run-scenario.sh: no setup $4" >&2; exit 2; }
+    setup=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 scratch=$(mktemp -d "$build_dir/gui-scenario.XXXXXX")
@@ -54,7 +64,7 @@ trap cleanup_scratch EXIT
 win() { local p=$1; echo "Z:${p//\//\\}"; }
 
 body() {
-    local args=(SETUP="$(win "$build_dir/app/setup.exe")"
+    local args=(SETUP="$(win "$setup")"
                 SETUP_DAMAGED="$(win "$build_dir/tests/setup/setup_damaged.exe")"
                 SETUP_NOSPACE="$(win "$build_dir/tests/setup/setup_nospace.exe")"
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
@@ -64,6 +74,8 @@ body() {
                 OVERSIZE_ARCHIVE="$(win "$build_dir/tests/setup/payloads/oversize.kirv")"
                 OUT="$(win "$out")")
     local drives=()
+    # (No earlier run's installed folder or archive is compared.)
+    rm -f "$out/destination.txt" "$out/archive.kirv" "$out/compare.txt"
     if [[ " $needs " == *" workdir "* ]]; then
         mkdir -p "$scratch/setup-cwd/Apps/Tools" "$scratch/setup-cwd/Data"
         local w
@@ -106,13 +118,19 @@ body() {
     wine "$build_dir/tests/setup/uidriver.exe" "$(win "$scenario")" "${args[@]}" || rc=$?
     local d
     for d in "${drives[@]}"; do rm -f "$WINEPREFIX/dosdevices/$d"; done
-    [ $rc -eq 0 ] || return $rc
+    if [[ " $needs " == *" compare "* ]] && ! compare_installed && [ $rc -eq 0 ]; then rc=1; fi
+    [ $rc -eq 0 ] || { to_png; return $rc; }
     if [[ " $needs " == *" layout "* ]]; then
         python3 "$here/check_layout.py" "$out" || return 1
     fi
     if [[ " $needs " == *" lnkinfo "* ]]; then
         python3 "$here/check_lnkinfo.py" "$scenario" "$out/Quillon.lnk" || return 1
     fi
+    to_png
+}
+
+# The screenshots also as PNG (kept when the scenario fails, for a look at what went wrong).
+to_png() {
     local bmp
     for bmp in "$out"/*.bmp; do
         [ -e "$bmp" ] && python3 "$here/bmp2png.py" "$bmp"
@@ -120,6 +138,33 @@ body() {
     return 0
 }
 
-export -f body win
-export build_dir scenario out scratch needs here
+# What the setup installed (the folder in OUT/destination.txt) against what it carries
+# (OUT/archive.kirv, extracted by the build machine's kirv): the same files, the same bytes.
+compare_installed() {
+    if [ ! -f "$out/destination.txt" ] || [ ! -f "$out/archive.kirv" ]; then
+        echo "compare: the scenario named no installed folder or archive" >&2
+        return 1
+    fi
+    local destination installed carried=$scratch/carried rc=0
+    destination=$(cat "$out/destination.txt")
+    installed=$(winepath -u "$destination" 2>/dev/null)
+    # (Of a damaged archive kirv extracts the entries that check out and names the others.)
+    if ! "$build_dir/host-kirv/tools/kirv/kirv" extract -C "$carried" "$out/archive.kirv" >/dev/null; then
+        echo "compare: kirv could not extract every entry of the archive that the setup carries"
+        rc=1
+    fi
+    mkdir -p "$carried"
+    local files
+    files=$(find "$carried" -type f | wc -l)
+    if diff -r "$carried" "$installed" >"$out/compare.txt" 2>&1; then
+        echo "compare: $destination holds the $files files extracted from the setup's archive, byte for byte"
+        return $rc
+    fi
+    echo "compare: $destination differs from the $files files extracted from the setup's archive:"
+    sed -e "s|$carried|carried|g" -e "s|$installed|installed|g" "$out/compare.txt"
+    return 1
+}
+
+export -f body win compare_installed to_png
+export build_dir scenario out scratch needs here setup
 "$here/../support/wine-gui.sh" "$build_dir" bash -c body

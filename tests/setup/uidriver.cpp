@@ -27,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "codec/archive_format.h"
@@ -34,6 +35,9 @@
 namespace {
 
 constexpr DWORD kTimeoutMs = 20000;
+// A walk that has answered this many dialogs takes the setup to be asking in a loop.
+// (The sample asks six questions at the most.)
+constexpr int kMostWalkDialogs = 40;
 
 struct Failure {
     std::string message;
@@ -1067,8 +1071,141 @@ private:
         if (!WaitFor([&] { return !::IsWindow(h); })) Fail("the window " + w[1] + " stayed open");
     }
 
+    // ---- a walk through any setup ----
+    // What is shown in the program's windows, for telling whether it still works.
+    std::string VisibleTexts() const {
+        std::string s;
+        for (HWND h : AllControls())
+            if (::IsWindowVisible(h)) s += ClassOf(h) + '\x1f' + TextOf(h) + '\x1e';
+        return s;
+    }
+
+    // The open dialog's content once it has filled in its controls.
+    DialogContent SettledDialog(HWND dialog) const {
+        DialogContent d;
+        WaitFor([&] {
+            d = ReadDialog(dialog);
+            return !d.buttons.empty() && !d.text.empty();
+        }, 5000);
+        ::Sleep(200);
+        return ReadDialog(dialog);
+    }
+
+    // Every panel continued and every question answered Yes (a message without Yes: OK),
+    // until the program ends, whatever the setup's texts. Each step is a screenshot
+    // OUT\NN-KIND.bmp (welcome, destination, progress, question, message, stopped), listed
+    // with what it shows in OUT\walk.txt. The destination panel's folder is where the
+    // setup installs: it becomes ${INSTALLED} and is written to OUT\destination.txt, and is
+    // removed before the installation, so that afterwards it holds this installation's
+    // files only. A setup that stops without ending (an error box, and then nothing changes
+    // for kTimeoutMs) is closed as a user closes it (the close box, Yes) and the walk fails.
+    void Walk(const std::string& out) {
+        std::ofstream log(out + "\\walk.txt");
+        int step = 0;
+        const auto shot = [&](const char* kind, const std::string& what) {
+            char file[64];
+            std::snprintf(file, sizeof file, "%02d-%s.bmp", ++step, kind);
+            ::Sleep(500);  // let the last repaint reach the screen
+            Screenshot(out + "\\" + file);
+            log << file << "  " << what << '\n';
+            std::printf("  %s  %s\n", file, what.c_str());
+            std::fflush(stdout);
+        };
+        const HWND main = TopLevelOfClass("TfrmMain");
+        const HWND welcomeContinue = WaitControl("Button", "Continue");
+        shot("welcome", "the welcome panel of \"" + TextOf(main) + "\"");
+        Click(welcomeContinue);
+
+        HWND edit = nullptr;
+        if (!WaitFor([&] { return (edit = FindControl("Edit", nullptr)) != nullptr && !TextOf(edit).empty(); }))
+            Fail("no destination panel" + Visible());
+        const std::string destination = TextOf(edit);
+        shot("destination", "the destination panel: " + destination);
+        vars_["INSTALLED"] = destination;
+        std::ofstream(out + "\\destination.txt") << destination;
+        if (destination.size() <= 3)
+            Fail("the destination " + destination + " is a drive: the walk installs into a folder");
+        RemoveTree(destination);
+        Click(WaitControl("Button", "Continue"));
+
+        std::string last;  // the last dialog's text
+        std::string seen = VisibleTexts();
+        DWORD since = ::GetTickCount();
+        bool progressShown = false;
+        int dialogs = 0;
+        while (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            if (HWND dialog = Dialog()) {
+                if (++dialogs > kMostWalkDialogs)
+                    Fail("the setup showed more than " + std::to_string(kMostWalkDialogs) + " dialogs");
+                const DialogContent d = SettledDialog(dialog);
+                std::string buttons;
+                for (const auto& b : d.buttons) buttons += (buttons.empty() ? "" : ",") + b;
+                const auto has = [&](const char* b) {
+                    return std::find(d.buttons.begin(), d.buttons.end(), b) != d.buttons.end();
+                };
+                std::string answer = d.buttons.empty() ? std::string() : d.buttons.front();
+                if (has("OK")) answer = "OK";
+                if (has("Yes")) answer = "Yes";
+                if (answer.empty()) Fail("a dialog without buttons: " + d.text);
+                shot(answer == "Yes" ? "question" : "message",
+                     d.caption + ": \"" + d.text + "\" [" + buttons + "] answered " + answer);
+                dialog_ = dialog;
+                Answer(answer);
+                last = d.text;
+                seen = VisibleTexts();
+                since = ::GetTickCount();
+                continue;
+            }
+            if (!progressShown && FindControl("TfrmCopy", nullptr) != nullptr) {
+                progressShown = true;
+                shot("progress", "the progress dialog");
+            }
+            const std::string now = VisibleTexts();
+            if (now != seen) {
+                seen = now;
+                since = ::GetTickCount();
+            } else if (::GetTickCount() - since > kTimeoutMs) {
+                const std::string why = "the setup stopped without ending" +
+                                        (last.empty() ? std::string() : ", after \"" + last + "\"");
+                shot("stopped", why);
+                if (::IsWindowVisible(main)) ::PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+                if (WaitFor([&] { return Dialog() != nullptr; }, 5000)) {
+                    dialog_ = Dialog();
+                    SettledDialog(dialog_);
+                    Answer("Yes");
+                }
+                ::WaitForSingleObject(process_.hProcess, kTimeoutMs);
+                Fail(why);
+            }
+            ::Sleep(100);
+        }
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_.hProcess, &code);
+        if (code != 0) Fail("the setup ended with exit code " + std::to_string(code));
+        std::printf("walk: the setup ended after %d dialogs; it installed into %s\n", dialogs, destination.c_str());
+    }
+
+    // A resource of a program file, written to OUT (ARCHIVE DATA: the archive a setup carries).
+    static void SaveResource(const Words& w) {
+        struct FreeModule {
+            void operator()(HMODULE m) const { ::FreeLibrary(m); }
+        };
+        const std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule> module(
+            ::LoadLibraryExA(w[1].c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        if (!module) Fail("cannot read the resources of " + w[1]);
+        HRSRC found = ::FindResourceA(module.get(), w[3].c_str(), w[2].c_str());
+        HGLOBAL loaded = found != nullptr ? ::LoadResource(module.get(), found) : nullptr;
+        const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+        if (bytes == nullptr) Fail(w[1] + " has no resource " + w[2] + " " + w[3]);
+        std::ofstream file(w[4], std::ios::binary);
+        const auto size = static_cast<std::streamsize>(::SizeofResource(module.get(), found));
+        file.write(static_cast<const char*>(bytes), size);
+        if (!file) Fail("cannot write " + w[4]);
+    }
+
     PROCESS_INFORMATION process_{};
     HWND dialog_ = nullptr;
+    std::map<std::string, std::string> vars_;  // ${NAME} of the script: the command line's, and what walk sets
     std::map<std::string, OwnedHandle> held_;  // files that hold-file keeps open, by upper-case path
 };
 
@@ -1188,6 +1325,14 @@ const Driver::Command Driver::kCommands[] = {
      "LNK KEY=VALUE...",
      "the shortcut, loaded through the shell link object, has those properties: target, arguments, "
      "description, workdir, icon (FILE,INDEX), showcmd, hotkey"},
+    {"walk", 1, [](Driver& d, const Words& w) { d.Walk(w[1]); },
+     "OUT",
+     "walk through the started setup, whatever its texts: each panel continued, each question answered Yes "
+     "(a message: OK) until it ends, a screenshot of each step in OUT (listed in OUT\\walk.txt); sets "
+     "${INSTALLED} to the destination panel's folder (removed first) and writes it to OUT\\destination.txt; "
+     "fails when the setup stops without ending"},
+    {"save-resource", 4, [](Driver&, const Words& w) { SaveResource(w); },
+     "FILE TYPE NAME OUT", "write a resource of a program's file to OUT (ARCHIVE DATA: the archive a setup carries)"},
     {"start-shortcut", 1, [](Driver& d, const Words& w) { d.StartShortcut(w[1]); },
      "LNK", "start the shortcut's target in its folder, as the shell does; later commands work on that program"},
     {"wait-other-window", 2, [](Driver& d, const Words& w) { d.WaitOtherWindow(w); },
@@ -1237,18 +1382,17 @@ std::vector<std::string> SplitWords(const std::string& line) {
 void Driver::Run(const std::vector<std::string>& args) {
     std::ifstream script(args[0]);
     if (!script) Fail("cannot read " + args[0]);
-    std::map<std::string, std::string> vars;
-    vars["PROGRAMS"] = ProgramsFolder();
+    vars_["PROGRAMS"] = ProgramsFolder();
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto eq = args[i].find('=');
-        if (eq != std::string::npos) vars[args[i].substr(0, eq)] = args[i].substr(eq + 1);
+        if (eq != std::string::npos) vars_[args[i].substr(0, eq)] = args[i].substr(eq + 1);
     }
     std::string line;
     int number = 0;
     const DWORD started = ::GetTickCount();
     while (std::getline(script, line)) {
         ++number;
-        for (const auto& [name, value] : vars) {
+        for (const auto& [name, value] : vars_) {
             const std::string key = "${" + name + "}";
             for (std::size_t p; (p = line.find(key)) != std::string::npos;) line.replace(p, key.size(), value);
         }
