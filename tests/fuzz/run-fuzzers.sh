@@ -5,7 +5,7 @@
 #
 # Each target runs for SECONDS, or until it has made RUNS executions when RUNS is given.
 # A target given as TARGET:P runs in P processes at once (libFuzzer's -jobs=P -workers=P)
-# over one shared corpus, each making RUNS / P executions, so that the slower targets can
+# over one shared corpus, each making RUNS / P executions (rounded up), so that the slower targets can
 # have more of the machine's cores. Each target starts from its seed corpus
 # (tests/fuzz/corpus/<target>, or corpus/archive for the targets that share it) and keeps what it learns in
 # BUILD_DIR/fuzz-work/<target>/corpus; failing inputs land in BUILD_DIR/fuzz-work/<target>/
@@ -65,7 +65,7 @@ for g in "${given[@]}"; do
     mkdir -p "$work/corpus"
     options=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -max_len="$(max_len "$t")"
              -print_final_stats=1 -artifact_prefix="$work/")
-    [ -n "${RUNS:-}" ] && options+=(-runs=$((RUNS / p)))
+    [ -n "${RUNS:-}" ] && options+=(-runs=$(((RUNS + p - 1) / p)))  # at least RUNS in all
     [ "$p" -gt 1 ] && options+=(-jobs="$p" -workers="$p")
     (
         cd "$work" || exit 1
