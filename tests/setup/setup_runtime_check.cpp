@@ -1,8 +1,8 @@
 // The setup's run-time stand-ins (app/standins/), linked as in the setup executables:
-// exceptions are thrown, unwound and caught as with the library's versions, the library
-// allocator's errors arrive as runtime::EOutOfMemory, local statics are made once, keys
-// hold their values, the clock runs, threads that the system starts come and go and
-// faults reach the unhandled-exception filters. What ends the program (the terminate
+// the start-up lists run in order, exceptions are thrown, unwound and caught as with the
+// library's versions, the library allocator's errors arrive as runtime::EOutOfMemory,
+// local statics are made once, keys hold their values, the clock runs, threads that the
+// system starts come and go and faults reach the unhandled-exception filters. What ends the program (the terminate
 // handler, the library's programming errors, a wait for another thread) and what a
 // library's version would turn into a hang or a message (a failed once-routine, a math
 // error) runs in a child process, this program started again with the case's index. A
@@ -297,12 +297,44 @@ bool NoPseudoRelocationsToPatch() {
     return &__RUNTIME_PSEUDO_RELOC_LIST__ == &__RUNTIME_PSEUDO_RELOC_LIST_END__;
 }
 
+// What ran before main, in the order it ran. The setup's sections (app/standins/
+// setup_sections.ld) keep the start-up lists in the order the run time reads them: the C
+// run time's list of C initialisers, then its list of C++ initialisers (entries placed
+// here in both), then the constructors of global objects; and the constructor list with
+// libgcc's registration of the unwind tables run first, so that a constructor may throw
+// (this one throws and catches).
+char startupLog[8];
+std::size_t startupLogLength = 0;
+void LogStartup(char step) {
+    if (startupLogLength < sizeof startupLog) startupLog[startupLogLength++] = step;
+}
+int CInitialiser() {
+    LogStartup('c');
+    return 0;
+}
+void CxxInitialiser() { LogStartup('x'); }
+[[gnu::section(".CRT$XIM"), gnu::used]] int (*const cInitialiserEntry)() = CInitialiser;
+[[gnu::section(".CRT$XCM"), gnu::used]] void (*const cxxInitialiserEntry)() = CxxInitialiser;
+
+struct TStartupObject {
+    TStartupObject() {
+        try {
+            throw runtime::EOutOfMemory();
+        } catch (const runtime::Exception&) {
+            LogStartup('o');
+        }
+    }
+} startupObject;
+
+bool StartupListsAndConstructorsRanInOrder() { return std::string(startupLog, startupLogLength) == "cxo"; }
+
 struct TCase {
     const char* name;
     bool (*run)();
 };
 
 const TCase kCases[] = {
+    {"start-up lists and constructors ran in order", StartupListsAndConstructorsRanInOrder},
     {"unwinds through frames with destructors", UnwindsThroughFramesWithDestructors},
     {"rethrows the same object", RethrowsTheSameObject},
     {"throws while handling", ThrowsWhileHandling},
