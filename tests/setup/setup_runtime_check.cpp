@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/standins/exception_record.h"
 #include "runtime/clock.h"
 #include "runtime/exception.h"
 
@@ -163,6 +164,20 @@ bool ManyThrowsInARow() {
     return caught == 2000;
 }
 
+// The exception allocator's stand-in keeps room for the run time's record in front of each
+// object, of the size in exception_record.h; the run time looks for the record that far in
+// front of the object (were it further, the run time would write before the room).
+bool ExceptionRecordsAreTheSizeTheRunTimeTakesThemToBe() {
+    void* const object = __cxxabiv1::__cxa_allocate_exception(sizeof(int));
+    static int someType;  // stands for the type: only stored
+    const void* const record =
+        __cxxabiv1::__cxa_init_primary_exception(object, reinterpret_cast<std::type_info*>(&someType), nullptr);
+    const bool ok = static_cast<const char*>(object) - static_cast<const char*>(record) ==
+                    static_cast<std::ptrdiff_t>(standins::kExceptionRecordSize);
+    __cxxabiv1::__cxa_free_exception(object);
+    return ok;
+}
+
 int counter = 0;
 int MakeOnce() { return ++counter; }
 
@@ -272,6 +287,37 @@ int MathErrorsPassQuietly() {
     return std::isnan(std::log(negative)) && std::isnan(std::sqrt(negative)) ? 0 : 1;
 }
 
+// With the heap used up, exceptions are still raised and caught: the out-of-memory error
+// (the one the setup raises then), the library's std::bad_alloc, and one raised while
+// another is being handled. The exception allocator takes their room from its emergency
+// blocks; without them the program would end. Run as a child: it takes all the memory.
+int ExceptionsAreRaisedWhenTheHeapIsUsedUp() {
+    std::vector<void*> taken;
+    taken.reserve(1 << 16);
+    for (std::size_t size = std::size_t{1} << 24; size >= 8; size /= 4) {
+        while (taken.size() < taken.capacity()) {
+            void* const p = std::malloc(size);
+            if (p == nullptr) break;
+            taken.push_back(p);
+        }
+    }
+    int caught = 0;
+    try {
+        throw runtime::EOutOfMemory();
+    } catch (const runtime::EOutOfMemory&) {
+        ++caught;
+        try {
+            char* volatile kept = new char[64];  // kept: an allocation not used may be left out
+            delete[] kept;
+        } catch (const std::bad_alloc&) {
+            ++caught;
+        }
+    }
+    const bool usedUp = std::malloc(8) == nullptr;
+    for (void* p : taken) std::free(p);
+    return usedUp && caught == 2 ? 0 : 1;
+}
+
 // The loader calls the run time's thread-local-storage callback as a thread that the
 // system starts (here, one this check starts) begins and ends.
 DWORD WINAPI ReturnSeven(LPVOID) { return 7; }
@@ -341,6 +387,8 @@ const TCase kCases[] = {
     {"crosses the library's frames", CrossesTheLibrarysFrames},
     {"allocations that cannot be met raise out of memory", AllocationsThatCannotBeMetRaiseOutOfMemory},
     {"many throws in a row", ManyThrowsInARow},
+    {"exception records are the size the run time takes them to be",
+     ExceptionRecordsAreTheSizeTheRunTimeTakesThemToBe},
     {"local statics are made once", LocalStaticsAreMadeOnce},
     {"keys hold their values", KeysHoldTheirValues},
     {"guards of local statics lock and release", GuardsOfLocalStaticsLockAndRelease},
@@ -403,6 +451,7 @@ const TChildCase kChildCases[] = {
      },
      3},
     {"math errors pass quietly", MathErrorsPassQuietly, 0},
+    {"exceptions are raised when the heap is used up", ExceptionsAreRaisedWhenTheHeapIsUsedUp, 0},
     {"once-routines run again after an exception", OnceRoutinesRunAgainAfterAnException, 0},
 };
 
