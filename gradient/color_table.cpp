@@ -96,20 +96,20 @@ TColorTable MakeColorTable(TColor colorStart, TColor colorEnd, bool swap, const 
     return table;
 }
 
-std::array<TBandRect, 256> BandRects(int width, int height, TGradDirection direction) {
-    const bool leftRight = direction == TGradDirection::gdLeftRight;
-    const int size = leftRight ? width : height;
+TBandRects::TBandRects(int width, int height, TGradDirection direction)
+    : width_(width), height_(height), leftRight_(direction == TGradDirection::gdLeftRight) {
+    const int size = leftRight_ ? width : height;
     // The band pitch is kept in single precision; each start is the whole part of
-    // (i - 1) * d, computed exactly from that single value.
-    const float d = static_cast<float>(static_cast<double>(size) * (1.0 / 255.0));
-    const int t = static_cast<int>(d) + 1;
-    std::array<TBandRect, 256> bands{};
-    int position = 0;
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        bands[i] = leftRight ? TBandRect{position, 0, position + t, height} : TBandRect{0, position, width, position + t};
-        position = static_cast<int>(static_cast<double>(i) * static_cast<double>(d));
-    }
-    return bands;
+    // (i - 1) * pitch, computed exactly from that single value.
+    pitch_ = static_cast<float>(static_cast<double>(size) * (1.0 / 255.0));
+    thickness_ = static_cast<int>(pitch_) + 1;
+}
+
+TBandRect TBandRects::operator[](std::size_t index) const {
+    const int position =
+        index == 0 ? 0 : static_cast<int>(static_cast<double>(index - 1) * static_cast<double>(pitch_));
+    return leftRight_ ? TBandRect{position, 0, position + thickness_, height_}
+                      : TBandRect{0, position, width_, position + thickness_};
 }
 
 }  // namespace gradient

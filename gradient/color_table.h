@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -56,7 +57,21 @@ struct TBandRect {
     bool operator==(const TBandRect&) const = default;
 };
 
-// The rectangle of each of the 256 bands for a control of that size.
-std::array<TBandRect, 256> BandRects(int width, int height, TGradDirection direction);
+// The rectangles of the 256 bands for a control of that size, each worked out when asked
+// for (the gradient paints band by band, with no table of them on the stack).
+class TBandRects {
+public:
+    TBandRects(int width, int height, TGradDirection direction);
+
+    static constexpr std::size_t size() { return 256; }
+    TBandRect operator[](std::size_t index) const;
+
+private:
+    int width_;
+    int height_;
+    bool leftRight_;
+    float pitch_;
+    int thickness_;
+};
 
 }  // namespace gradient

@@ -36,10 +36,11 @@ void TGradient::SetSwap(bool swap) {
 }
 
 void TGradient::Paint(toolkit::TCanvas& canvas) {
-    const auto bands = BandRects(Width(), Height(), direction_);
+    const TBandRects bands(Width(), Height(), direction_);
     for (std::size_t i = 0; i < bands.size(); ++i) {
+        const TBandRect band = bands[i];
         canvas.SetBrushColor(colorTable_[i]);
-        canvas.FillRect(bands[i].left, bands[i].top, bands[i].right, bands[i].bottom);
+        canvas.FillRect(band.left, band.top, band.right, band.bottom);
     }
 }
 

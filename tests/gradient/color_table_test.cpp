@@ -168,7 +168,7 @@ TEST_F(ColorTableTest, EndColourIsResolvedFirstAndFailuresLeaveNoWrapperOpen) {
 
 // The bands for a height: band 0 and band 1 start at 0, band i at trunc((i - 1) * d).
 TEST(BandRects, Height399) {
-    const auto bands = gradient::BandRects(50, 399, gradient::TGradDirection::gdUpDown);
+    const gradient::TBandRects bands(50, 399, gradient::TGradDirection::gdUpDown);
     const int tops[] = {0, 0, 1, 3, 4, 6, 7};
     for (std::size_t i = 0; i < std::size(tops); ++i) {
         EXPECT_EQ(bands[i].top, tops[i]) << i;
@@ -183,11 +183,12 @@ TEST(BandRects, CoverTheSizeWithoutGaps) {
     for (const int size : {1, 100, 254, 255, 256, 399, 510, 749, 768, 1024, 4000}) {
         for (const auto direction : {gradient::TGradDirection::gdUpDown, gradient::TGradDirection::gdLeftRight}) {
             const bool across = direction == gradient::TGradDirection::gdLeftRight;
-            const auto bands = across ? gradient::BandRects(size, 7, direction) : gradient::BandRects(7, size, direction);
+            const gradient::TBandRects bands = across ? gradient::TBandRects(size, 7, direction)
+                                                      : gradient::TBandRects(7, size, direction);
             const int t = size / 255 + 1;
             int reached = 0;
             for (std::size_t i = 0; i < bands.size(); ++i) {
-                const auto& b = bands[i];
+                const gradient::TBandRect b = bands[i];
                 const int start = across ? b.left : b.top;
                 const int end = across ? b.right : b.bottom;
                 ASSERT_EQ(end - start, t) << size << " band " << i;

@@ -1,8 +1,8 @@
 // The setup's run-time stand-ins (app/standins/), linked as in the setup executables:
-// exceptions are thrown, unwound and caught as with the library's versions, the library
-// allocator's errors arrive as runtime::EOutOfMemory, local statics are made once, keys
-// hold their values, the clock runs, threads that the system starts come and go and
-// faults reach the unhandled-exception filters. What ends the program (the terminate
+// the start-up lists run in order, exceptions are thrown, unwound and caught as with the
+// library's versions, the library allocator's errors arrive as runtime::EOutOfMemory,
+// local statics are made once, keys hold their values, the clock runs, threads that the
+// system starts come and go and faults reach the unhandled-exception filters. What ends the program (the terminate
 // handler, the library's programming errors, a wait for another thread) and what a
 // library's version would turn into a hang or a message (a failed once-routine, a math
 // error) runs in a child process, this program started again with the case's index. A
@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/standins/exception_record.h"
 #include "runtime/clock.h"
 #include "runtime/exception.h"
 
@@ -163,6 +164,20 @@ bool ManyThrowsInARow() {
     return caught == 2000;
 }
 
+// The exception allocator's stand-in keeps room for the run time's record in front of each
+// object, of the size in exception_record.h; the run time looks for the record that far in
+// front of the object (were it further, the run time would write before the room).
+bool ExceptionRecordsAreTheSizeTheRunTimeTakesThemToBe() {
+    void* const object = __cxxabiv1::__cxa_allocate_exception(sizeof(int));
+    static int someType;  // stands for the type: only stored
+    const void* const record =
+        __cxxabiv1::__cxa_init_primary_exception(object, reinterpret_cast<std::type_info*>(&someType), nullptr);
+    const bool ok = static_cast<const char*>(object) - static_cast<const char*>(record) ==
+                    static_cast<std::ptrdiff_t>(standins::kExceptionRecordSize);
+    __cxxabiv1::__cxa_free_exception(object);
+    return ok;
+}
+
 int counter = 0;
 int MakeOnce() { return ++counter; }
 
@@ -272,6 +287,37 @@ int MathErrorsPassQuietly() {
     return std::isnan(std::log(negative)) && std::isnan(std::sqrt(negative)) ? 0 : 1;
 }
 
+// With the heap used up, exceptions are still raised and caught: the out-of-memory error
+// (the one the setup raises then), the library's std::bad_alloc, and one raised while
+// another is being handled. The exception allocator takes their room from its emergency
+// blocks; without them the program would end. Run as a child: it takes all the memory.
+int ExceptionsAreRaisedWhenTheHeapIsUsedUp() {
+    std::vector<void*> taken;
+    taken.reserve(1 << 16);
+    for (std::size_t size = std::size_t{1} << 24; size >= 8; size /= 4) {
+        while (taken.size() < taken.capacity()) {
+            void* const p = std::malloc(size);
+            if (p == nullptr) break;
+            taken.push_back(p);
+        }
+    }
+    int caught = 0;
+    try {
+        throw runtime::EOutOfMemory();
+    } catch (const runtime::EOutOfMemory&) {
+        ++caught;
+        try {
+            char* volatile kept = new char[64];  // kept: an allocation not used may be left out
+            delete[] kept;
+        } catch (const std::bad_alloc&) {
+            ++caught;
+        }
+    }
+    const bool usedUp = std::malloc(8) == nullptr;
+    for (void* p : taken) std::free(p);
+    return usedUp && caught == 2 ? 0 : 1;
+}
+
 // The loader calls the run time's thread-local-storage callback as a thread that the
 // system starts (here, one this check starts) begins and ends.
 DWORD WINAPI ReturnSeven(LPVOID) { return 7; }
@@ -297,18 +343,52 @@ bool NoPseudoRelocationsToPatch() {
     return &__RUNTIME_PSEUDO_RELOC_LIST__ == &__RUNTIME_PSEUDO_RELOC_LIST_END__;
 }
 
+// What ran before main, in the order it ran. The setup's sections (app/standins/
+// setup_sections.ld) keep the start-up lists in the order the run time reads them: the C
+// run time's list of C initialisers, then its list of C++ initialisers (entries placed
+// here in both), then the constructors of global objects; and the constructor list with
+// libgcc's registration of the unwind tables run first, so that a constructor may throw
+// (this one throws and catches).
+char startupLog[8];
+std::size_t startupLogLength = 0;
+void LogStartup(char step) {
+    if (startupLogLength < sizeof startupLog) startupLog[startupLogLength++] = step;
+}
+int CInitialiser() {
+    LogStartup('c');
+    return 0;
+}
+void CxxInitialiser() { LogStartup('x'); }
+[[gnu::section(".CRT$XIM"), gnu::used]] int (*const cInitialiserEntry)() = CInitialiser;
+[[gnu::section(".CRT$XCM"), gnu::used]] void (*const cxxInitialiserEntry)() = CxxInitialiser;
+
+struct TStartupObject {
+    TStartupObject() {
+        try {
+            throw runtime::EOutOfMemory();
+        } catch (const runtime::Exception&) {
+            LogStartup('o');
+        }
+    }
+} startupObject;
+
+bool StartupListsAndConstructorsRanInOrder() { return std::string(startupLog, startupLogLength) == "cxo"; }
+
 struct TCase {
     const char* name;
     bool (*run)();
 };
 
 const TCase kCases[] = {
+    {"start-up lists and constructors ran in order", StartupListsAndConstructorsRanInOrder},
     {"unwinds through frames with destructors", UnwindsThroughFramesWithDestructors},
     {"rethrows the same object", RethrowsTheSameObject},
     {"throws while handling", ThrowsWhileHandling},
     {"crosses the library's frames", CrossesTheLibrarysFrames},
     {"allocations that cannot be met raise out of memory", AllocationsThatCannotBeMetRaiseOutOfMemory},
     {"many throws in a row", ManyThrowsInARow},
+    {"exception records are the size the run time takes them to be",
+     ExceptionRecordsAreTheSizeTheRunTimeTakesThemToBe},
     {"local statics are made once", LocalStaticsAreMadeOnce},
     {"keys hold their values", KeysHoldTheirValues},
     {"guards of local statics lock and release", GuardsOfLocalStaticsLockAndRelease},
@@ -371,6 +451,7 @@ const TChildCase kChildCases[] = {
      },
      3},
     {"math errors pass quietly", MathErrorsPassQuietly, 0},
+    {"exceptions are raised when the heap is used up", ExceptionsAreRaisedWhenTheHeapIsUsedUp, 0},
     {"once-routines run again after an exception", OnceRoutinesRunAgainAfterAnException, 0},
 };
 
