@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR
-# The scenario gets SETUP, SETUP_DAMAGED, SETUP_NOSPACE and SETUP_MANY (the setup
-# executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE and MANY_ARCHIVE (the archives
-# they carry) and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
+# The scenario gets SETUP, SETUP_DAMAGED, SETUP_NOSPACE, SETUP_MANY, SETUP_EMPTY and
+# SETUP_VENDOR (the setup executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE,
+# MANY_ARCHIVE and VENDOR_ARCHIVE (the archives they carry) and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
 #   qdrive     drive q: mapped to a folder that the scenario may remove (QDIR)
@@ -20,8 +20,10 @@
 #              control); each marker, when loaded or run, writes NAME.ran beside itself.
 #              PLANTED holds the library names
 #   layout     afterwards, check_layout.py checks the screenshots against the layout
-#   lnkinfo    afterwards, OUT\Quillon.lnk is read with lnkinfo (liblnk-utils) and its
-#              fields compared with the scenario's "# lnkinfo: FIELD: VALUE" lines
+#   lnkinfo    afterwards, OUT\Quillon.lnk (or the file of a "# lnkinfo-file: NAME" line) is
+#              read with lnkinfo (liblnk-utils) and its fields compared with the scenario's
+#              "# lnkinfo: FIELD: VALUE" lines
+#   vendor     afterwards, check_vendor_layout.py checks the vendor's welcome screenshot
 # Screenshots (BMP) are also written as PNG beside them.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,6 +60,9 @@ body() {
                 SETUP_DAMAGED="$(win "$build_dir/tests/setup/setup_damaged.exe")"
                 SETUP_NOSPACE="$(win "$build_dir/tests/setup/setup_nospace.exe")"
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
+                SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
+                SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
+                VENDOR_ARCHIVE="$(win "$build_dir/tests/setup/vendor/acme.kirv")"
                 MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
                 DAMAGED_ARCHIVE="$(win "$build_dir/tests/setup/payloads/damaged.kirv")"
@@ -111,7 +116,12 @@ body() {
         python3 "$here/check_layout.py" "$out" || return 1
     fi
     if [[ " $needs " == *" lnkinfo "* ]]; then
-        python3 "$here/check_lnkinfo.py" "$scenario" "$out/Quillon.lnk" || return 1
+        local lnk
+        lnk=$(sed -n 's/^# lnkinfo-file: *//p' "$scenario")
+        python3 "$here/check_lnkinfo.py" "$scenario" "$out/${lnk:-Quillon.lnk}" || return 1
+    fi
+    if [[ " $needs " == *" vendor "* ]]; then
+        python3 "$here/check_vendor_layout.py" "$out" || return 1
     fi
     local bmp
     for bmp in "$out"/*.bmp; do
