@@ -226,7 +226,8 @@ TEST(ProductDescription, DefaultsFromTheName) {
     EXPECT_EQ(setup_product::ShortcutName(d), "Acme");
     // The other keys keep the sample's values: the program must then be in the folder.
     setup_product::CheckDescription(d, {"readme.txt", "SITES.INI"}, "acme.product", "/src/acme", problems);
-    EXPECT_EQ(problems, TProblems{"acme.product: program 'QUILLON.EXE' is not a file in /src/acme"});
+    EXPECT_EQ(problems, TProblems{"acme.product: program 'QUILLON.EXE' is not a file in /src/acme (the sample's "
+                                  "value: name the file, or write 'program =' for none)"});
     // With no program, no shortcut is made: its name is not checked.
     TProblems none;
     TDescription noProgram = setup_product::ParseDescription("name = A?\nfolder = C:\\A\nprogram =\n", "a", none);

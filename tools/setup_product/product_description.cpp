@@ -29,6 +29,7 @@ constexpr const char* kPathTooLong =
     "folder '%1'%2 is too long: with '%3' the installed file's path has %4 characters, more than the 259 of a "
     "Windows path";
 constexpr const char* kNotInFolder = "%1 '%2' is not a file in %3";
+constexpr const char* kSampleValue = " (the sample's value: name the file, or write '%1 =' for none)";
 constexpr const char* kEmptyShortcut = "'shortcut' is empty: the shortcut needs a name (leave the key out for the product's name)";
 constexpr const char* kShortcutFolder =
     "shortcut '%1'%2 holds a folder separator: the shortcut is a file of the Start Menu's Programs folder";
@@ -193,9 +194,11 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
                 name = entry;
                 found = true;
             }
-        if (!found)
-            problems.push_back(Where(file, LineOf(d, value)) +
-                               Format(messages::kNotInFolder, kKeys[KeyIndex(value)].name, name, folder));
+        if (!found) {
+            const char* key = kKeys[KeyIndex(value)].name;
+            problems.push_back(Where(file, LineOf(d, value)) + Format(messages::kNotInFolder, key, name, folder) +
+                               (Given(d, value) ? "" : Format(messages::kSampleValue, key)));
+        }
     }
 
     // The shortcut: a file name of the Programs folder.
