@@ -120,11 +120,11 @@ void TfrmMain::FormCreate(TObject*) {
     SetCaption(Product.Caption);
     lblProgramName.SetCaption(Product.Title);
     FitLine(Label3, Label4, Product.By, layout::byFontHeight);
-    FitWelcomePanel();
 
     // Placed once from the normal bounds; the window keeps no resize handling.
-    const TPlacement welcome = PlaceWelcomePanel(Width(), Height(), WelcomePanel.Width(), WelcomePanel.Height());
-    WelcomePanel.SetLeftTop(welcome.left, welcome.top);
+    const int welcomeWidth = WelcomePanel.Width() + FitWelcomePanel();
+    const TPlacement welcome = PlaceWelcomePanel(Width(), Height(), welcomeWidth, WelcomePanel.Height());
+    WelcomePanel.SetBounds(welcome.left, welcome.top, welcomeWidth, WelcomePanel.Height());
     const TPlacement path = PlacePathPanel(Width(), Height(), PathPanel.Width(), PathPanel.Height());
     PathPanel.SetLeftTop(path.left, path.top);
 
@@ -143,7 +143,7 @@ void TfrmMain::FitLine(toolkit::TLabel& front, toolkit::TLabel& shadow, const ch
     shadow.SetBounds(shadow.Left(), shadow.Top(), Width() - shadow.Left(), shadow.Height());
 }
 
-void TfrmMain::FitWelcomePanel() {
+int TfrmMain::FitWelcomePanel() {
     const int margin = Scale(layout::textMargin);
     const int panelWidth = WelcomePanel.Width();
     const int most = MostWelcomeGrowth(panelWidth, Width(), margin);
@@ -152,15 +152,11 @@ void TfrmMain::FitWelcomePanel() {
     while (grow < most && lblProgram.TextExtent(lblProgram.Width() + grow, true).cy > lblProgram.Height())
         grow = std::min(grow + margin, most);
     if (grow > 0) {
-        WelcomePanel.SetBounds(0, 0, panelWidth + grow, WelcomePanel.Height());
         lblProgram.SetBounds(lblProgram.Left(), lblProgram.Top(), lblProgram.Width() + grow, lblProgram.Height());
         btnContinue.SetLeftTop(btnContinue.Left() + grow / 2, btnContinue.Top());
         btnCancel.SetLeftTop(btnCancel.Left() + grow / 2, btnCancel.Top());
     }
-    // The program's name lies under that text; it must not show beside it.
-    const int nameRoom = lblProgram.Left() + lblProgram.Width() - lblProgramName.Left();
-    if (lblProgramName.Width() > nameRoom)
-        lblProgramName.SetBounds(lblProgramName.Left(), lblProgramName.Top(), nameRoom, lblProgramName.Height());
+    return grow;
 }
 
 std::string TfrmMain::WithBackslash(const std::string& path) { return app::WithBackslash(path); }

@@ -58,7 +58,8 @@ private:
     // The product's longer texts in the places designed for the sample's (main_layout.h:
     // FitText, WelcomeGrowth).
     void FitLine(toolkit::TLabel& front, toolkit::TLabel& shadow, const char* text, int fontHeight);
-    void FitWelcomePanel();
+    // How much wider the welcome panel is to be; moves and widens what is in it.
+    int FitWelcomePanel();
 };
 
 // Program-wide state of the setup. Product is read from the program's resource at start.

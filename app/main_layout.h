@@ -21,7 +21,9 @@ inline constexpr TDesignRect Label3{9, 81, 218, 31};
 // The two panels are placed when the window is created; only their sizes are designed.
 inline constexpr TDesignRect WelcomePanel{0, 0, 295, 181};
 inline constexpr TDesignRect imgIcon{16, 30, 69, 79};
-inline constexpr TDesignRect lblProgramName{114, 62, 0, 0};  // sized to its text
+// Under lblProgram, which covers it: as large as that cover from its corner, so that a
+// product's longer title never shows beside it.
+inline constexpr TDesignRect lblProgramName{114, 62, 139, 26};
 inline constexpr TDesignRect lblWelcome{100, 28, 0, 0};      // sized to its text
 inline constexpr TDesignRect lblProgram{100, 56, 153, 32};
 inline constexpr TDesignRect Label1{100, 96, 141, 17};

@@ -18,7 +18,8 @@ void TProductInfo::Parse(const char* data, std::size_t size) {
 
 void TProductInfo::Read(runtime::IResourceSource& resources) {
     const runtime::ResourceResult found = resources.Open(kProductResourceType, kProductResourceName, "");
-    if (found.status == runtime::ResourceStatus::Ok) Parse(found.data, static_cast<std::size_t>(found.size));
+    // Not found: no bytes, nothing changes.
+    Parse(found.data, static_cast<std::size_t>(found.size));
 }
 
 std::string EncodeProductInfo(const TProductInfo& info) {

@@ -87,7 +87,8 @@ TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char
     TShellLinkInfo info;
     info.Path = program;
     info.Description = program;
-    info.WorkingDirectory = program.substr(0, program.rfind('\\') + 1);
+    info.WorkingDirectory = program;
+    info.WorkingDirectory.resize(program.rfind('\\') + 1);
     info.IconLocation = program;
     info.IconIndex = 0;
     info.ShowCmd = links::kShowNormal;
