@@ -16,15 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bmp2png import read_bmp  # noqa: E402
-from check_layout import read_report, windows_of  # noqa: E402
-
-failures = []
-
-
-def check(ok, message):
-    if not ok:
-        failures.append(message)
-    return ok
+from check_layout import check, failures, read_report, windows_of  # noqa: E402
 
 
 def box(points):
