@@ -36,7 +36,7 @@ constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, toolkit:
 TfrmCopy::TfrmCopy()
     : TForm(kOptions),
       Codec1(runtime::PlatformFileSystem(), runtime::PlatformResources()),
-      extraction_(Codec1, runtime::PlatformFileSystem(), view_) {
+      extraction_(Codec1, runtime::PlatformFileSystem(), view_, Product) {
     Place(Panel3, layout::Panel3);
     Panel3.bevelOuter = toolkit::TBevelCut::bvRaised;
     Panel3.bevelInner = toolkit::TBevelCut::bvRaised;

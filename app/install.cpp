@@ -54,12 +54,12 @@ private:
 void AddStartMenuShortcut() {
     TWin32ShellLinkPlatform platform;
     const TShellLinks links(platform, runtime::UserRegistry());
-    AddStartMenuShortcut(links, DestDirSlash);
+    AddStartMenuShortcut(links, DestDirSlash, Product);
 }
 
 void TfrmMain::btnDirContinueClick(toolkit::TObject*) {
     TWindowSteps steps(*this);
-    InstallSequence(txtDestPath.Text(), runtime::PlatformFileSystem(), steps, DestDir, BackupWanted);
+    InstallSequence(txtDestPath.Text(), runtime::PlatformFileSystem(), steps, Product, DestDir, BackupWanted);
 }
 
 }  // namespace app

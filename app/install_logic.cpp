@@ -62,8 +62,9 @@ int TGaugeShare::Update(std::int64_t read) {
 
 // ---- TExtraction ----
 
-TExtraction::TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view)
-    : codec_(codec), fs_(fileSystem), view_(view) {}
+TExtraction::TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view,
+                         const TProductInfo& product)
+    : codec_(codec), fs_(fileSystem), view_(view), product_(product) {}
 
 void TExtraction::ShowProgress(std::int32_t& percentageDone) {
     if (gauge_) view_.ShowProgress(gauge_->EntryProgress(percentageDone));
@@ -143,8 +144,8 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
         if (fs_.FileExists(target)) {
-            if (runtime::SameTextAscii(name, texts::kSiteDatabase)) {
-                keep = view_.Ask(texts::kKeepSiteDatabase, TQuestionType::Confirmation);
+            if (*product_.KeepFile != '\0' && runtime::SameTextAscii(name, product_.KeepFile)) {
+                keep = view_.Ask(product_.KeepQuestion, TQuestionType::Confirmation);
                 // Asked to end while the question was open: the question went unanswered,
                 // so the existing file stays as it is.
                 if (view_.QuitRequested()) return false;
@@ -174,17 +175,17 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
 
 // ---- the sequence ----
 
-std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir) {
+std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir, const char* readme) {
     std::string line = "\"" + WithBackslash(windowsFolder);
     line += texts::kEditor;
     line += "\" ";
     line += WithBackslash(destDir);
-    line += texts::kReadme;
+    line += readme;
     return line;
 }
 
 void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
-                     std::string& destDir, bool& backupWanted) {
+                     const TProductInfo& product, std::string& destDir, bool& backupWanted) {
     destDir = typedDestination;
     if (!fileSystem.DirectoryExists(destDir)) {
         if (!steps.Ask(FormatText(texts::kCreateFolderQuestion, destDir).c_str(), TQuestionType::Confirmation)) return;
@@ -199,12 +200,13 @@ void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& 
     const bool completed = steps.ExtractFiles();
     steps.DestroyProgressDialog();
     if (!completed || steps.QuitRequested()) return;
-    if (steps.Ask(texts::kShortcutQuestion, TQuestionType::Confirmation)) steps.AddStartMenuShortcut();
+    if (*product.ProgramFile != '\0' && steps.Ask(texts::kShortcutQuestion, TQuestionType::Confirmation))
+        steps.AddStartMenuShortcut();
     if (steps.QuitRequested()) return;
-    if (steps.Ask(texts::kReadmeQuestion, TQuestionType::Information))
-        steps.StartProgram(EditorCommandLine(steps.WindowsFolder(), destDir));
+    if (*product.Readme != '\0' && steps.Ask(texts::kReadmeQuestion, TQuestionType::Information))
+        steps.StartProgram(EditorCommandLine(steps.WindowsFolder(), destDir, product.Readme));
     if (steps.QuitRequested()) return;
-    steps.ShowMessage(texts::kComplete);
+    steps.ShowMessage(product.Complete);
     steps.Terminate();
 }
 

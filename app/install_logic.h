@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/product_info.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
 
@@ -23,14 +24,9 @@ inline constexpr const char* kCreateFolderQuestion = "The directory %s does not 
 inline constexpr const char* kBackupQuestion = "Do you want to backup replaced files ?";
 inline constexpr const char* kShortcutQuestion = "Add a shortcut to the Start Menu?";
 inline constexpr const char* kReadmeQuestion = "Do you want to view the README file now?";
-inline constexpr const char* kComplete = "Quillon Setup Complete.";
-inline constexpr const char* kKeepSiteDatabase =
-    "There is currently a site database file. Do you want to keep the existing file? ";
 inline constexpr const char* kExtracting = "Extracting: ";
 inline constexpr const char* kExtractingFiles = "Extracting Files";
-inline constexpr const char* kSiteDatabase = "SITES.INI";
 inline constexpr const char* kBackupFolder = "Backup";
-inline constexpr const char* kReadme = "readme.txt";
 inline constexpr const char* kEditor = "notepad.exe";
 // The archive resource (type "ARCHIVE") that carries the product.
 inline constexpr const char* kArchiveResource = "data";
@@ -93,10 +89,12 @@ protected:
 
 // The extraction loop of the progress dialog: opens the archive resource, lists it and
 // installs its entries one by one into the destination folder, asking about an existing
-// site database and backing up or removing each file that an entry replaces.
+// copy of the product's kept file (the site database) and backing up or removing each
+// file that an entry replaces.
 class TExtraction {
 public:
-    TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view);
+    TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view,
+                const TProductInfo& product);
 
     // Installs every entry; sets fileCount and destDirSlash on the way. Codec errors pass
     // through unchanged. False when it stopped early because the program was asked to end:
@@ -112,13 +110,14 @@ private:
     codec::TArchiveCodec& codec_;
     runtime::IFileSystem& fs_;
     IExtractionView& view_;
+    const TProductInfo& product_;
     std::optional<TGaugeShare> gauge_;
 };
 
 // The command line that opens the README in the system's editor: the editor by its full
 // path in the Windows folder (never a bare name, which is looked for beside the setup
-// program first), then the README's path as it stands, unquoted.
-std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir);
+// program first), then the README's path in the destination as it stands, unquoted.
+std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir, const char* readme);
 
 // What the installation sequence does to the windows and the system.
 class ISetupSteps {
@@ -151,10 +150,11 @@ protected:
 };
 
 // The installation sequence of the destination panel's Continue. destDir and
-// backupWanted are the program-wide values it writes. An exception from a step ends it
-// where it arose. Once the program has been asked to end (the main window closed while
-// the files were being installed), nothing more is asked or done.
+// backupWanted are the program-wide values it writes. The shortcut and README questions
+// are asked only when the product has a program and a README. An exception from a step
+// ends it where it arose. Once the program has been asked to end (the main window closed
+// while the files were being installed), nothing more is asked or done.
 void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
-                     std::string& destDir, bool& backupWanted);
+                     const TProductInfo& product, std::string& destDir, bool& backupWanted);
 
 }  // namespace app

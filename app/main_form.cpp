@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include <algorithm>
+
 #include "runtime/ascii.h"
 #include "runtime/file_system.h"
 #include "toolkit/application.h"
@@ -7,6 +9,7 @@
 
 namespace app {
 
+TProductInfo Product;
 TfrmMain* frmMain = nullptr;
 std::string DestDir;
 std::string DestDirSlash;
@@ -53,8 +56,8 @@ constexpr TLabelDesign kLabels[] = {
      false, nullptr},
     {&TfrmMain::lblTopName, layout::lblTopName, TitleFont(layout::titleFontHeight, toolkit::clWhite), true, false,
      nullptr},
-    {&TfrmMain::Label4, layout::Label4, TitleFont(layout::byFontHeight, toolkit::clBlack), true, false, texts::kBy},
-    {&TfrmMain::Label3, layout::Label3, TitleFont(layout::byFontHeight, toolkit::clWhite), true, false, texts::kBy},
+    {&TfrmMain::Label4, layout::Label4, TitleFont(layout::byFontHeight, toolkit::clBlack), true, false, nullptr},
+    {&TfrmMain::Label3, layout::Label3, TitleFont(layout::byFontHeight, toolkit::clWhite), true, false, nullptr},
     {&TfrmMain::lblProgramName, layout::lblProgramName, kDialogFont, false, false, nullptr},
     {&TfrmMain::lblWelcome, layout::lblWelcome, kDialogFont, false, false, nullptr},
     {&TfrmMain::lblProgram, layout::lblProgram, kDialogFont, false, true, nullptr},
@@ -111,20 +114,49 @@ TfrmMain::TfrmMain() : TForm(kOptions) {
 void TfrmMain::FormCreate(TObject*) {
     dir.SetDirectory(runtime::LowerAscii(dir.Directory()));
 
-    lblWelcome.SetCaption(texts::kWelcome);
-    lblProgram.SetCaption(texts::kProgram);
-    lblTopName.SetCaption(texts::kProductTitle);
-    lblShadowName.SetCaption(texts::kProductTitle);
-    SetCaption(texts::kCaption);
-    lblProgramName.SetCaption(texts::kProductTitle);
+    lblWelcome.SetCaption(Product.Welcome);
+    lblProgram.SetCaption(Product.Install);
+    FitLine(lblTopName, lblShadowName, Product.Title, layout::titleFontHeight);
+    SetCaption(Product.Caption);
+    lblProgramName.SetCaption(Product.Title);
+    FitLine(Label3, Label4, Product.By, layout::byFontHeight);
 
     // Placed once from the normal bounds; the window keeps no resize handling.
-    const TPlacement welcome = PlaceWelcomePanel(Width(), Height(), WelcomePanel.Width(), WelcomePanel.Height());
-    WelcomePanel.SetLeftTop(welcome.left, welcome.top);
+    const int welcomeWidth = WelcomePanel.Width() + FitWelcomePanel();
+    const TPlacement welcome = PlaceWelcomePanel(Width(), Height(), welcomeWidth, WelcomePanel.Height());
+    WelcomePanel.SetBounds(welcome.left, welcome.top, welcomeWidth, WelcomePanel.Height());
     const TPlacement path = PlacePathPanel(Width(), Height(), PathPanel.Width(), PathPanel.Height());
     PathPanel.SetLeftTop(path.left, path.top);
 
     PathPanel.Hide();
+}
+
+void TfrmMain::FitLine(toolkit::TLabel& front, toolkit::TLabel& shadow, const char* text, int fontHeight) {
+    front.SetCaption(text);
+    shadow.SetCaption(text);
+    const TTextFit fit =
+        FitText(front.TextExtent(0, false).cx, Scale(fontHeight), front.Width(), Width(), front.Left(), shadow.Left());
+    if (fit.labelWidth == front.Width()) return;
+    front.SetFont(TitleFont(fit.fontHeight, toolkit::clWhite));
+    shadow.SetFont(TitleFont(fit.fontHeight, toolkit::clBlack));
+    front.SetBounds(front.Left(), front.Top(), fit.labelWidth, front.Height());
+    shadow.SetBounds(shadow.Left(), shadow.Top(), Width() - shadow.Left(), shadow.Height());
+}
+
+int TfrmMain::FitWelcomePanel() {
+    const int margin = Scale(layout::textMargin);
+    const int panelWidth = WelcomePanel.Width();
+    const int most = MostWelcomeGrowth(panelWidth, Width(), margin);
+    int grow = WelcomeGrowth(lblWelcome.Left() + lblWelcome.Width(), panelWidth, Width(), margin);
+    // The text under it keeps its two lines: it widens with the panel as far as needed.
+    while (grow < most && lblProgram.TextExtent(lblProgram.Width() + grow, true).cy > lblProgram.Height())
+        grow = std::min(grow + margin, most);
+    if (grow > 0) {
+        lblProgram.SetBounds(lblProgram.Left(), lblProgram.Top(), lblProgram.Width() + grow, lblProgram.Height());
+        btnContinue.SetLeftTop(btnContinue.Left() + grow / 2, btnContinue.Top());
+        btnCancel.SetLeftTop(btnCancel.Left() + grow / 2, btnCancel.Top());
+    }
+    return grow;
 }
 
 std::string TfrmMain::WithBackslash(const std::string& path) { return app::WithBackslash(path); }
@@ -139,7 +171,7 @@ bool TfrmMain::DriveAccessible(char letter) {
 }
 
 void TfrmMain::btnContinueClick(TObject*) {
-    txtDestPath.SetText(texts::kDefaultDestination);
+    txtDestPath.SetText(Product.Destination);
     WelcomePanel.Hide();
     PathPanel.Show();
 }
@@ -148,7 +180,7 @@ void TfrmMain::btnCancelClick(TObject*) { Close(); }
 
 void TfrmMain::dirChange(TObject*) {
     std::string path = WithBackslash(dir.Directory());
-    path += texts::kProductFolder;
+    path += Product.FolderName;
     txtDestPath.SetText(path.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/main_layout.h"
+#include "app/product_info.h"
 #include "gradient/gradient.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_controls.h"
@@ -52,9 +53,17 @@ public:
     static std::string WithBackslash(const std::string& path);
     // Whether the root of the drive can be reached; reports it when it cannot.
     static bool DriveAccessible(char letter);
+
+private:
+    // The product's longer texts in the places designed for the sample's (main_layout.h:
+    // FitText, WelcomeGrowth).
+    void FitLine(toolkit::TLabel& front, toolkit::TLabel& shadow, const char* text, int fontHeight);
+    // How much wider the welcome panel is to be; moves and widens what is in it.
+    int FitWelcomePanel();
 };
 
-// Program-wide state of the setup.
+// Program-wide state of the setup. Product is read from the program's resource at start.
+extern TProductInfo Product;
 extern TfrmMain* frmMain;
 extern std::string DestDir;
 extern std::string DestDirSlash;

@@ -21,7 +21,9 @@ inline constexpr TDesignRect Label3{9, 81, 218, 31};
 // The two panels are placed when the window is created; only their sizes are designed.
 inline constexpr TDesignRect WelcomePanel{0, 0, 295, 181};
 inline constexpr TDesignRect imgIcon{16, 30, 69, 79};
-inline constexpr TDesignRect lblProgramName{114, 62, 0, 0};  // sized to its text
+// Under lblProgram, which covers it: as large as that cover from its corner, so that a
+// product's longer title never shows beside it.
+inline constexpr TDesignRect lblProgramName{114, 62, 139, 26};
 inline constexpr TDesignRect lblWelcome{100, 28, 0, 0};      // sized to its text
 inline constexpr TDesignRect lblProgram{100, 56, 153, 32};
 inline constexpr TDesignRect Label1{100, 96, 141, 17};
@@ -38,20 +40,17 @@ inline constexpr int dirItemHeight = 16;
 inline constexpr int titleFontHeight = 60;  // "Times New Roman", bold italic
 inline constexpr int byFontHeight = 27;     // "Times New Roman", bold italic
 inline constexpr int panelBevelWidth = 2;
+// A vendor's longer texts: the margin they keep to the edges of the window (the title's
+// left) and of the welcome panel.
+inline constexpr int textMargin = 12;
 }  // namespace layout
 
+// The product's texts are in app/product_info.h.
 namespace texts {
-inline constexpr const char* kProductTitle = "Quillon 2.03";
-inline constexpr const char* kWelcome = "Welcome to Quillon Setup!";
-inline constexpr const char* kProgram = "This program will install Quillon on your system.";
-inline constexpr const char* kCaption = "Quillon Setup";
-inline constexpr const char* kBy = "by: Kestrova, Inc.";
 inline constexpr const char* kClickCancel = "Click Cancel to abort.";
 inline constexpr const char* kSelectDirectory = "Select a directory  for installation:";
 inline constexpr const char* kContinue = "Continue";
 inline constexpr const char* kCancel = "Cancel";
-inline constexpr const char* kDefaultDestination = "C:\\Program Files\\Quillon";
-inline constexpr const char* kProductFolder = "Quillon";
 inline constexpr const char* kUnableToAccess = "Unable to access ";
 inline constexpr const char* kCloseQuestion =
     "Setup is not complete.  If you abort now, the program may not run properly.  "
@@ -79,6 +78,42 @@ constexpr TPlacement PlaceWelcomePanel(int windowWidth, int windowHeight, int wi
 }
 constexpr TPlacement PlacePathPanel(int windowWidth, int windowHeight, int width, int height) {
     return {windowWidth / 2 - width / 2, windowHeight / 2 - height / 2};
+}
+
+// A line in large letters over the gradient (the title, the company line) with its
+// shadow label: the text's width in the designed font, that font's height, the label's
+// designed width, the window's outer width as it is created (its normal bounds) and the
+// left edges of the label and its shadow. A text that fits the designed width changes
+// nothing. A longer one gets labels that reach the window's right edge, and is to end
+// within the room between the label's left edge and the window's right edge less the
+// shadow's left edge as a margin: wider than that, it is set in a font whose
+// height is in proportion to the room (rounded down, at least 1). Letters do not narrow
+// exactly in proportion, so the smaller text may end a few pixels into the margin, which
+// its label still covers.
+struct TTextFit {
+    int labelWidth, fontHeight;
+    bool operator==(const TTextFit&) const = default;
+};
+constexpr TTextFit FitText(int textWidth, int fontHeight, int designWidth, int windowWidth, int left,
+                           int shadowLeft) {
+    if (textWidth <= designWidth) return {designWidth, fontHeight};
+    const int room = windowWidth - left - shadowLeft;
+    const int height = textWidth <= room ? fontHeight : fontHeight * room / textWidth;
+    return {windowWidth - left, height > 0 ? height : 1};
+}
+
+// How much wider the welcome panel is made for a welcome line longer than designed: the
+// line (from the panel's left edge to the line's right end) and a margin must fit, and
+// the panel keeps that margin to the edges of the window's normal bounds, so it grows
+// by at most windowWidth - 2 * margin - panelWidth. The placement rule then centres the
+// wider panel as it centres the designed one.
+constexpr int WelcomeGrowth(int lineRight, int panelWidth, int windowWidth, int margin) {
+    const int most = windowWidth - 2 * margin - panelWidth;
+    const int wanted = lineRight + margin - panelWidth;
+    return wanted <= 0 || most <= 0 ? 0 : wanted < most ? wanted : most;
+}
+constexpr int MostWelcomeGrowth(int panelWidth, int windowWidth, int margin) {
+    return WelcomeGrowth(windowWidth, panelWidth, windowWidth, margin);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 
 #include "app/main_form.h"
 #include "app/ole_session.h"
+#include "runtime/resources.h"
 #include "toolkit/application.h"
 
 namespace {
@@ -27,6 +28,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const app::TOleSession ole;
     toolkit::Guarded(
         [] {
+            app::Product.Read(runtime::PlatformResources());
             toolkit::Application.Initialize();
             toolkit::Application.SetTitle("Setup");
             toolkit::Application.CreateForm(app::frmMain);

@@ -31,21 +31,6 @@ std::string EShellOleError::MessageFor(std::int32_t result, std::uint32_t lastEr
     return text;
 }
 
-int LastPos(const char* substring, const std::string& text) {
-    const std::size_t at = *substring == '\0' ? std::string::npos : text.rfind(substring);
-    return at == std::string::npos ? 0 : static_cast<int>(at + 1);
-}
-
-std::string ReplaceExtension(const std::string& fileName, const char* extension) {
-    const std::size_t separator = fileName.find_last_of("\\:");
-    std::string part = separator == std::string::npos ? fileName : fileName.substr(separator + 1);
-    const int dot = LastPos(".", part);
-    if (dot > 0) part.resize(static_cast<std::size_t>(dot - 1));
-    part += '.';
-    part += extension;
-    return part;
-}
-
 TShellLinks::TShellLinks(IShellLinkPlatform& platform, runtime::RegistryFactory registry)
     : platform_(platform), registry_(std::move(registry)) {}
 
@@ -68,15 +53,16 @@ std::string TShellLinks::GetShellFolder(const char* folderName) const {
     return folder;
 }
 
-std::string TShellLinks::CreateShortcut(const std::string& target, const char* description,
-                                        const char* folderName) const {
+std::string TShellLinks::CreateShortcut(const std::string& target, const char* description, const char* folderName,
+                                        const char* name) const {
     const std::unique_ptr<IShellLinkObject> link = NewShellLink();
     CheckOle(link->QueryPersistFile());
     CheckOle(link->SetPath(target));
     if (*description != '\0') CheckOle(link->SetDescription(description));
     std::string path = GetShellFolder(folderName);
     path += '\\';
-    path += ReplaceExtension(target, links::kLinkExtension);
+    path += name;
+    path += links::kLinkExtension;
     link->Save(path, true);  // a failure shows in the Load that follows
     return path;
 }
@@ -96,12 +82,13 @@ void TShellLinks::UpdateShortcut(const std::string& shortcutPath, const TShellLi
     link->Save(shortcutPath, true);
 }
 
-TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash) {
-    const std::string program = destDirSlash + links::kProgramFile;
+TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char* programFile) {
+    const std::string program = destDirSlash + programFile;
     TShellLinkInfo info;
     info.Path = program;
     info.Description = program;
-    info.WorkingDirectory = destDirSlash;
+    info.WorkingDirectory = program;
+    info.WorkingDirectory.resize(program.rfind('\\') + 1);
     info.IconLocation = program;
     info.IconIndex = 0;
     info.ShowCmd = links::kShowNormal;
@@ -109,14 +96,14 @@ TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash) {
     return info;
 }
 
-void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash) {
-    // The first shortcut points at the installed program under the shortcut's own name
-    // (Quillon.exe is QUILLON.EXE: Windows file names ignore letter case), so that the
-    // file is named Quillon.lnk and its target exists: the shell answers a target that
-    // does not exist, such as the bare name "Quillon", with a result that is not 0.
-    const std::string path =
-        shellLinks.CreateShortcut(destDirSlash + links::kShortcutTarget, "", links::kProgramsFolder);
-    shellLinks.UpdateShortcut(path, StartMenuShortcutInfo(destDirSlash));
+void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
+                          const TProductInfo& product) {
+    // The first shortcut already points at the installed program: the shell answers a
+    // target that does not exist, such as the bare name "Quillon", with a result that is
+    // not 0.
+    const TShellLinkInfo info = StartMenuShortcutInfo(destDirSlash, product.ProgramFile);
+    const std::string path = shellLinks.CreateShortcut(info.Path, "", links::kProgramsFolder, product.ShortcutName);
+    shellLinks.UpdateShortcut(path, info);
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/product_info.h"
 #include "runtime/exception.h"
 #include "runtime/registry.h"
 
@@ -29,11 +30,7 @@ struct TShellLinkInfo {
 namespace links {
 inline constexpr const char* kShellFoldersKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 inline constexpr const char* kProgramsFolder = "Programs";
-// The installed program under the shortcut's own name: the shortcut made to it is
-// Quillon.lnk (see AddStartMenuShortcut).
-inline constexpr const char* kShortcutTarget = "Quillon.exe";
-inline constexpr const char* kProgramFile = "QUILLON.EXE";
-inline constexpr const char* kLinkExtension = "lnk";
+inline constexpr const char* kLinkExtension = ".lnk";
 // Resolve without a window: SLR_NO_UI | SLR_ANY_MATCH | SLR_UPDATE.
 inline constexpr std::uint32_t kResolveFlags = 7;
 // Load: STGM_READ | STGM_SHARE_DENY_WRITE.
@@ -49,13 +46,6 @@ public:
 private:
     static std::string MessageFor(std::int32_t result, std::uint32_t lastError);
 };
-
-// The 1-based position where the last occurrence of the substring begins; 0 when it
-// does not occur, is empty or is longer than the text.
-int LastPos(const char* substring, const std::string& text);
-// The file-name part of the name (after its last backslash or colon), cut before its
-// last dot when it has one, then "." and the new extension.
-std::string ReplaceExtension(const std::string& fileName, const char* extension);
 
 // One shell link object with its persistence interface (once asked for). Every call
 // returns the platform's 32-bit result. Destroying the object releases the persistence
@@ -108,8 +98,10 @@ public:
     std::unique_ptr<IShellLinkObject> NewShellLink() const;
     // The path stored for that shell folder in the user's Shell Folders key, as stored.
     std::string GetShellFolder(const char* folderName) const;
-    // Creates a shortcut to the target in the named shell folder; the shortcut file's path.
-    std::string CreateShortcut(const std::string& target, const char* description, const char* folderName) const;
+    // Creates a shortcut to the target in the named shell folder, in the file NAME.lnk;
+    // the shortcut file's path.
+    std::string CreateShortcut(const std::string& target, const char* description, const char* folderName,
+                               const char* name) const;
     // Opens an existing shortcut file and writes every property of the record into it.
     void UpdateShortcut(const std::string& shortcutPath, const TShellLinkInfo& info) const;
 
@@ -118,14 +110,15 @@ private:
     runtime::RegistryFactory registry_;
 };
 
-// The properties of the Start Menu shortcut to the installed program: the program in the
-// installation folder as target, description and icon; the installation folder as the
-// folder it starts in, so that it finds the files beside it; no arguments, no hot key,
-// a normal window.
-TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash);
+// The properties of the Start Menu shortcut to the installed program (a path relative to
+// the installation folder): the program as target, description and icon; its own folder
+// as the folder it starts in, so that it finds the files beside it; no arguments, no hot
+// key, a normal window.
+TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char* programFile);
 
-// Puts Quillon.lnk into the user's Start Menu Programs folder: created, then given the
-// full set of properties.
-void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash);
+// Puts the product's shortcut (Quillon.lnk to QUILLON.EXE for the sample) into the user's
+// Start Menu Programs folder: created, then given the full set of properties.
+void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
+                          const TProductInfo& product);
 
 }  // namespace app

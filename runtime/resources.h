@@ -2,6 +2,7 @@
 // The win32/ implementation reads real module resources; memory/ serves tests.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ struct ResourceResult {
     ResourceStatus status = ResourceStatus::NotFound;
     // On Ok: reads the resource's bytes in place and keeps their module loaded while it lives.
     std::unique_ptr<TStream> stream;
+    // On Ok: the same bytes in place, there while the stream lives; those of the program's
+    // own module as long as the program runs.
+    const char* data = nullptr;
+    std::int32_t size = 0;
 };
 
 class IResourceSource {

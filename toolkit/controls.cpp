@@ -393,14 +393,19 @@ void TLabel::SetAlignment(UINT alignment) {
     Invalidate();
 }
 
-void TLabel::AdjustSize() {
-    if (!autoSize_ || !fontHandle_) return;
+SIZE TLabel::TextExtent(int width, bool wrap) const {
     WindowDc screen(nullptr);
     SelectedObject font(screen.Get(), fontHandle_.Get());
-    RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
+    RECT r{0, 0, wrap ? width : 0, 0};
     ::DrawTextA(screen.Get(), caption_.empty() ? " " : caption_.c_str(), -1, &r,
-                DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0u));
-    SetBounds(Left(), Top(), wordWrap_ ? Width() : r.right, r.bottom);
+                DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wrap ? DT_WORDBREAK : 0u));
+    return SIZE{r.right, r.bottom};
+}
+
+void TLabel::AdjustSize() {
+    if (!autoSize_ || !fontHandle_) return;
+    const SIZE size = TextExtent(Width(), wordWrap_);
+    SetBounds(Left(), Top(), wordWrap_ ? Width() : size.cx, size.cy);
 }
 
 void TLabel::Paint(TCanvas& canvas) {

@@ -228,6 +228,9 @@ public:
     void SetWordWrap(bool wordWrap);
     void SetAutoSize(bool autoSize);
     void SetAlignment(UINT alignment);  // DT_LEFT or DT_CENTER
+    // The caption's size in the label's font: on one line, or broken into lines of at
+    // most that width (wrap true).
+    SIZE TextExtent(int width, bool wrap) const;
     void Paint(TCanvas& canvas) override;
 
 private:

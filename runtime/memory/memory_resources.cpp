@@ -21,7 +21,9 @@ ResourceResult TMemoryResources::Open(const char* type, const std::string& name,
     const auto it = resources_.find({UpperAscii(library), UpperAscii(type), UpperAscii(name)});
     if (it == resources_.end()) return result;
     result.status = ResourceStatus::Ok;
-    result.stream = std::make_unique<TReadOnlyMemoryStream>(it->second.data(), static_cast<std::int32_t>(it->second.size()));
+    result.data = reinterpret_cast<const char*>(it->second.data());
+    result.size = static_cast<std::int32_t>(it->second.size());
+    result.stream = std::make_unique<TReadOnlyMemoryStream>(it->second.data(), result.size);
     return result;
 }
 

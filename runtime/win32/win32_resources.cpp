@@ -41,7 +41,9 @@ public:
         if (data == nullptr) return result;
         const DWORD size = ::SizeofResource(module, info);
         result.status = ResourceStatus::Ok;
-        result.stream = std::make_unique<ResourceStream>(data, static_cast<std::int32_t>(size), std::move(loaded));
+        result.data = static_cast<const char*>(data);
+        result.size = static_cast<std::int32_t>(size);
+        result.stream = std::make_unique<ResourceStream>(data, result.size, std::move(loaded));
         return result;
     }
 };

@@ -147,7 +147,8 @@ protected:
     runtime::TMemoryResources resources_;
     codec::TArchiveCodec codec_{fs_, resources_};
     ScriptedView view_;
-    app::TExtraction extraction_{codec_, fs_, view_};
+    app::TProductInfo product_;
+    app::TExtraction extraction_{codec_, fs_, view_, product_};
     std::int32_t fileCount_ = -1;
     std::string destDirSlash_;
 };
@@ -192,7 +193,8 @@ TEST_F(Extraction, ArchivesEndingInEmptyFilesInstallEveryFile) {
         runtime::TMemoryResources resources;
         codec::TArchiveCodec codec(fs, resources);
         ScriptedView view;
-        app::TExtraction extraction(codec, fs, view);
+        const app::TProductInfo product;
+        app::TExtraction extraction(codec, fs, view, product);
         resources.AddResource("", "ARCHIVE", "DATA", Pack(entries));
         std::int32_t count = 0;
         std::string slash;
@@ -240,7 +242,8 @@ TEST(ExtractionKeep, KeptSiteDatabaseStaysAndItsCopyReplacesAnOlderOne) {
         resources.AddResource("", "ARCHIVE", "DATA", Pack(kProduct));
         codec::TArchiveCodec codec{fs, resources};
         ScriptedView view;
-        app::TExtraction extraction{codec, fs, view};
+        const app::TProductInfo product;
+        app::TExtraction extraction{codec, fs, view, product};
         codec.OnShowProgress = runtime::Bind<&app::TExtraction::ShowProgress>(&extraction);
         const std::string dest = "C:\\Q\\";
         fs.AddFile(dest + "SITES.INI", FromText("[My Server]"));
@@ -266,7 +269,8 @@ TEST_F(Extraction, SiteDatabaseNotKeptIsReplaced) {
         codec::TArchiveCodec codec(fs, resources);
         ScriptedView view;
         view.answers = {false};
-        app::TExtraction extraction(codec, fs, view);
+        const app::TProductInfo product;
+        app::TExtraction extraction(codec, fs, view, product);
         resources.AddResource("", "ARCHIVE", "DATA", Pack(kProduct));
         fs.AddFile("C:\\Q\\SITES.INI", FromText("[My Server]"));
         std::int32_t count = 0;
@@ -289,6 +293,46 @@ TEST_F(Extraction, OnlyTheWholeNameIsTheSiteDatabaseInAnyLetterCase) {
     EXPECT_EQ(Text("sites.ini"), "mine");
     EXPECT_EQ(Text("Data\\SITES.INI"), "new data");
     EXPECT_EQ(Text("SITES.INI.bak"), "new bak");
+}
+
+// A vendor's kept file: its own name (in a sub-folder) and question; a product without
+// one asks nothing and replaces the file.
+TEST_F(Extraction, TheProductsKeptFileAndItsQuestion) {
+    struct Row {
+        const char* keepFile;
+        bool asked;
+        const char* what;
+    };
+    const Row rows[] = {
+        {"data\\PREFS.ini", true, "the kept file in a sub-folder, letter case ignored"},
+        {"", false, "no kept file: no question, the file is replaced"},
+        {"Prefs.ini", false, "a name without the entry's folder is another file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        resources.AddResource("", "ARCHIVE", "DATA", Pack({{"Data\\prefs.ini", "new"}, {"SITES.INI", "sites"}}));
+        fs.AddFile("C:\\A\\Data\\prefs.ini", FromText("mine"));
+        fs.AddFile("C:\\A\\SITES.INI", FromText("my sites"));
+        codec::TArchiveCodec codec(fs, resources);
+        ScriptedView view;
+        view.answers = {true, true};
+        app::TProductInfo product;
+        product.KeepFile = row.keepFile;
+        product.KeepQuestion = "Keep your preferences?";
+        app::TExtraction extraction(codec, fs, view, product);
+        std::int32_t count = 0;
+        std::string slash;
+        EXPECT_TRUE(extraction.Run("C:\\A", false, count, slash));
+        std::vector<std::string> asked;
+        for (const auto& e : view.events)
+            if (e.rfind("ask: ", 0) == 0) asked.push_back(e);
+        EXPECT_EQ(asked, row.asked ? std::vector<std::string>{"ask: Keep your preferences?"} : std::vector<std::string>{});
+        EXPECT_EQ(fs.Contents("C:\\A\\Data\\prefs.ini"), FromText(row.asked ? "mine" : "new"));
+        // The sample's site database is no longer asked about: it is replaced.
+        EXPECT_EQ(fs.Contents("C:\\A\\SITES.INI"), FromText("sites"));
+    }
 }
 
 TEST_F(Extraction, BackupFolderThatCannotBeMadeLeavesFilesReplacedWithoutCopies) {
@@ -325,7 +369,8 @@ TEST_F(Extraction, FileInUseStopsTheRunAndKeepsItAndItsEarlierBackup) {
         resources.AddResource("", "ARCHIVE", "DATA", Pack(kProduct));
         codec::TArchiveCodec codec(fs, resources);
         ScriptedView view;
-        app::TExtraction extraction(codec, fs, view);
+        const app::TProductInfo product;
+        app::TExtraction extraction(codec, fs, view, product);
         const std::string dest = "C:\\Q\\";
         fs.AddFile(dest + "QUILLON.EXE", FromText("Quillon 2.02 program"));
         fs.AddFile(dest + "Backup\\QUILLON.EXE", FromText("Quillon 2.01 program"));

@@ -58,9 +58,10 @@ const std::string kReadme = "Do you want to view the README file now?";
 
 class Sequence : public ::testing::Test {
 protected:
-    void Run(const std::string& typed) { app::InstallSequence(typed, fs_, steps_, destDir_, backupWanted_); }
+    void Run(const std::string& typed) { app::InstallSequence(typed, fs_, steps_, product_, destDir_, backupWanted_); }
 
     runtime::TMemoryFileSystem fs_;
+    app::TProductInfo product_;
     ScriptedSteps steps_;
     std::string destDir_;
     bool backupWanted_ = false;
@@ -124,7 +125,7 @@ TEST_F(Sequence, MissingDestinationAcceptedIsMadeOneLevelOnly) {
         runtime::TMemoryFileSystem fs;
         ScriptedSteps steps;
         steps.answers = {{std::string("The directory ") + c.typed + " does not exist. Create it?", true}};
-        app::InstallSequence(c.typed, fs, steps, destDir_, backupWanted_);
+        app::InstallSequence(c.typed, fs, steps, product_, destDir_, backupWanted_);
         EXPECT_EQ(fs.DirectoryExists(c.typed), c.made) << c.typed;
         EXPECT_FALSE(fs.DirectoryExists("C:\\New Parent")) << c.typed;
         // The installation goes on either way: the files' folders are made as they are written.
@@ -182,7 +183,49 @@ TEST(EditorCommandLine, EditorFromTheWindowsFolderAndTheReadmeUnquoted) {
         {"C:\\My Windows", "D:\\Apps\\", "\"C:\\My Windows\\notepad.exe\" D:\\Apps\\readme.txt"},
         {"C:\\", "C:", "\"C:\\notepad.exe\" C:\\readme.txt"},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::EditorCommandLine(c.windows, c.dest), c.expected) << c.windows;
+    for (const Case& c : cases)
+        EXPECT_EQ(app::EditorCommandLine(c.windows, c.dest, "readme.txt"), c.expected) << c.windows;
+    // A vendor's README in a sub-folder, with blanks, unquoted as the destination is.
+    EXPECT_EQ(app::EditorCommandLine("C:\\WINDOWS", "C:\\Acme", "Docs\\Read Me.txt"),
+              "\"C:\\WINDOWS\\notepad.exe\" C:\\Acme\\Docs\\Read Me.txt");
+}
+
+// A vendor's product: its own completion message and README; a product without a
+// program or a README is not asked about them.
+TEST_F(Sequence, TheProductsQuestionsAndCompletionMessage) {
+    struct Case {
+        const char* program;
+        const char* readme;
+        std::vector<std::string> tail;  // the log after the progress dialog is destroyed
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Bin\\Photo.exe", "Docs\\Read Me.txt",
+         {"confirm: " + kShortcut, "shortcut", "information: " + kReadme,
+          "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Docs\\Read Me.txt", "message: Acme Setup Complete.",
+          "terminate"},
+         "both questions, the README from its sub-folder"},
+        {"", "Read Me.txt",
+         {"information: " + kReadme, "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Read Me.txt",
+          "message: Acme Setup Complete.", "terminate"},
+         "no program: no shortcut question"},
+        {"Photo.exe", "", {"confirm: " + kShortcut, "shortcut", "message: Acme Setup Complete.", "terminate"},
+         "no README: no README question"},
+    };
+    for (const Case& c : cases) {
+        runtime::TMemoryFileSystem fs;
+        fs.AddFolder("C:\\Acme");
+        ScriptedSteps steps;
+        steps.answers = {{kBackup, false}, {kShortcut, true}, {kReadme, true}};
+        app::TProductInfo product;
+        product.ProgramFile = c.program;
+        product.Readme = c.readme;
+        product.Complete = "Acme Setup Complete.";
+        app::InstallSequence("C:\\Acme", fs, steps, product, destDir_, backupWanted_);
+        const auto destroyed = std::find(steps.log.begin(), steps.log.end(), "destroy progress dialog");
+        ASSERT_NE(destroyed, steps.log.end()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(destroyed + 1, steps.log.end()), c.tail) << c.what;
+    }
 }
 
 TEST(FormatText, ReplacesTheOnePlaceholder) {

@@ -3,6 +3,7 @@
 // error texts, and the Start Menu shortcut's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,32 +114,6 @@ protected:
     }
 };
 
-TEST(LastPos, LastOccurrenceOneBased) {
-    struct Case {
-        const char* sub;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {{".", ".abc", 1}, {".", "abc.", 4}, {".", "abc", 0},    {"", "abc", 0},
-                          {"abcd", "abc", 0}, {".", "a.b.c", 4}, {"ab", "abab", 3}, {"abc", "abc", 1},
-                          {"aa", "aaa", 2},  {".", "", 0}};
-    for (const Case& c : cases) EXPECT_EQ(app::LastPos(c.sub, c.text), c.expected) << c.sub << " in " << c.text;
-}
-
-TEST(ReplaceExtension, OnlyTheFileNamesLastExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a.b.c", "a.b.lnk"},
-        {"C:\\x.y\\prog.exe", "prog.lnk"},
-        {"Quillon", "Quillon.lnk"},
-        {"name.", "name.lnk"},
-        {"C:\\dir.d\\noext", "noext.lnk"},
-        {"C:prog.exe", "prog.lnk"},
-        {"C:\\Program Files\\Quillon\\Quillon.exe", "Quillon.lnk"},
-        {"", ".lnk"},
-    };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(app::ReplaceExtension(name, "lnk"), expected) << name;
-}
-
 TEST(EShellOleError, ResultAndLastErrorInUpperCaseHex) {
     EXPECT_EQ(EShellOleError(1, 0).Message(), "OLE function call failed. HResult is $1. GetLastError is $0");
     EXPECT_EQ(EShellOleError(static_cast<std::int32_t>(0x80004005u), 0x57).Message(),
@@ -182,8 +157,8 @@ TEST_F(ShellLinks, GetShellFolderErrors) {
 }
 
 TEST_F(ShellLinks, CreateShortcutSavesTheLinkInTheShellFolder) {
-    const std::string path = links_.CreateShortcut("C:\\Apps\\Tool.exe", "A tool", "Programs");
-    EXPECT_EQ(path, "C:\\Users\\me\\Start Menu\\Programs\\Tool.lnk");
+    const std::string path = links_.CreateShortcut("C:\\Apps\\Tool.exe", "A tool", "Programs", "My Tool 2.5");
+    EXPECT_EQ(path, "C:\\Users\\me\\Start Menu\\Programs\\My Tool 2.5.lnk");
     EXPECT_EQ(world_.log, (std::vector<std::string>{
                               "create",
                               "QueryPersistFile()",
@@ -192,7 +167,7 @@ TEST_F(ShellLinks, CreateShortcutSavesTheLinkInTheShellFolder) {
                               "open key \\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                               "read Programs",
                               "close key",
-                              "Save(C:\\Users\\me\\Start Menu\\Programs\\Tool.lnk,1)",
+                              "Save(C:\\Users\\me\\Start Menu\\Programs\\My Tool 2.5.lnk,1)",
                               "link1 release persist",
                               "link1 release link",
                           }));
@@ -204,7 +179,7 @@ TEST_F(ShellLinks, CreateShortcutDetails) {
     // The result of Save is not looked at.
     world_.SetFolder("Programs", "C:\\Programs\\");
     world_.results["Save"] = static_cast<std::int32_t>(0x80070005u);
-    EXPECT_EQ(links_.CreateShortcut("Quillon", "", "Programs"), "C:\\Programs\\\\Quillon.lnk");
+    EXPECT_EQ(links_.CreateShortcut("Quillon", "", "Programs", "Quillon"), "C:\\Programs\\\\Quillon.lnk");
     for (const auto& line : world_.log) EXPECT_EQ(line.rfind("SetDescription", 0), std::string::npos) << line;
 }
 
@@ -225,7 +200,7 @@ TEST_F(ShellLinks, CreateShortcutFailuresReleaseWhatWasTaken) {
         const TShellLinks links(platform, world.registry.Factory());
         if (std::string(c.failing) == "registry") world.registry.RemoveValue(kShellFolders, "Programs");
         else world.results[c.failing] = 1;
-        EXPECT_THROW(links.CreateShortcut("T.exe", "D", "Programs"), runtime::Exception) << c.failing;
+        EXPECT_THROW(links.CreateShortcut("T.exe", "D", "Programs", "T"), runtime::Exception) << c.failing;
         ASSERT_GE(world.log.size(), c.tail.size());
         EXPECT_EQ(std::vector<std::string>(world.log.end() - static_cast<std::ptrdiff_t>(c.tail.size()), world.log.end()),
                   c.tail)
@@ -239,7 +214,7 @@ TEST_F(ShellLinks, CreateShortcutFailuresReleaseWhatWasTaken) {
 TEST_F(ShellLinks, NoLinkObjectNoShortcut) {
     world_.createResult = static_cast<std::int32_t>(0x80040154u);  // class not registered
     world_.lastError = 0x7E;
-    EXPECT_EQ(MessageOf<EShellOleError>([&] { links_.CreateShortcut("T.exe", "", "Programs"); }),
+    EXPECT_EQ(MessageOf<EShellOleError>([&] { links_.CreateShortcut("T.exe", "", "Programs", "T"); }),
               "OLE function call failed. HResult is $80040154. GetLastError is $7E");
     EXPECT_EQ(world_.log, std::vector<std::string>{"create"});
 }
@@ -273,7 +248,7 @@ TEST_F(ShellLinks, UpdateShortcutStopsAtTheFirstCallThatIsNotZero) {
         FakePlatform platform(world);
         const TShellLinks links(platform, world.registry.Factory());
         world.results[failing] = 1;  // a success code other than 0 counts as a failure
-        EXPECT_THROW(links.UpdateShortcut("C:\\P\\Q.lnk", app::StartMenuShortcutInfo("C:\\Q\\")), EShellOleError)
+        EXPECT_THROW(links.UpdateShortcut("C:\\P\\Q.lnk", app::StartMenuShortcutInfo("C:\\Q\\", "QUILLON.EXE")), EShellOleError)
             << failing;
         const std::vector<std::string> tail(world.log.end() - 3, world.log.end());
         EXPECT_EQ(tail[0].rfind(failing, 0), 0u) << failing;
@@ -284,7 +259,7 @@ TEST_F(ShellLinks, UpdateShortcutStopsAtTheFirstCallThatIsNotZero) {
 }
 
 TEST(StartMenuShortcutInfo, TheInstalledProgramStartingInItsOwnFolder) {
-    const app::TShellLinkInfo info = app::StartMenuShortcutInfo("C:\\Program Files\\Quillon\\");
+    const app::TShellLinkInfo info = app::StartMenuShortcutInfo("C:\\Program Files\\Quillon\\", "QUILLON.EXE");
     EXPECT_EQ(info.Path, "C:\\Program Files\\Quillon\\QUILLON.EXE");
     EXPECT_EQ(info.Arguments, "");
     EXPECT_EQ(info.Description, "C:\\Program Files\\Quillon\\QUILLON.EXE");
@@ -293,17 +268,23 @@ TEST(StartMenuShortcutInfo, TheInstalledProgramStartingInItsOwnFolder) {
     EXPECT_EQ(info.IconIndex, 0);
     EXPECT_EQ(info.ShowCmd, 1);  // SW_SHOWNORMAL
     EXPECT_EQ(info.Hotkey, 0);
+    // A program in a sub-folder starts in that sub-folder.
+    const app::TShellLinkInfo sub = app::StartMenuShortcutInfo("C:\\Acme\\", "Bin\\x64\\Photo.exe");
+    EXPECT_EQ(sub.Path, "C:\\Acme\\Bin\\x64\\Photo.exe");
+    EXPECT_EQ(sub.WorkingDirectory, "C:\\Acme\\Bin\\x64\\");
+    EXPECT_EQ(sub.IconLocation, sub.Path);
 }
 
 TEST_F(ShellLinks, AddStartMenuShortcutCreatesQuillonLnkThenWritesTheRecord) {
-    app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\");
+    const app::TProductInfo sample;
+    app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\", sample);
     const std::string lnk = "C:\\Users\\me\\Start Menu\\Programs\\Quillon.lnk";
     EXPECT_EQ(world_.log, (std::vector<std::string>{
                               "create",
                               "QueryPersistFile()",
                               // The installed program, so that the target exists when the
-                              // first shortcut is made; named so the file is Quillon.lnk.
-                              "SetPath(C:\\Program Files\\Quillon\\Quillon.exe)",
+                              // first shortcut is made.
+                              "SetPath(C:\\Program Files\\Quillon\\QUILLON.EXE)",
                               "open key \\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                               "read Programs",
                               "close key",
@@ -328,10 +309,24 @@ TEST_F(ShellLinks, AddStartMenuShortcutCreatesQuillonLnkThenWritesTheRecord) {
     ExpectAllReleased();
 }
 
+TEST_F(ShellLinks, AddStartMenuShortcutNamedAfterTheProduct) {
+    app::TProductInfo product;
+    product.ShortcutName = "Acme Photo 4.1";
+    product.ProgramFile = "Bin\\Photo.exe";
+    app::AddStartMenuShortcut(links_, "C:\\Acme\\", product);
+    const std::string lnk = "C:\\Users\\me\\Start Menu\\Programs\\Acme Photo 4.1.lnk";
+    std::vector<std::string> wanted = {"SetPath(C:\\Acme\\Bin\\Photo.exe)", "Save(" + lnk + ",1)",
+                                       "Load(" + lnk + ",32)", "SetWorkingDirectory(C:\\Acme\\Bin\\)"};
+    for (const std::string& call : wanted)
+        EXPECT_NE(std::find(world_.log.begin(), world_.log.end(), call), world_.log.end()) << call;
+    ExpectAllReleased();
+}
+
 TEST_F(ShellLinks, AddStartMenuShortcutWithoutProgramsFolderWritesNothing) {
     world_.registry.RemoveValue(kShellFolders, "Programs");
+    const app::TProductInfo sample;
     EXPECT_EQ(MessageOf<runtime::ERegistryException>(
-                  [&] { app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\"); }),
+                  [&] { app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\", sample); }),
               "\"Programs\" item not found in registry");
     for (const auto& line : world_.log) EXPECT_EQ(line.rfind("Save", 0), std::string::npos) << line;
     ExpectAllReleased();

@@ -96,7 +96,7 @@ TEST_F(Win32ShellLinks, StartMenuShortcutReadsBackWithEveryProperty) {
     WriteFile(dest + "QUILLON.EXE");
     const std::string lnk = programs + "\\Quillon.lnk";
     ::DeleteFileA(lnk.c_str());
-    app::AddStartMenuShortcut(*LinksInto(programs), dest);
+    app::AddStartMenuShortcut(*LinksInto(programs), dest, app::TProductInfo{});
     ASSERT_NE(::GetFileAttributesA(lnk.c_str()), INVALID_FILE_ATTRIBUTES);
     const ReadBack r = Load(lnk);
     EXPECT_EQ(r.path, dest + "QUILLON.EXE");
@@ -113,7 +113,7 @@ TEST_F(Win32ShellLinks, TargetThatIsNotThereIsRefusedWithTheShellsResult) {
     // The shell answers a missing target with S_FALSE (1), which counts as a failure.
     const std::string programs = TempFolder("kirv-programs-missing");
     try {
-        LinksInto(programs)->CreateShortcut("Quillon", "", "Programs");
+        LinksInto(programs)->CreateShortcut("Quillon", "", "Programs", "Quillon");
         ADD_FAILURE() << "no exception";
     } catch (const app::EShellOleError& e) {
         EXPECT_EQ(e.Message().rfind("OLE function call failed. HResult is $1. GetLastError is $", 0), 0u) << e.Message();
@@ -124,7 +124,7 @@ TEST_F(Win32ShellLinks, TargetThatIsNotThereIsRefusedWithTheShellsResult) {
 TEST_F(Win32ShellLinks, UpdatingAShortcutThatIsNotThereFailsAtLoad) {
     const std::string programs = TempFolder("kirv-programs-none");
     try {
-        LinksInto(programs)->UpdateShortcut(programs + "\\None.lnk", app::StartMenuShortcutInfo("C:\\"));
+        LinksInto(programs)->UpdateShortcut(programs + "\\None.lnk", app::StartMenuShortcutInfo("C:\\", "QUILLON.EXE"));
         ADD_FAILURE() << "no exception";
     } catch (const app::EShellOleError& e) {
         EXPECT_EQ(e.Message().rfind("OLE function call failed. HResult is $8", 0), 0u) << e.Message();
@@ -152,7 +152,7 @@ TEST_F(Win32ShellLinks, ShortcutPathTooLongForTheNameBufferIsNeverWritten) {
     }
     const std::string dest = TempFolder("kirv-dest-long") + "\\";
     WriteFile(dest + "QUILLON.EXE");
-    EXPECT_THROW(app::AddStartMenuShortcut(*LinksInto(programs), dest), app::EShellOleError);
+    EXPECT_THROW(app::AddStartMenuShortcut(*LinksInto(programs), dest, app::TProductInfo{}), app::EShellOleError);
     EXPECT_EQ(::GetFileAttributesA((programs + "\\Quillon.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

@@ -1,5 +1,5 @@
 // The setup window's routines that need no window: the backslash rule, the 120-dpi
-// scaling and the placement of the two panels.
+// scaling, the placement of the two panels, and where a vendor's longer texts go.
 #include <gtest/gtest.h>
 
 #include "app/main_layout.h"
@@ -52,6 +52,56 @@ TEST(Placement, PanelsAtEachResolution) {
     // An odd height halves as the even one below it.
     EXPECT_EQ(app::PlaceWelcomePanel(675, 427, 295, 181), app::PlaceWelcomePanel(675, 426, 295, 181));
     EXPECT_EQ(app::PlacePathPanel(675, 427, 314, 272), (app::TPlacement{180, 77}));
+}
+
+// The title (60 pixels, label 328 wide at 12 with its shadow at 14) and the company line
+// (27 pixels, 218 wide at 9 with its shadow at 12) in the window of 675 at 120 dpi, and
+// the title at 96 dpi (window 540, label 262 at 10 with its shadow at 11).
+TEST(FitText, WiderLabelThenSmallerFont) {
+    struct Case {
+        int textWidth, fontHeight, designWidth, windowWidth, left, shadowLeft;
+        app::TTextFit fit;
+        const char* what;
+    };
+    const Case cases[] = {
+        {300, 60, 328, 675, 12, 14, {328, 60}, "the sample's title: as designed"},
+        {328, 60, 328, 675, 12, 14, {328, 60}, "a title as wide as its label: as designed"},
+        {329, 60, 328, 675, 12, 14, {663, 60}, "a pixel wider: the label reaches the window's edge"},
+        {649, 60, 328, 675, 12, 14, {663, 60}, "as wide as the room: the designed font still"},
+        {650, 60, 328, 675, 12, 14, {663, 59}, "a pixel wider than the room: a smaller font"},
+        {1298, 60, 328, 675, 12, 14, {663, 30}, "twice the room: half the height"},
+        {100000, 60, 328, 675, 12, 14, {663, 1}, "far too wide: never less than a pixel"},
+        {400, 27, 218, 675, 9, 12, {666, 27}, "a longer company line fits in the room"},
+        {981, 27, 218, 675, 9, 12, {666, 18}, "a company line wider than the room"},
+        {1038, 48, 262, 540, 10, 11, {530, 24}, "at 96 dpi: the room scaled too"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::FitText(c.textWidth, c.fontHeight, c.designWidth, c.windowWidth, c.left, c.shadowLeft), c.fit)
+            << c.what;
+}
+
+TEST(WelcomeGrowth, WiderPanelStillCentredWithinTheWindow) {
+    struct Case {
+        int lineRight, growth;
+        const char* what;
+    };
+    // The panel of 295 in the window of 675 with a margin of 12: it may grow by 356.
+    const Case cases[] = {
+        {258, 0, "the sample's welcome line: as designed"},
+        {283, 0, "a line that ends a margin before the panel's edge: as designed"},
+        {284, 1, "a pixel longer: a pixel wider"},
+        {400, 117, "a longer line"},
+        {639, 356, "the longest line that the window holds"},
+        {900, 356, "longer than the window holds: the widest panel, the rest cut at its edge"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::WelcomeGrowth(c.lineRight, 295, 675, 12), c.growth) << c.what;
+    EXPECT_EQ(app::MostWelcomeGrowth(295, 675, 12), 356);
+    // The widest panel is placed with the margin on both sides.
+    const app::TPlacement widest = app::PlaceWelcomePanel(675, 426, 295 + 356, 181);
+    EXPECT_EQ(widest.left, 12);
+    EXPECT_EQ(675 - (widest.left + 295 + 356), 12);
+    // A window too narrow for any growth leaves the panel as designed.
+    EXPECT_EQ(app::WelcomeGrowth(600, 295, 300, 12), 0);
 }
 
 }  // namespace

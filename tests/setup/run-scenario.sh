@@ -2,9 +2,9 @@
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR [SETUP.exe]
 # The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
-# SETUP_NOSPACE and SETUP_MANY (the setup executables), ARCHIVE, DAMAGED_ARCHIVE,
-# OVERSIZE_ARCHIVE and MANY_ARCHIVE (the archives they carry) and OUT, all as Windows paths.
-# It prepares what the scenario names in its "# needs:" line:
+# SETUP_NOSPACE, SETUP_MANY, SETUP_EMPTY and SETUP_VENDOR (the setup executables), ARCHIVE,
+# DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, MANY_ARCHIVE and VENDOR_ARCHIVE (the archives they carry)
+# and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
 #   qdrive     drive q: mapped to a folder that the scenario may remove (QDIR)
@@ -21,8 +21,10 @@
 #              control); each marker, when loaded or run, writes NAME.ran beside itself.
 #              PLANTED holds the library names
 #   layout     afterwards, check_layout.py checks the screenshots against the layout
-#   lnkinfo    afterwards, OUT\Quillon.lnk is read with lnkinfo (liblnk-utils) and its
-#              fields compared with the scenario's "# lnkinfo: FIELD: VALUE" lines
+#   lnkinfo    afterwards, OUT\Quillon.lnk (or the file of a "# lnkinfo-file: NAME" line) is
+#              read with lnkinfo (liblnk-utils) and its fields compared with the scenario's
+#              "# lnkinfo: FIELD: VALUE" lines
+#   vendor     afterwards, check_vendor_layout.py checks the vendor's welcome screenshot
 #   compare    afterwards (also when the scenario failed), the archive that the scenario
 #              saved as OUT\archive.kirv is extracted with the build machine's kirv and
 #              compared (diff -r) with the folder named in OUT\destination.txt (the walk
@@ -68,6 +70,9 @@ body() {
                 SETUP_DAMAGED="$(win "$build_dir/tests/setup/setup_damaged.exe")"
                 SETUP_NOSPACE="$(win "$build_dir/tests/setup/setup_nospace.exe")"
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
+                SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
+                SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
+                VENDOR_ARCHIVE="$(win "$build_dir/tests/setup/vendor/acme.kirv")"
                 MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
                 DAMAGED_ARCHIVE="$(win "$build_dir/tests/setup/payloads/damaged.kirv")"
@@ -124,7 +129,12 @@ body() {
         python3 "$here/check_layout.py" "$out" || return 1
     fi
     if [[ " $needs " == *" lnkinfo "* ]]; then
-        python3 "$here/check_lnkinfo.py" "$scenario" "$out/Quillon.lnk" || return 1
+        local lnk
+        lnk=$(sed -n 's/^# lnkinfo-file: *//p' "$scenario")
+        python3 "$here/check_lnkinfo.py" "$scenario" "$out/${lnk:-Quillon.lnk}" || return 1
+    fi
+    if [[ " $needs " == *" vendor "* ]]; then
+        python3 "$here/check_vendor_layout.py" "$out" || return 1
     fi
     to_png
 }

@@ -14,6 +14,7 @@
 #include <tlhelp32.h>
 #include <objbase.h>
 #include <objidl.h>
+#include <winver.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -220,6 +221,56 @@ Shortcut LoadShortcut(const std::string& path) {
     link->GetHotkey(&hotkey);
     s.properties["hotkey"] = std::to_string(hotkey);
     return s;
+}
+
+// The version resource of a program as Windows reads it (GetFileVersionInfo and
+// VerQueryValue): its strings of the first translation, by name, and the fixed part's
+// numbers as fileversion=A.B.C.D and productversion=A.B.C.D.
+std::map<std::string, std::string> ReadVersionInfo(const std::string& path) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0) Fail(path + " has no version resource");
+    std::vector<char> block(size);
+    if (!::GetFileVersionInfoA(path.c_str(), 0, size, block.data())) Fail("cannot read the version resource of " + path);
+    std::map<std::string, std::string> found;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueA(block.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+        Fail(path + ": no fixed version information");
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    if (fixed->dwSignature != 0xFEEF04BD) Fail(path + ": the fixed version information has no signature");
+    const auto numbers = [](DWORD ms, DWORD ls) {
+        return std::to_string(HIWORD(ms)) + "." + std::to_string(LOWORD(ms)) + "." + std::to_string(HIWORD(ls)) + "." +
+               std::to_string(LOWORD(ls));
+    };
+    found["fileversion"] = numbers(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+    found["productversion"] = numbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    if (!::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length) || length < 4)
+        Fail(path + ": no translation in the version resource");
+    const auto* translation = static_cast<const WORD*>(value);
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
+    found["translation"] = prefix + 16;
+    found["translation"].pop_back();
+    for (const char* key : {"ProductName", "ProductVersion", "CompanyName", "FileDescription", "FileVersion"})
+        if (::VerQueryValueA(block.data(), (std::string(prefix) + key).c_str(), &value, &length))
+            found[key] = std::string(static_cast<const char*>(value));
+    return found;
+}
+
+// The manifest that the program carries for the loader (RT_MANIFEST 1), read as data.
+std::string ReadManifest(const std::string& path) {
+    const HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) Fail("cannot open " + path + " as data");
+    std::string manifest;
+    if (HRSRC info = ::FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+        HGLOBAL data = ::LoadResource(module, info);
+        if (const void* bytes = data != nullptr ? ::LockResource(data) : nullptr)
+            manifest.assign(static_cast<const char*>(bytes), ::SizeofResource(module, info));
+    }
+    ::FreeLibrary(module);
+    if (manifest.empty()) Fail(path + " carries no manifest");
+    return manifest;
 }
 
 // Handles that close themselves: a kernel object, a file search.
@@ -1048,6 +1099,24 @@ private:
         }
     }
 
+    static void ExpectVersion(const Words& w) {
+        const std::map<std::string, std::string> found = ReadVersionInfo(w[1]);
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            const auto eq = w[i].find('=');
+            if (eq == std::string::npos) Fail("expect-version takes KEY=VALUE, not " + w[i]);
+            const auto it = found.find(w[i].substr(0, eq));
+            if (it == found.end()) Fail(w[1] + ": no version value " + w[i].substr(0, eq));
+            if (it->second != w[i].substr(eq + 1))
+                Fail(w[1] + ": version " + it->first + " \"" + it->second + "\", expected \"" + w[i].substr(eq + 1) + "\"");
+        }
+    }
+
+    static void ExpectManifest(const Words& w) {
+        const std::string manifest = ReadManifest(w[1]);
+        for (std::size_t i = 2; i < w.size(); ++i)
+            if (!TextMatches(manifest, "*" + w[i] + "*")) Fail(w[1] + ": the manifest lacks " + w[i] + ":\n" + manifest);
+    }
+
     void StartShortcut(const std::string& path) {
         const Shortcut shortcut = LoadShortcut(path);
         Start(shortcut.properties.at("target"), shortcut.properties.at("workdir"),
@@ -1333,6 +1402,13 @@ const Driver::Command Driver::kCommands[] = {
      "fails when the setup stops without ending"},
     {"save-resource", 4, [](Driver&, const Words& w) { SaveResource(w); },
      "FILE TYPE NAME OUT", "write a resource of a program's file to OUT (ARCHIVE DATA: the archive a setup carries)"},
+    {"expect-version", 1, [](Driver&, const Words& w) { ExpectVersion(w); },
+     "EXE KEY=VALUE...",
+     "the program's version resource, read through GetFileVersionInfo and VerQueryValue, has those values: "
+     "the strings of its first translation (ProductName, ProductVersion, CompanyName, FileDescription, "
+     "FileVersion), translation (040904e4) and the numbers fileversion and productversion (A.B.C.D)"},
+    {"expect-manifest", 2, [](Driver&, const Words& w) { ExpectManifest(w); },
+     "EXE PATTERN...", "the program's manifest (RT_MANIFEST 1) holds each text (* for any run of characters)"},
     {"start-shortcut", 1, [](Driver& d, const Words& w) { d.StartShortcut(w[1]); },
      "LNK", "start the shortcut's target in its folder, as the shell does; later commands work on that program"},
     {"wait-other-window", 2, [](Driver& d, const Words& w) { d.WaitOtherWindow(w); },

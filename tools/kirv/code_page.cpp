@@ -14,11 +14,15 @@ constexpr char32_t kHigh[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-char32_t CharacterOf(unsigned char byte) {
+}  // namespace
+
+char32_t Windows1252Character(unsigned char byte) {
     if (byte < 0x80 || byte >= 0xA0) return byte;
     const char32_t c = kHigh[byte - 0x80];
     return c != 0 ? c : byte;
 }
+
+namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -83,7 +87,7 @@ bool Utf8ToWindows1252(const std::string& utf8, std::string& windows1252) {
         }
         bool found = false;
         for (unsigned byte = 0x80; byte < 0xA0 && !found; ++byte)
-            if (CharacterOf(static_cast<unsigned char>(byte)) == c) {
+            if (Windows1252Character(static_cast<unsigned char>(byte)) == c) {
                 out += static_cast<char>(byte);
                 found = true;
             }
@@ -96,7 +100,7 @@ bool Utf8ToWindows1252(const std::string& utf8, std::string& windows1252) {
 std::string Windows1252ToUtf8(const std::string& windows1252) {
     std::string out;
     out.reserve(windows1252.size());
-    for (const char b : windows1252) AppendUtf8(out, CharacterOf(static_cast<unsigned char>(b)));
+    for (const char b : windows1252) AppendUtf8(out, Windows1252Character(static_cast<unsigned char>(b)));
     return out;
 }
 

@@ -17,4 +17,7 @@ bool Utf8ToWindows1252(const std::string& utf8, std::string& windows1252);
 // The UTF-8 form of a Windows-1252 name; every byte has one.
 std::string Windows1252ToUtf8(const std::string& windows1252);
 
+// The character of one Windows-1252 byte (always one of the Basic Multilingual Plane).
+char32_t Windows1252Character(unsigned char byte);
+
 }  // namespace kirv

@@ -1,0 +1,261 @@
+// A vendor's product description as the build reads and checks it: every refusal with its
+// message, the texts and names the setup gets from it, and the version numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/product_info.h"
+#include "tools/setup_product/product_description.h"
+
+namespace {
+
+using setup_product::TDescription;
+using setup_product::TProblems;
+
+// The archive of a small vendor product, its names as stored.
+const std::vector<std::string> kEntries = {"Bin\\Photo.exe", "Data\\prefs.ini", "Read Me.txt", "QUILLON.EXE",
+                                           "readme.txt", "SITES.INI"};
+
+// A description that passes every check; a row adds one line to it (or replaces it).
+const std::string kGood =
+    "# Acme's product\n"
+    "name = Acme Photo\n"
+    "version = 4.1.7\n"
+    "company = Acme Imaging Ltd.\n"
+    "program = Bin/Photo.exe\n"
+    "readme = Read Me.txt\n"
+    "keep = data\\PREFS.INI\n";
+
+TProblems ProblemsOf(const std::string& text, const std::vector<std::string>& entries = kEntries) {
+    TProblems problems;
+    TDescription d = setup_product::ParseDescription(text, "acme.product", problems);
+    setup_product::CheckDescription(d, entries, "acme.product", "/src/acme", problems);
+    return problems;
+}
+
+TEST(ProductDescription, TheGoodOnePasses) { EXPECT_EQ(ProblemsOf(kGood), TProblems{}); }
+
+// One row a refusal: the description's fault and the one message it gets.
+TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
+    struct Case {
+        std::string text;
+        std::string message;
+        const char* what;
+    };
+    const std::string longName(41, 'n');
+    const std::string longFolder = "C:\\" + std::string(245, 'f');
+    const Case cases[] = {
+        {kGood + "colour = red\n",
+         "acme.product:8: unknown key 'colour' (the keys: name, version, company, folder, program, shortcut, readme, "
+         "keep, keep-question, icon)",
+         "an unknown key"},
+        {kGood + "just words\n", "acme.product:8: not a 'key = value' line: just words", "a line without ="},
+        {kGood + "name = Other\n", "acme.product:8: 'name' is given a second time (first on line 2)", "a key twice"},
+        {"version = 1.0\nprogram = Bin\\Photo.exe\n", "acme.product: no product name: the key 'name' is required",
+         "no name"},
+        {"name =\nprogram = Bin\\Photo.exe\n", "acme.product:1: 'name' is empty: the product needs a name",
+         "an empty name"},
+        {kGood + "keep-question = \xE6\x97\xA5\xE6\x9C\xAC?\n",
+         "acme.product:8: the value of 'keep-question' is not UTF-8 or has a character that Windows-1252, the code page in "
+         "which the setup shows its texts and names its files, cannot hold",
+         "a character outside the code page"},
+        {kGood + "keep-question = Keep\tit?\n", "acme.product:8: the value of 'keep-question' holds a control character",
+         "a control character"},
+        {"name = " + longName + "\nprogram = Bin\\Photo.exe\n", "acme.product:1: 'name' is longer than 40 characters",
+         "a name too long for the window's texts"},
+        {kGood + "folder = Program Files\\Acme\n",
+         "acme.product:8: folder 'Program Files\\Acme' is not a full path with a drive letter, such as "
+         "C:\\Program Files\\Acme Photo",
+         "a folder without its drive"},
+        {kGood + "folder = C:\\Acme\\NUL.txt\\Photo\n",
+         "acme.product:8: folder 'C:\\Acme\\NUL.txt\\Photo': the name is a device name (CON, PRN, AUX, NUL, COM1-9, "
+         "LPT1-9)",
+         "a folder with a device name in it"},
+        {kGood + "folder = C:\\Acme\\..\\Windows\n",
+         "acme.product:8: folder 'C:\\Acme\\..\\Windows': the name climbs out of its folder through '..'",
+         "a folder that climbs"},
+        {kGood + "folder = C:\\Acme<1>\n",
+         "acme.product:8: folder 'C:\\Acme<1>': the name holds a control byte or one of < > : \" | ? *, which "
+         "Windows file names cannot hold",
+         "a folder with a character no file name holds"},
+        {"name = AUX\nshortcut = Aux Tool\nprogram = Bin\\Photo.exe\nreadme =\nkeep =\n",
+         "acme.product:1: folder 'C:\\Program Files\\AUX' (made from the name): the name is a device name (CON, PRN, "
+         "AUX, NUL, COM1-9, LPT1-9)",
+         "a name that makes a device's folder"},
+        {kGood + "folder = " + longFolder + "\n",
+         "acme.product:8: folder '" + longFolder +
+             "' is too long: with 'Data\\prefs.ini' the installed file's path has 263 characters, more than the 259 of "
+             "a Windows path",
+         "a folder too long for the longest entry"},
+        {kGood + "program = Bin\\Photo.exe\n", "acme.product:8: 'program' is given a second time (first on line 5)",
+         "the program twice"},
+        {"name = Acme\nprogram = Photo.exe\n", "acme.product:2: program 'Photo.exe' is not a file in /src/acme",
+         "a program that is not in the folder (only in a sub-folder)"},
+        {"name = Acme\nprogram = Bin\n", "acme.product:2: program 'Bin' is not a file in /src/acme",
+         "a program that is a folder"},
+        {"name = Acme\nprogram = Bin\\Photo.exe\nreadme = readme.1st\n",
+         "acme.product:3: readme 'readme.1st' is not a file in /src/acme", "a README that is not in the folder"},
+        {"name = Acme\nprogram = Bin\\Photo.exe\nkeep = user.ini\n",
+         "acme.product:3: keep 'user.ini' is not a file in /src/acme", "a kept file that is not in the folder"},
+        {kGood + "shortcut = Acme\\Photo\n",
+         "acme.product:8: shortcut 'Acme\\Photo' holds a folder separator: the shortcut is a file of the Start Menu's "
+         "Programs folder",
+         "a shortcut in a sub-folder"},
+        {kGood + "shortcut = Acme: Photo\n",
+         "acme.product:8: shortcut 'Acme: Photo': the name holds a control byte or one of < > : \" | ? *, which "
+         "Windows file names cannot hold",
+         "a shortcut name that no file holds"},
+        {kGood + "shortcut =\n",
+         "acme.product:8: 'shortcut' is empty: the shortcut needs a name (leave the key out for the product's name)",
+         "an empty shortcut name"},
+        {"name = Acme?\nfolder = C:\\Acme\nprogram = Bin\\Photo.exe\n",
+         "acme.product:1: shortcut 'Acme?' (made from the name): the name holds a control byte or one of < > : \" | "
+         "? *, which Windows file names cannot hold",
+         "a name that no shortcut file holds"},
+        {"name = Acme\nversion = 4.70000\nprogram = Bin\\Photo.exe\n",
+         "acme.product:2: version '4.70000': a number larger than 65535, the most that a part of a Windows version "
+         "number holds",
+         "a version number past 16 bits"},
+    };
+    for (const Case& c : cases) {
+        const TProblems problems = ProblemsOf(c.text);
+        ASSERT_FALSE(problems.empty()) << c.what;
+        EXPECT_EQ(problems.front(), c.message) << c.what;
+        EXPECT_EQ(problems.size(), 1u) << c.what << ": " << (problems.size() > 1 ? problems[1] : "");
+    }
+}
+
+TEST(ProductDescription, EveryProblemIsReported) {
+    const TProblems problems = ProblemsOf("name = Acme\ncolour = red\nprogram = Photo.exe\nreadme = none.txt\n");
+    EXPECT_EQ(problems, (TProblems{
+                            "acme.product:2: unknown key 'colour' (the keys: name, version, company, folder, program, "
+                            "shortcut, readme, keep, keep-question, icon)",
+                            "acme.product:3: program 'Photo.exe' is not a file in /src/acme",
+                            "acme.product:4: readme 'none.txt' is not a file in /src/acme",
+                        }));
+}
+
+TEST(ProductDescription, IconMustBeAnIconFile) {
+    std::string icon = std::string("\0\0\1\0\1\0", 6) + std::string(16, '\0') + "picture";
+    icon[6 + 8] = 7;    // the picture's size
+    icon[6 + 12] = 22;  // and where it lies
+    const std::string truncated = icon.substr(0, 20);
+    const std::string outside = icon.substr(0, icon.size() - 1);
+    const std::string bitmap = "BM" + icon.substr(2);
+    struct Row {
+        const std::string* bytes;
+        const char* message;  // null: accepted
+        const char* what;
+    };
+    const Row rows[] = {
+        {&icon, nullptr, "an icon file"},
+        {nullptr, "acme.product:3: icon '/src/acme.ico': the file cannot be read", "no such file"},
+        {&bitmap, "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): it does not begin as one",
+         "a bitmap"},
+        {&truncated,
+         "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): it ends within its list of pictures",
+         "cut within its list"},
+        {&outside, "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): a picture lies outside the file",
+         "cut within its picture"},
+    };
+    for (const Row& row : rows) {
+        TProblems problems;
+        const TDescription d = setup_product::ParseDescription("name = Acme\nprogram = Bin\\Photo.exe\nicon = acme.ico\n",
+                                                               "acme.product", problems);
+        setup_product::CheckIcon(d, "acme.product", "/src/acme.ico", row.bytes, problems);
+        EXPECT_EQ(problems, row.message == nullptr ? TProblems{} : TProblems{row.message}) << row.what;
+    }
+}
+
+// The fields of a PRODUCT resource, in order.
+std::vector<std::string> FieldsOf(const std::string& resource) {
+    app::TProductInfo info;
+    info.Parse(resource.data(), resource.size());
+    std::vector<std::string> fields;
+    for (const char* app::TProductInfo::*field : app::kProductFields) fields.emplace_back(info.*field);
+    return fields;
+}
+
+TEST(ProductDescription, TheSamplesNameAloneGivesTheSampleSetup) {
+    TProblems problems;
+    TDescription d = setup_product::ParseDescription("name = Quillon\n", "quillon.product", problems);
+    setup_product::CheckDescription(d, kEntries, "quillon.product", "the sample product", problems);
+    EXPECT_EQ(problems, TProblems{});
+    EXPECT_EQ(setup_product::ProductResource(d), app::EncodeProductInfo(app::TProductInfo{}));
+}
+
+TEST(ProductDescription, TheVendorsTextsAndNames) {
+    TProblems problems;
+    TDescription d = setup_product::ParseDescription(
+        "\xEF\xBB\xBF" "name = Caf\xC3\xA9 Photo \r\n"  // a byte-order mark, Windows line ends, UTF-8
+        "   # a comment after blanks\r\n"
+        "version=\r\n"
+        "company = Acme\r\n"
+        "folder = D:/Apps/Caf\xC3\xA9\r\n"
+        "program = bin/PHOTO.EXE\r\n"
+        "shortcut = Caf\xC3\xA9 Photo 4.1\r\n"
+        "readme =\r\n"
+        "keep = data\\PREFS.INI\r\n"
+        "keep-question = Keep your preferences? \r\n",
+        "cafe.product", problems);
+    setup_product::CheckDescription(d, kEntries, "cafe.product", "/src", problems);
+    EXPECT_EQ(problems, TProblems{});
+    EXPECT_EQ(FieldsOf(setup_product::ProductResource(d)),
+              (std::vector<std::string>{
+                  "Caf\xE9 Photo",  // no version: the name alone
+                  "Caf\xE9 Photo Setup",
+                  "Welcome to Caf\xE9 Photo Setup!",
+                  "This program will install Caf\xE9 Photo on your system.",
+                  "by: Acme",
+                  "Caf\xE9 Photo Setup Complete.",
+                  "D:\\Apps\\Caf\xE9",
+                  "Caf\xE9",
+                  "Caf\xE9 Photo 4.1",
+                  "Bin\\Photo.exe",  // the entry's own spelling
+                  "",                // no README
+                  "Data\\prefs.ini",
+                  "Keep your preferences?",
+              }));
+}
+
+TEST(ProductDescription, DefaultsFromTheName) {
+    TProblems problems;
+    TDescription d = setup_product::ParseDescription("name = Acme\n", "acme.product", problems);
+    EXPECT_EQ(setup_product::InstallFolder(d), "C:\\Program Files\\Acme");
+    EXPECT_EQ(setup_product::ShortcutName(d), "Acme");
+    // The other keys keep the sample's values: the program must then be in the folder.
+    setup_product::CheckDescription(d, {"readme.txt", "SITES.INI"}, "acme.product", "/src/acme", problems);
+    EXPECT_EQ(problems, TProblems{"acme.product: program 'QUILLON.EXE' is not a file in /src/acme (the sample's "
+                                  "value: name the file, or write 'program =' for none)"});
+    // With no program, no shortcut is made: its name is not checked.
+    TProblems none;
+    TDescription noProgram = setup_product::ParseDescription("name = A?\nfolder = C:\\A\nprogram =\n", "a", none);
+    setup_product::CheckDescription(noProgram, kEntries, "a", "/src", none);
+    EXPECT_EQ(none, TProblems{});
+}
+
+TEST(VersionNumbers, FirstRunOfNumbers) {
+    struct Case {
+        const char* version;
+        unsigned numbers[4];
+        bool ok;
+    };
+    const Case cases[] = {
+        {"2.03", {2, 3, 0, 0}, true},          {"4.1.7", {4, 1, 7, 0}, true},
+        {"1.2.3.4.5", {1, 2, 3, 4}, true},     {"10.0 beta 2", {10, 0, 0, 0}, true},
+        {"v2.1", {2, 1, 0, 0}, true},          {"", {0, 0, 0, 0}, true},
+        {"Gold", {0, 0, 0, 0}, true},          {"3.", {3, 0, 0, 0}, true},
+        {"65535.1", {65535, 1, 0, 0}, true},   {"65536", {0, 0, 0, 0}, false},
+        {"1.99999999999", {0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        unsigned n[4];
+        EXPECT_EQ(setup_product::VersionNumbers(c.version, n), c.ok) << c.version;
+        if (c.ok) {
+            EXPECT_EQ(std::vector<unsigned>(n, n + 4), std::vector<unsigned>(c.numbers, c.numbers + 4)) << c.version;
+        }
+    }
+}
+
+}  // namespace

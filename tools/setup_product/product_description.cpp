@@ -1,0 +1,381 @@
+#include "tools/setup_product/product_description.h"
+
+#include <cstdint>
+#include <iterator>
+
+#include "app/product_info.h"
+#include "tools/kirv/code_page.h"
+#include "tools/kirv/entry_names.h"
+
+namespace setup_product {
+
+namespace {
+
+// The messages, each with its fixed text; %1 and %2 stand for the values put in.
+namespace messages {
+constexpr const char* kNotKeyValue = "not a 'key = value' line: %1";
+constexpr const char* kUnknownKey = "unknown key '%1' (the keys: %2)";
+constexpr const char* kGivenAgain = "'%1' is given a second time (first on line %2)";
+constexpr const char* kCodePage =
+    "the value of '%1' is not UTF-8 or has a character that Windows-1252, the code page in which the setup "
+    "shows its texts and names its files, cannot hold";
+constexpr const char* kControl = "the value of '%1' holds a control character";
+constexpr const char* kTooLong = "'%1' is longer than %2 characters";
+constexpr const char* kNoName = "no product name: the key 'name' is required";
+constexpr const char* kEmptyName = "'name' is empty: the product needs a name";
+constexpr const char* kNotFullPath = "folder '%1'%2 is not a full path with a drive letter, such as C:\\Program Files\\%3";
+constexpr const char* kBadFolder = "folder '%1'%2: %3";
+constexpr const char* kPathTooLong =
+    "folder '%1'%2 is too long: with '%3' the installed file's path has %4 characters, more than the 259 of a "
+    "Windows path";
+constexpr const char* kNotInFolder = "%1 '%2' is not a file in %3";
+constexpr const char* kSampleValue = " (the sample's value: name the file, or write '%1 =' for none)";
+constexpr const char* kEmptyShortcut = "'shortcut' is empty: the shortcut needs a name (leave the key out for the product's name)";
+constexpr const char* kShortcutFolder =
+    "shortcut '%1'%2 holds a folder separator: the shortcut is a file of the Start Menu's Programs folder";
+constexpr const char* kBadShortcut = "shortcut '%1'%2: %3";
+constexpr const char* kVersionNumber =
+    "version '%1': a number larger than 65535, the most that a part of a Windows version number holds";
+constexpr const char* kFromName = " (made from the name)";
+constexpr const char* kBadIcon = "icon '%1': %2";
+constexpr const char* kIconUnreadable = "the file cannot be read";
+}  // namespace messages
+
+std::string Format(const char* text, const std::string& a, const std::string& b = "", const std::string& c = "",
+                   const std::string& d = "") {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] >= '1' && p[1] <= '4') {
+            const std::string* values[] = {&a, &b, &c, &d};
+            out += *values[p[1] - '1'];
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// "FILE:LINE: " or "FILE: " before a message.
+std::string Where(const std::string& file, int line) {
+    return line > 0 ? file + ":" + std::to_string(line) + ": " : file + ": ";
+}
+
+std::size_t KeyIndex(std::string TDescription::*value) {
+    for (std::size_t i = 0; i < std::size(kKeys); ++i)
+        if (kKeys[i].value == value) return i;
+    return 0;
+}
+
+int LineOf(const TDescription& d, std::string TDescription::*value) { return d.lines[KeyIndex(value)]; }
+bool Given(const TDescription& d, std::string TDescription::*value) { return LineOf(d, value) != 0; }
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string WithBackslashes(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string KeyNames() {
+    std::string names;
+    for (const TKey& key : kKeys) names += (names.empty() ? "" : ", ") + std::string(key.name);
+    return names;
+}
+
+bool HasControl(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+}  // namespace
+
+TDescription ParseDescription(const std::string& text, const std::string& file, TProblems& problems) {
+    TDescription d;
+    std::size_t at = 0;
+    // A byte-order mark before the first line is no part of it.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+    for (int number = 1; at < text.size(); ++number) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = Trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            problems.push_back(Where(file, number) + Format(messages::kNotKeyValue, line));
+            continue;
+        }
+        const std::string name = Trimmed(line.substr(0, eq));
+        const std::string value = Trimmed(line.substr(eq + 1));
+        const TKey* key = nullptr;
+        for (const TKey& k : kKeys)
+            if (name == k.name) key = &k;
+        if (key == nullptr) {
+            problems.push_back(Where(file, number) + Format(messages::kUnknownKey, name, KeyNames()));
+            continue;
+        }
+        int& given = d.lines[KeyIndex(key->value)];
+        if (given != 0) {
+            problems.push_back(Where(file, number) + Format(messages::kGivenAgain, name, std::to_string(given)));
+            continue;
+        }
+        given = number;
+        // The icon is a file of the build machine: its name stays as it is written.
+        std::string converted = value;
+        if (key->value != &TDescription::icon && !kirv::Utf8ToWindows1252(value, converted)) {
+            problems.push_back(Where(file, number) + Format(messages::kCodePage, name));
+            continue;
+        }
+        if (HasControl(converted)) {
+            problems.push_back(Where(file, number) + Format(messages::kControl, name));
+            continue;
+        }
+        if (key->longest != 0 && converted.size() > key->longest) {
+            problems.push_back(Where(file, number) + Format(messages::kTooLong, name, std::to_string(key->longest)));
+            continue;
+        }
+        d.*key->value = converted;
+    }
+    if (!Given(d, &TDescription::name)) problems.push_back(Where(file, 0) + messages::kNoName);
+    else if (d.name.empty()) problems.push_back(Where(file, LineOf(d, &TDescription::name)) + messages::kEmptyName);
+    return d;
+}
+
+std::string InstallFolder(const TDescription& d) {
+    return Given(d, &TDescription::folder) ? WithBackslashes(d.folder) : "C:\\Program Files\\" + d.name;
+}
+
+std::string ShortcutName(const TDescription& d) { return Given(d, &TDescription::shortcut) ? d.shortcut : d.name; }
+
+void CheckDescription(TDescription& d, const std::vector<std::string>& entries, const std::string& file,
+                      const std::string& folder, TProblems& problems) {
+    // The folder: a full path whose parts Windows can hold, short enough for every file.
+    const std::string install = InstallFolder(d);
+    const int folderLine = Given(d, &TDescription::folder) ? LineOf(d, &TDescription::folder) : LineOf(d, &TDescription::name);
+    const std::string fromName = Given(d, &TDescription::folder) ? "" : messages::kFromName;
+    const auto folderProblem = [&](const std::string& message) { problems.push_back(Where(file, folderLine) + message); };
+    const bool drive = install.size() > 3 && ((install[0] | 0x20) >= 'a' && (install[0] | 0x20) <= 'z') &&
+                       install[1] == ':' && install[2] == '\\';
+    if (d.name.empty() && !Given(d, &TDescription::folder)) {
+        // No name: that is the problem already said.
+    } else if (!drive) {
+        folderProblem(Format(messages::kNotFullPath, install, fromName, d.name));
+    } else if (const char* reason = kirv::UnsafeNameReason(install.substr(3))) {
+        folderProblem(Format(messages::kBadFolder, install, fromName, reason));
+    } else if (const char* unwritable = kirv::UnwritableNameReason(install.substr(3))) {
+        folderProblem(Format(messages::kBadFolder, install, fromName, unwritable));
+    } else {
+        std::string longest;
+        for (const std::string& entry : entries)
+            if (entry.size() > longest.size()) longest = entry;
+        const std::size_t length = install.size() + (longest.empty() ? 0 : 1 + longest.size());
+        if (length > app::kMaxProductField)
+            folderProblem(Format(messages::kPathTooLong, install, fromName, longest, std::to_string(length)));
+    }
+    if (drive) d.folder = install;
+
+    // The program, the README and the kept file: files of the archive, spelled as stored.
+    for (std::string TDescription::*value : {&TDescription::program, &TDescription::readme, &TDescription::keep}) {
+        std::string& name = d.*value;
+        if (name.empty()) continue;
+        const std::string identity = kirv::FileIdentity(name);
+        bool found = false;
+        for (const std::string& entry : entries)
+            if (!identity.empty() && kirv::FileIdentity(entry) == identity) {
+                name = entry;
+                found = true;
+            }
+        if (!found) {
+            const char* key = kKeys[KeyIndex(value)].name;
+            problems.push_back(Where(file, LineOf(d, value)) + Format(messages::kNotInFolder, key, name, folder) +
+                               (Given(d, value) ? "" : Format(messages::kSampleValue, key)));
+        }
+    }
+
+    // The shortcut: a file name of the Programs folder.
+    const std::string shortcut = ShortcutName(d);
+    const int shortcutLine =
+        Given(d, &TDescription::shortcut) ? LineOf(d, &TDescription::shortcut) : LineOf(d, &TDescription::name);
+    const std::string shortcutFrom = Given(d, &TDescription::shortcut) ? "" : messages::kFromName;
+    if (!d.program.empty() && !(shortcut.empty() && !Given(d, &TDescription::shortcut))) {
+        if (shortcut.empty())
+            problems.push_back(Where(file, shortcutLine) + messages::kEmptyShortcut);
+        else if (shortcut.find_first_of("\\/") != std::string::npos)
+            problems.push_back(Where(file, shortcutLine) + Format(messages::kShortcutFolder, shortcut, shortcutFrom));
+        else if (const char* reason = kirv::UnwritableNameReason(shortcut + ".lnk"))
+            problems.push_back(Where(file, shortcutLine) + Format(messages::kBadShortcut, shortcut, shortcutFrom, reason));
+    }
+
+    unsigned numbers[4];
+    if (!VersionNumbers(d.version, numbers))
+        problems.push_back(Where(file, LineOf(d, &TDescription::version)) + Format(messages::kVersionNumber, d.version));
+}
+
+namespace {
+
+// Why the bytes are not an icon file that the resource compiler takes, or null.
+const char* IconProblem(const std::string& bytes) {
+    const auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    if (bytes.size() < 6 || word(0) != 0 || word(2) != 1 || word(4) == 0)
+        return "not an icon file (.ico): it does not begin as one";
+    const std::size_t count = word(4);
+    if (bytes.size() < 6 + 16 * count) return "not an icon file (.ico): it ends within its list of pictures";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const std::size_t size = word(entry + 8) | std::size_t{word(entry + 10)} << 16;
+        const std::size_t offset = word(entry + 12) | std::size_t{word(entry + 14)} << 16;
+        if (size == 0 || offset > bytes.size() || size > bytes.size() - offset)
+            return "not an icon file (.ico): a picture lies outside the file";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CheckIcon(const TDescription& d, const std::string& file, const std::string& path, const std::string* bytes,
+               TProblems& problems) {
+    const char* reason = bytes == nullptr ? messages::kIconUnreadable : IconProblem(*bytes);
+    if (reason != nullptr)
+        problems.push_back(Where(file, LineOf(d, &TDescription::icon)) + Format(messages::kBadIcon, path, reason));
+}
+
+std::string ProductResource(const TDescription& d) {
+    const std::string title = d.version.empty() ? d.name : d.name + " " + d.version;
+    const std::string caption = d.name + " Setup";
+    const std::string welcome = "Welcome to " + d.name + " Setup!";
+    const std::string install = "This program will install " + d.name + " on your system.";
+    const std::string by = d.company.empty() ? "" : "by: " + d.company;
+    const std::string complete = d.name + " Setup Complete.";
+    const std::string folder = InstallFolder(d);
+    const std::string folderName = folder.substr(folder.find_last_of('\\') + 1);
+    const std::string shortcut = ShortcutName(d);
+    app::TProductInfo info;
+    info.Title = title.c_str();
+    info.Caption = caption.c_str();
+    info.Welcome = welcome.c_str();
+    info.Install = install.c_str();
+    info.By = by.c_str();
+    info.Complete = complete.c_str();
+    info.Destination = folder.c_str();
+    info.FolderName = folderName.c_str();
+    info.ShortcutName = shortcut.c_str();
+    info.ProgramFile = d.program.c_str();
+    info.Readme = d.readme.c_str();
+    info.KeepFile = d.keep.c_str();
+    info.KeepQuestion = d.keepQuestion.c_str();
+    return app::EncodeProductInfo(info);
+}
+
+bool VersionNumbers(const std::string& version, unsigned (&numbers)[4]) {
+    for (unsigned& n : numbers) n = 0;
+    std::size_t at = version.find_first_of("0123456789");
+    for (std::size_t part = 0; part < 4 && at < version.size(); ++part) {
+        std::uint32_t n = 0;
+        std::size_t digits = 0;
+        for (; at < version.size() && version[at] >= '0' && version[at] <= '9'; ++at, ++digits) {
+            n = n * 10 + static_cast<std::uint32_t>(version[at] - '0');
+            if (n > 0xFFFF) return false;
+        }
+        if (digits == 0) break;
+        numbers[part] = n;
+        if (at >= version.size() || version[at] != '.') break;
+        ++at;
+    }
+    return true;
+}
+
+namespace {
+
+// VS_VERSIONINFO and its blocks: each block is a 16-bit length (of the block with its
+// children), a 16-bit length of its value (characters for text, bytes otherwise), a
+// 16-bit type (1 text, 0 binary), its key in UTF-16 with a zero, padding to a 32-bit
+// boundary, the value, and then its children, each beginning on a 32-bit boundary.
+void PutWord(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void PutDword(std::string& out, std::uint32_t value) {
+    PutWord(out, value & 0xFFFF);
+    PutWord(out, value >> 16);
+}
+
+void Align(std::string& out) {
+    while (out.size() % 4 != 0) out += '\0';
+}
+
+// A Windows-1252 (or ASCII) text in UTF-16 with its zero.
+std::string Utf16(const std::string& text) {
+    std::string out;
+    for (const char c : text) PutWord(out, kirv::Windows1252Character(static_cast<unsigned char>(c)));
+    PutWord(out, 0);
+    return out;
+}
+
+std::string Block(const std::string& key, const std::string& value, unsigned valueLength, bool text,
+                  const std::vector<std::string>& children) {
+    std::string out(6, '\0');
+    out += Utf16(key);
+    Align(out);
+    out += value;
+    for (const std::string& child : children) {
+        Align(out);
+        out += child;
+    }
+    out[0] = static_cast<char>(out.size() & 0xFF);
+    out[1] = static_cast<char>(out.size() >> 8);
+    out[2] = static_cast<char>(valueLength & 0xFF);
+    out[3] = static_cast<char>(valueLength >> 8);
+    out[4] = static_cast<char>(text ? 1 : 0);
+    return out;
+}
+
+std::string StringBlock(const std::string& key, const std::string& value) {
+    const std::string utf16 = Utf16(value);
+    return Block(key, utf16, static_cast<unsigned>(utf16.size() / 2), true, {});
+}
+
+}  // namespace
+
+std::string VersionResource(const TDescription& d) {
+    unsigned n[4];
+    VersionNumbers(d.version, n);
+    std::string fixed;
+    PutDword(fixed, 0xFEEF04BD);             // signature
+    PutDword(fixed, 0x00010000);             // structure version 1.0
+    for (int twice = 0; twice < 2; ++twice) {  // file version, product version
+        PutDword(fixed, n[0] << 16 | n[1]);
+        PutDword(fixed, n[2] << 16 | n[3]);
+    }
+    PutDword(fixed, 0x3F);        // the flags that are defined
+    PutDword(fixed, 0);           // none of them set
+    PutDword(fixed, 0x00040004);  // VOS_NT_WINDOWS32
+    PutDword(fixed, 1);           // VFT_APP
+    PutDword(fixed, 0);           // no sub-type
+    PutDword(fixed, 0);           // no date
+    PutDword(fixed, 0);
+    const std::string strings = Block(
+        "StringFileInfo", "", 0, true,
+        {Block("040904E4", "", 0, true,  // US English, code page 1252
+               {StringBlock("CompanyName", d.company), StringBlock("FileDescription", d.name + " Setup"),
+                StringBlock("FileVersion", d.version), StringBlock("ProductName", d.name),
+                StringBlock("ProductVersion", d.version)})});
+    std::string translation;
+    PutWord(translation, 0x0409);
+    PutWord(translation, 1252);
+    const std::string vars = Block("VarFileInfo", "", 0, true, {Block("Translation", translation, 4, false, {})});
+    return Block("VS_VERSION_INFO", fixed, static_cast<unsigned>(fixed.size()), false, {strings, vars});
+}
+
+}  // namespace setup_product

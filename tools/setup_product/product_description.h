@@ -1,0 +1,99 @@
+// A vendor's product description: the small text file from which the build makes a
+// setup's identity (docs/packaging.md, "The product description"). Reading it, checking
+// it against the archive the setup installs, and the two resources made from it: the
+// setup's PRODUCT resource (app/product_info.h) and its version resource.
+//
+// The file: UTF-8 lines of `key = value`; blank lines and lines whose first character
+// (after blanks) is # are left out. Keys and values lose their surrounding blanks; a
+// value may be empty. The keys are those of kKeys; a key left out takes its sample
+// value, or one made from the name (the folder, the shortcut's name).
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace setup_product {
+
+// The description's values, as the setup holds them: in Windows-1252.
+struct TDescription {
+    std::string name = "Quillon";
+    std::string version = "2.03";
+    std::string company = "Kestrova, Inc.";
+    std::string folder;  // empty: C:\Program Files\<name>
+    std::string program = "QUILLON.EXE";
+    std::string shortcut;  // empty: the name
+    std::string readme = "readme.txt";
+    std::string keep = "SITES.INI";
+    std::string keepQuestion = "There is currently a site database file. Do you want to keep the existing file? ";
+    // The icon file, as written (a path relative to the description's folder); empty:
+    // the sample's icon.
+    std::string icon;
+
+    // The line each key was given on (0: not given), in the order of kKeys.
+    int lines[10] = {};
+};
+
+// A key of the description: its name, the value it sets and the longest value it takes
+// (characters of Windows-1252; 0: checked otherwise).
+struct TKey {
+    const char* name;
+    std::string TDescription::*value;
+    std::size_t longest;
+};
+inline constexpr TKey kKeys[] = {
+    {"name", &TDescription::name, 40},
+    {"version", &TDescription::version, 24},
+    {"company", &TDescription::company, 60},
+    {"folder", &TDescription::folder, 0},
+    {"program", &TDescription::program, 0},
+    {"shortcut", &TDescription::shortcut, 64},
+    {"readme", &TDescription::readme, 0},
+    {"keep", &TDescription::keep, 0},
+    {"keep-question", &TDescription::keepQuestion, 200},
+    {"icon", &TDescription::icon, 0},
+};
+static_assert(std::size(kKeys) == std::size(TDescription{}.lines));
+
+// What reading and checking found wrong: one message a problem, each naming the file
+// (and the line) as `file` gives it.
+using TProblems = std::vector<std::string>;
+
+// Reads a description's text; `file` names it in the messages.
+TDescription ParseDescription(const std::string& text, const std::string& file, TProblems& problems);
+
+// The installation folder and the shortcut's name as the setup uses them (given, or
+// made from the name).
+std::string InstallFolder(const TDescription& description);
+std::string ShortcutName(const TDescription& description);
+
+// Checks a description against the archive's entry names (Windows-1252, as stored):
+// the program, README and kept file are files of the archive, and every name and path
+// is one that the setup can install. `file` names the description and `folder` the
+// folder the archive was packed from, in the messages. The entries' own spellings take
+// the place of the program, README and kept file, so that the setup compares them as
+// stored.
+void CheckDescription(TDescription& description, const std::vector<std::string>& entries, const std::string& file,
+                      const std::string& folder, TProblems& problems);
+
+// Checks the description's icon: the file at `path` (the description's icon relative to
+// its folder), whose bytes are those given, or null when it cannot be read.
+void CheckIcon(const TDescription& description, const std::string& file, const std::string& path,
+               const std::string* bytes, TProblems& problems);
+
+// The bytes of the setup's PRODUCT resource for the description.
+std::string ProductResource(const TDescription& description);
+
+// The four 16-bit numbers of a version string: its first run of up to four numbers
+// joined by dots ("2.03" is 2.3.0.0, "4.1 beta 2" is 4.1.0.0, none is 0.0.0.0). False
+// when a number is larger than 65535.
+bool VersionNumbers(const std::string& version, unsigned (&numbers)[4]);
+
+// The setup's version resource (VS_VERSIONINFO) for the description: the numbers of
+// its version as FILEVERSION and PRODUCTVERSION, and the strings ProductName,
+// ProductVersion, CompanyName, FileDescription (the window's caption) and FileVersion
+// in US English, code page 1252.
+std::string VersionResource(const TDescription& description);
+
+}  // namespace setup_product
