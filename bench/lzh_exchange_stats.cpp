@@ -166,7 +166,8 @@ public:
         unsigned v = 0;
         for (unsigned k = 0; k < n; ++k) {
             const std::size_t byte = position_ >> 3;
-            const unsigned bit = byte < bytes_.size() ? (bytes_[byte] >> (7 - (position_ & 7))) & 1u : 0u;
+            const auto shift = static_cast<unsigned>(7 - (position_ & 7));
+            const unsigned bit = byte < bytes_.size() ? (static_cast<unsigned>(bytes_[byte]) >> shift) & 1u : 0u;
             v = (v << 1) | bit;
             ++position_;
         }
