@@ -88,10 +88,10 @@ struct Stats {
     std::array<std::uint64_t, kTableBits.size()> entriesChanged{};
 };
 
-// A walk of more steps than the tree has nodes: a model that lost its shape would
-// otherwise keep the program going round.
+// A tree of 314 leaves is at most 313 levels deep: a walk or a climb that goes on past
+// that is in a model that lost its shape, and would otherwise keep the program going round.
 void CheckSteps(unsigned steps) {
-    if (steps > static_cast<unsigned>(kNodeCount)) throw std::runtime_error(kNoTree);
+    if (steps >= static_cast<unsigned>(kSymbolCount)) throw std::runtime_error(kNoTree);
 }
 
 // The depth of the node at position p: the root (626) is at depth 0.
@@ -179,7 +179,8 @@ private:
     std::size_t position_ = 0;
 };
 
-// Decodes `count` bytes from `packed`, as the decoders do, with the counting update.
+// Decodes `packed` as the decoders do, with the counting update, until it has produced
+// the bytes of `plain`, and checks them and the model.
 Stats Decode(const Bytes& packed, const Bytes& plain, const std::string& name) {
     Stats stats;
     TLzhModel model;
