@@ -447,7 +447,7 @@ private:
         for (;;) {
             if (condition()) return true;
             if (::GetTickCount() - start > timeout) return false;
-            ::Sleep(50);
+            ::Sleep(pollMs_);
         }
     }
 
@@ -1168,10 +1168,23 @@ private:
     // removed before the installation, so that afterwards it holds this installation's
     // files only. A setup that stops without ending (an error box, and then nothing changes
     // for kTimeoutMs) is closed as a user closes it (the close box, Yes) and the walk fails.
-    void Walk(const std::string& out) {
+    //
+    // With "timed" it takes no screenshots and looks for the next dialog every 10 ms, and at
+    // the end it reports the setup's own time: from the process's start to its exit (the
+    // times the system records for the process) less the time the setup spent waiting for
+    // the driver, that is from the moment the driver saw a panel or a dialog that waits for
+    // an answer until it gave the answer (the folder's removal lies within such a wait).
+    // The moments until the driver notices a panel or a dialog count as the setup's.
+    void Walk(const std::string& out, bool timed) {
         std::ofstream log(out + "\\walk.txt");
         int step = 0;
+        if (timed) pollMs_ = 10;
+        HeldTime held;
         const auto shot = [&](const char* kind, const std::string& what) {
+            if (timed) {
+                log << kind << "  " << what << '\n';
+                return;
+            }
             char file[64];
             std::snprintf(file, sizeof file, "%02d-%s.bmp", ++step, kind);
             ::Sleep(500);  // let the last repaint reach the screen
@@ -1182,12 +1195,15 @@ private:
         };
         const HWND main = TopLevelOfClass("TfrmMain");
         const HWND welcomeContinue = WaitControl("Button", "Continue");
+        held.Begin();
         shot("welcome", "the welcome panel of \"" + TextOf(main) + "\"");
+        held.End();
         Click(welcomeContinue);
 
         HWND edit = nullptr;
         if (!WaitFor([&] { return (edit = FindControl("Edit", nullptr)) != nullptr && !TextOf(edit).empty(); }))
             Fail("no destination panel" + Visible());
+        held.Begin();
         const std::string destination = TextOf(edit);
         shot("destination", "the destination panel: " + destination);
         vars_["INSTALLED"] = destination;
@@ -1195,15 +1211,19 @@ private:
         if (destination.size() <= 3)
             Fail("the destination " + destination + " is a drive: the walk installs into a folder");
         RemoveTree(destination);
-        Click(WaitControl("Button", "Continue"));
+        const HWND destinationContinue = WaitControl("Button", "Continue");
+        held.End();
+        Click(destinationContinue);
 
         std::string last;  // the last dialog's text
         std::string seen = VisibleTexts();
         DWORD since = ::GetTickCount();
+        DWORD lastLook = since;
         bool progressShown = false;
         int dialogs = 0;
         while (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
             if (HWND dialog = Dialog()) {
+                held.Begin();
                 if (++dialogs > kMostWalkDialogs)
                     Fail("the setup showed more than " + std::to_string(kMostWalkDialogs) + " dialogs");
                 const DialogContent d = SettledDialog(dialog);
@@ -1219,6 +1239,7 @@ private:
                 shot(answer == "Yes" ? "question" : "message",
                      d.caption + ": \"" + d.text + "\" [" + buttons + "] answered " + answer);
                 dialog_ = dialog;
+                held.End();
                 Answer(answer);
                 last = d.text;
                 seen = VisibleTexts();
@@ -1229,6 +1250,13 @@ private:
                 progressShown = true;
                 shot("progress", "the progress dialog");
             }
+            // (Timed, the driver reads the windows' texts once a second: each read is a
+            // message that the setup's thread answers.)
+            if (timed && ::GetTickCount() - lastLook < 1000) {
+                ::Sleep(pollMs_);
+                continue;
+            }
+            lastLook = ::GetTickCount();
             const std::string now = VisibleTexts();
             if (now != seen) {
                 seen = now;
@@ -1246,12 +1274,20 @@ private:
                 ::WaitForSingleObject(process_.hProcess, kTimeoutMs);
                 Fail(why);
             }
-            ::Sleep(100);
+            ::Sleep(timed ? pollMs_ : 100);
         }
         DWORD code = 0;
         ::GetExitCodeProcess(process_.hProcess, &code);
         if (code != 0) Fail("the setup ended with exit code " + std::to_string(code));
         std::printf("walk: the setup ended after %d dialogs; it installed into %s\n", dialogs, destination.c_str());
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (timed && ::GetProcessTimes(process_.hProcess, &created, &exited, &kernel, &user)) {
+            const double ran = static_cast<double>(HeldTime::Ticks(exited) - HeldTime::Ticks(created)) / 1e7;
+            const double waited = static_cast<double>(held.total) / 1e7;
+            std::printf("walk: timed: the setup ran %.3f s from its start to its exit, %.3f s of them waiting for "
+                        "the driver's answers: its own time %.3f s\n",
+                        ran, waited, ran - waited);
+        }
     }
 
     // A resource of a program file, written to OUT (ARCHIVE DATA: the archive a setup carries).
@@ -1272,7 +1308,24 @@ private:
         if (!file) Fail("cannot write " + w[4]);
     }
 
+    // The time a program waited for the driver's answers (in 100 ns, the system's time).
+    struct HeldTime {
+        ULONGLONG total = 0;
+        ULONGLONG since = 0;
+        static ULONGLONG Ticks(const FILETIME& t) {
+            return static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+        }
+        static ULONGLONG Now() {
+            FILETIME t{};
+            ::GetSystemTimeAsFileTime(&t);
+            return Ticks(t);
+        }
+        void Begin() { since = Now(); }
+        void End() { total += Now() - since; }
+    };
+
     PROCESS_INFORMATION process_{};
+    DWORD pollMs_ = 50;  // how often a wait looks again
     HWND dialog_ = nullptr;
     std::map<std::string, std::string> vars_;  // ${NAME} of the script: the command line's, and what walk sets
     std::map<std::string, OwnedHandle> held_;  // files that hold-file keeps open, by upper-case path
@@ -1394,12 +1447,13 @@ const Driver::Command Driver::kCommands[] = {
      "LNK KEY=VALUE...",
      "the shortcut, loaded through the shell link object, has those properties: target, arguments, "
      "description, workdir, icon (FILE,INDEX), showcmd, hotkey"},
-    {"walk", 1, [](Driver& d, const Words& w) { d.Walk(w[1]); },
-     "OUT",
+    {"walk", 1, [](Driver& d, const Words& w) { d.Walk(w[1], w.size() > 2 && w[2] == "timed"); },
+     "OUT [timed]",
      "walk through the started setup, whatever its texts: each panel continued, each question answered Yes "
      "(a message: OK) until it ends, a screenshot of each step in OUT (listed in OUT\\walk.txt); sets "
      "${INSTALLED} to the destination panel's folder (removed first) and writes it to OUT\\destination.txt; "
-     "fails when the setup stops without ending"},
+     "fails when the setup stops without ending; timed: no screenshots, and the setup's own time reported "
+     "(its start to its exit less its waits for the driver's answers)"},
     {"save-resource", 4, [](Driver&, const Words& w) { SaveResource(w); },
      "FILE TYPE NAME OUT", "write a resource of a program's file to OUT (ARCHIVE DATA: the archive a setup carries)"},
     {"expect-version", 1, [](Driver&, const Words& w) { ExpectVersion(w); },
