@@ -132,10 +132,16 @@ def main(out):
     expect_panel(destination, 'the destination panel', 314, 272, 0)
 
 
-if __name__ == '__main__':
-    main(sys.argv[1])
+def run_check(name, check_main, passed):
+    """Runs a check's main over the output folder named on the command line, prints each
+    failure (or, with none, the passed line) and exits 1 on a failure."""
+    check_main(sys.argv[1])
     for f in failures:
-        print('check_layout: ' + f, file=sys.stderr)
+        print(name + ': ' + f, file=sys.stderr)
     if failures:
         sys.exit(1)
-    print('check_layout: the window matches its layout')
+    print(name + ': ' + passed)
+
+
+if __name__ == '__main__':
+    run_check('check_layout', main, 'the window matches its layout')

@@ -16,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bmp2png import read_bmp  # noqa: E402
-from check_layout import check, failures, read_report, windows_of  # noqa: E402
+from check_layout import check, read_report, run_check, windows_of  # noqa: E402
 
 
 def box(points):
@@ -85,9 +85,4 @@ def main(out):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
-    for f in failures:
-        print('check_vendor_layout: ' + f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print('check_vendor_layout: the vendor\'s texts fit the window')
+    run_check('check_vendor_layout', main, 'the vendor\'s texts fit the window')
