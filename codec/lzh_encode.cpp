@@ -8,7 +8,8 @@
 // lists, timestamps) make each tree a chain and every insertion a walk over up to the
 // window's 4096 strings. Here the candidates are the earlier positions with the same
 // three leading bytes, kept in one chain per hash and visited from the nearest on; a
-// walk looks at no more than kMaxChain of them and ends at a match of 60 bytes.
+// walk looks at no more than kMaxChain of them and ends at a match of 60 bytes (or of
+// the bytes left).
 //
 // The parse is lazy: a match found at one position is sent only if the next position
 // offers none longer; otherwise a literal goes first and the next match is taken up.
@@ -43,10 +44,11 @@ constexpr unsigned kHashBits = 14;
 
 // Search limits (measured on the corpus, docs/performance.md): chain positions looked
 // at per search; a quarter of them once the match waiting to be sent has kGoodLength
-// bytes; and no search at all for the next position once it has kLazyLength.
-constexpr unsigned kMaxChain = 48;
-constexpr unsigned kGoodLength = 16;
-constexpr unsigned kLazyLength = 40;
+// bytes; and no search at all for the next position once it has kLazyLength. Walks of
+// 48 positions pack the corpus 1 % smaller than these at 1.4 times the time.
+constexpr unsigned kMaxChain = 12;
+constexpr unsigned kGoodLength = 8;
+constexpr unsigned kLazyLength = 24;
 
 unsigned HashOf(const std::uint8_t* p) {
     std::uint32_t three;
