@@ -1,7 +1,8 @@
-// The machinery both LZH encoders share (lzh_encode.cpp: the standard encoder,
-// lzh_encode_best.cpp: the one that chooses its matches by their cost): the match
-// finder of 4096 binary search trees, node for node the same trees as the reference
-// encoder (codec/reference/lzh_encode.cpp), the bit writer and the symbol coder.
+// The machinery of the LZH encoders: the bit writer and the symbol coder, which all
+// three use (lzh_encode.cpp: the default encoder, lzh_encode_exact.cpp: the standard
+// encoder, lzh_encode_best.cpp: the one that chooses its matches by their cost), and the
+// match finder of 4096 binary search trees, node for node the same trees as the
+// reference encoder (codec/reference/lzh_encode.cpp), which the last two use.
 //
 // Every window position holds the 60-byte string that starts there. Strings are kept
 // in binary search trees chosen by their first byte and a 4-bit mix of the next two;

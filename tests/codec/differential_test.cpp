@@ -101,7 +101,8 @@ TEST_P(Corpus, TheDefaultEncodersStreamsDecodeAndAreAboutAsSmallAsTheStandardOne
     TRunOptions options;
     options.count = static_cast<std::int32_t>(plain.size());
     EXPECT_EQ(codec_differential::RunCoder(false, TCoder::LzhExpand, packed, options).output, plain);
-    EXPECT_LE(packed.size(), ReferencePack(TCoder::LzhCompress, plain).size() * 1005 / 1000);
+    const std::uint64_t standard = ReferencePack(TCoder::LzhCompress, plain).size();
+    EXPECT_LE(std::uint64_t{packed.size()} * 1000, standard * 1005);  // 64 bits: size_t has 32 on Windows
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::Values("pe.bin", "text.bin"),
