@@ -68,11 +68,13 @@ void Compress(benchmark::State& state, std::uint8_t method, const char* file) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
 }
 
-// The better parse (BestPacking), LZH only.
-void CompressBest(benchmark::State& state, const char* file) {
+// LZH packing of one kind: the default encoder (neither flag), the better parse
+// (BestPacking) or the standard encoder (ExactPacking), with the packed size's ratio.
+void CompressLzh(benchmark::State& state, const char* file, bool best, bool exact) {
     const Bytes& plain = CorpusFile(file);
     Codec c;
-    c.codec.BestPacking = true;
+    c.codec.BestPacking = best;
+    c.codec.ExactPacking = exact;
     std::size_t packed = 0;
     for (auto _ : state) {
         const Bytes out = c.Run(plain, codec::kMethodLzh, codec::TCodecDirection::Compress, 0);
@@ -258,8 +260,22 @@ BENCHMARK_CAPTURE(Compress, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark
 BENCHMARK_CAPTURE(Expand, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compress, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Expand, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CompressBest, lzh_pe, "pe.bin")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CompressBest, lzh_text, "text.bin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, best_pe, "pe.bin", true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, best_text, "text.bin", true, false)->Unit(benchmark::kMillisecond);
+// The default encoder on the corpus and on the input shapes of bench/make-corpus (its
+// time per byte should stay near the corpus' on every one), and the standard encoder
+// (--exact) beside it where its trees degenerate or not.
+BENCHMARK_CAPTURE(CompressLzh, default_pe, "pe.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, default_text, "text.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, default_counter, "shape-counter.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, default_words, "shape-words.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, default_log, "shape-log.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, default_zeros, "shape-zeros.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, default_period64, "shape-period64.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, default_random, "shape-random.bin", false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, exact_pe, "pe.bin", false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, exact_text, "text.bin", false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressLzh, exact_counter, "shape-counter.bin", false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceCompress, rle_pe, codec::kMethodRle, "pe.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceExpand, rle_pe, codec::kMethodRle, "pe.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceCompress, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(benchmark::kMillisecond);

@@ -61,9 +61,11 @@ public:
     std::int32_t Key = 0;
     bool ExceptionOnFileError = false;
     // Packing with LZH (the compress direction of RunCodec) chooses its matches better
-    // (LzhCompressBest) for a smaller stream that every decoder reads; off, it is the
-    // format's standard encoder, bit for bit.
+    // (LzhCompressBest) for a smaller stream that every decoder reads.
     bool BestPacking = false;
+    // Packing with LZH writes the format's standard encoder's stream, bit for bit
+    // (LzhCompressExact); BestPacking goes first. With neither, LzhCompress packs.
+    bool ExactPacking = false;
     const std::string& TargetPath() const { return targetPath_; }
     // Stores the folder with one trailing backslash added when missing; empty stays empty.
     void SetTargetPath(const std::string& path);

@@ -11,11 +11,15 @@ namespace codec {
 // Decodes symbols until `count` bytes are produced (a match is always copied whole,
 // so the last one may pass the count). A count of 0 or less produces nothing.
 void LzhExpand(TCodecIo& io, std::int32_t count);
-// Packs all input of the run; an empty input gives an empty output.
+// Packs all input of the run; an empty input gives an empty output. Its search is
+// bounded, so its time is linear in the input; its streams are not the standard
+// encoder's bits, but LzhExpand reads them all the same.
 void LzhCompress(TCodecIo& io);
+// Packs like LzhCompress with the format's standard encoder, whose output it reproduces
+// bit for bit (codec/reference); its time per byte grows on inputs of sorted strings.
+void LzhCompressExact(TCodecIo& io);
 // Packs like LzhCompress but chooses its matches by their cost in bits (a parse per
-// block), for a smaller stream that LzhExpand reads all the same; slower, and not the
-// format's standard encoder, whose output LzhCompress reproduces bit for bit.
+// block), for a smaller stream that LzhExpand reads all the same; slower.
 void LzhCompressBest(TCodecIo& io);
 
 // The most bytes that `packedSize` bytes of LZH stream can yield (0 for a size of 0 or

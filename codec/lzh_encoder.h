@@ -1,7 +1,8 @@
-// The machinery both LZH encoders share (lzh_encode.cpp: the standard encoder,
-// lzh_encode_best.cpp: the one that chooses its matches by their cost): the match
-// finder of 4096 binary search trees, node for node the same trees as the reference
-// encoder (codec/reference/lzh_encode.cpp), the bit writer and the symbol coder.
+// The machinery of the LZH encoders: the bit writer and the symbol coder, which all
+// three use (lzh_encode.cpp: the default encoder, lzh_encode_exact.cpp: the standard
+// encoder, lzh_encode_best.cpp: the one that chooses its matches by their cost), and the
+// match finder of 4096 binary search trees, node for node the same trees as the
+// reference encoder (codec/reference/lzh_encode.cpp), which the last two use.
 //
 // Every window position holds the 60-byte string that starts there. Strings are kept
 // in binary search trees chosen by their first byte and a 4-bit mix of the next two;
@@ -79,8 +80,80 @@ inline int CompareFrom(const std::uint8_t* a, const std::uint8_t* b, int from, b
     }
 }
 
-struct EncoderState {
+// The symbol coder's state: the adaptive model and the bits not yet written.
+struct SymbolState {
     TFastModel model;
+    std::uint16_t OutBits = 0;
+    std::uint8_t OutBitCount = 0;
+};
+
+// Writes symbols with the adaptive model and distances with the fixed distance code,
+// as every LZH encoder here does (the tree encoders of this file and the hash-chain
+// encoder of lzh_encode.cpp).
+class SymbolCoder {
+public:
+    SymbolCoder(TCodecIo& io, SymbolState& s) : io_(io), s_(s) {}
+
+    void WriteBits(unsigned n, unsigned v) {
+        s_.OutBits = static_cast<std::uint16_t>(s_.OutBits | (v >> s_.OutBitCount));
+        s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount + n);
+        if (s_.OutBitCount >= 8) {
+            io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits >> 8));
+            s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount - 8);
+            if (s_.OutBitCount >= 8) {
+                io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits));
+                s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount - 8);
+                s_.OutBits = static_cast<std::uint16_t>(v << (n - s_.OutBitCount));
+            } else {
+                s_.OutBits = static_cast<std::uint16_t>(s_.OutBits << 8);
+            }
+        }
+    }
+
+    // The code is read from the leaf up; the positions met on the way are kept (from
+    // the root down, ending at the back of `path`) so that the model update need not
+    // climb the parent links again.
+    void EncodeSymbol(int c) {
+        std::array<std::uint16_t, kNodeCount + 1> path;
+        std::uint32_t code = 0;
+        unsigned length = 0;
+        int k = s_.model.model.HuffParent[static_cast<std::size_t>(kLeafBase + c)];
+        do {
+            path[kNodeCount - length] = static_cast<std::uint16_t>(k);
+            code = (code >> 1) | (static_cast<std::uint32_t>(k & 1) << 31);
+            ++length;
+            k = s_.model.model.HuffParent[static_cast<std::size_t>(k)];
+        } while (k != kRoot);
+        path[kNodeCount - length] = static_cast<std::uint16_t>(kRoot);
+        if (length <= 16) {
+            WriteBits(length, code >> 16);
+        } else {
+            WriteBits(16, code >> 16);
+            WriteBits(length - 16, code & 0xFFFFu);
+        }
+        if (s_.model.RebuildDue()) [[unlikely]] {
+            s_.model.UpdateModel(c);
+        } else {
+            s_.model.UpdateAlongPath(&path[kNodeCount - length], length, TFastModel::NoHook{});
+        }
+    }
+
+    void EncodeDistance(unsigned distance) {
+        const unsigned upper = distance >> 6;
+        WriteBits(DistCodeLen[upper], static_cast<unsigned>(DistCode[upper]) << 8);
+        WriteBits(6, (distance & 63u) << 10);
+    }
+
+    void FlushBits() {
+        if (s_.OutBitCount != 0) io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits >> 8));
+    }
+
+private:
+    TCodecIo& io_;
+    SymbolState& s_;
+};
+
+struct EncoderState : SymbolState {
     // 4156 as in the reference, and 8 more so that a word compare of the last bytes of
     // a string never reads past the array; bytes past a string never decide anything.
     std::array<std::uint8_t, kWindowSize + kMaxMatch + 8> window{};
@@ -90,13 +163,11 @@ struct EncoderState {
     std::array<std::uint8_t, kWindowSize + 2> SharedPrefix{};
     std::uint16_t MatchLength = 0;
     std::uint16_t MatchDistance = 0;
-    std::uint16_t OutBits = 0;
-    std::uint8_t OutBitCount = 0;
 };
 
-class Encoder {
+class Encoder : public SymbolCoder {
 public:
-    Encoder(TCodecIo& io, EncoderState& s) : io_(io), s_(s) {}
+    Encoder(TCodecIo& io, EncoderState& s) : SymbolCoder(io, s), s_(s) {}
 
     void ResetTrees() {
         for (int root = kFirstRoot; root < kFirstRoot + kWindowSize; ++root) Greater(root) = kNil;
@@ -191,60 +262,6 @@ public:
         Parent(p) = kNil;
     }
 
-    void WriteBits(unsigned n, unsigned v) {
-        s_.OutBits = static_cast<std::uint16_t>(s_.OutBits | (v >> s_.OutBitCount));
-        s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount + n);
-        if (s_.OutBitCount >= 8) {
-            io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits >> 8));
-            s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount - 8);
-            if (s_.OutBitCount >= 8) {
-                io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits));
-                s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount - 8);
-                s_.OutBits = static_cast<std::uint16_t>(v << (n - s_.OutBitCount));
-            } else {
-                s_.OutBits = static_cast<std::uint16_t>(s_.OutBits << 8);
-            }
-        }
-    }
-
-    // The code is read from the leaf up; the positions met on the way are kept (from
-    // the root down, ending at the back of `path`) so that the model update need not
-    // climb the parent links again.
-    void EncodeSymbol(int c) {
-        std::array<std::uint16_t, kNodeCount + 1> path;
-        std::uint32_t code = 0;
-        unsigned length = 0;
-        int k = s_.model.model.HuffParent[static_cast<std::size_t>(kLeafBase + c)];
-        do {
-            path[kNodeCount - length] = static_cast<std::uint16_t>(k);
-            code = (code >> 1) | (static_cast<std::uint32_t>(k & 1) << 31);
-            ++length;
-            k = s_.model.model.HuffParent[static_cast<std::size_t>(k)];
-        } while (k != kRoot);
-        path[kNodeCount - length] = static_cast<std::uint16_t>(kRoot);
-        if (length <= 16) {
-            WriteBits(length, code >> 16);
-        } else {
-            WriteBits(16, code >> 16);
-            WriteBits(length - 16, code & 0xFFFFu);
-        }
-        if (s_.model.RebuildDue()) [[unlikely]] {
-            s_.model.UpdateModel(c);
-        } else {
-            s_.model.UpdateAlongPath(&path[kNodeCount - length], length, TFastModel::NoHook{});
-        }
-    }
-
-    void EncodeDistance(unsigned distance) {
-        const unsigned upper = distance >> 6;
-        WriteBits(DistCodeLen[upper], static_cast<unsigned>(DistCode[upper]) << 8);
-        WriteBits(6, (distance & 63u) << 10);
-    }
-
-    void FlushBits() {
-        if (s_.OutBitCount != 0) io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits >> 8));
-    }
-
 private:
     std::uint16_t& Greater(int node) { return s_.TreeGreater[static_cast<std::size_t>(node)]; }
     std::uint16_t& Less(int node) { return s_.TreeLess[static_cast<std::size_t>(node)]; }
@@ -297,7 +314,6 @@ private:
         }
     }
 
-    TCodecIo& io_;
     EncoderState& s_;
 };
 

@@ -21,7 +21,15 @@ void TArchiveCodec::RunCodec(runtime::TStream& dest, runtime::TStream& source, s
     try {
         TCodecIo io(source, dest, sourceSize, OnShowProgress);
         if (method == kMethodRle) RleCompress(io);
-        if (method == kMethodLzh) BestPacking ? LzhCompressBest(io) : LzhCompress(io);
+        if (method == kMethodLzh) {
+            if (BestPacking) {
+                LzhCompressBest(io);
+            } else if (ExactPacking) {
+                LzhCompressExact(io);
+            } else {
+                LzhCompress(io);
+            }
+        }
         io.Finish();
         checksum = io.InSum;
     } catch (const std::bad_alloc&) {

@@ -1,4 +1,6 @@
-// The worked examples of the two methods, byte for byte, in both directions.
+// The worked examples of the two methods, byte for byte, in both directions. The LZH
+// examples are the format's standard encoder's bytes (ExactPacking); the default
+// encoder's stream of each unpacks to the same plain bytes.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -44,9 +46,13 @@ class MethodExamples : public ::testing::TestWithParam<Example> {};
 TEST_P(MethodExamples, PacksAndUnpacksExactly) {
     const Example& e = GetParam();
     Fixture f;
+    const auto size = static_cast<std::int32_t>(e.plain.size());
+    f.codec.ExactPacking = true;
     EXPECT_EQ(f.Run(e.plain, e.method, codec::TCodecDirection::Compress), e.packed);
-    EXPECT_EQ(f.Run(e.packed, e.method, codec::TCodecDirection::Expand, static_cast<std::int32_t>(e.plain.size())),
-              e.plain);
+    EXPECT_EQ(f.Run(e.packed, e.method, codec::TCodecDirection::Expand, size), e.plain);
+    f.codec.ExactPacking = false;
+    const Bytes packed = f.Run(e.plain, e.method, codec::TCodecDirection::Compress);
+    EXPECT_EQ(f.Run(packed, e.method, codec::TCodecDirection::Expand, size), e.plain) << "the default encoder";
 }
 
 INSTANTIATE_TEST_SUITE_P(

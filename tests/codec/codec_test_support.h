@@ -50,9 +50,11 @@ struct CodecFixture {
     codec::TArchiveCodec codec{fs, resources};
 };
 
-// Packs bytes with a method through the compress direction of the driver.
-inline Bytes Pack(const Bytes& plain, std::uint8_t method) {
+// Packs bytes with a method through the compress direction of the driver; exact: LZH
+// with the format's standard encoder (ExactPacking).
+inline Bytes Pack(const Bytes& plain, std::uint8_t method, bool exact = false) {
     CodecFixture f;
+    f.codec.ExactPacking = exact;
     runtime::TMemoryStream in{plain};
     runtime::TMemoryStream out;
     std::uint32_t sum = 0;

@@ -148,7 +148,7 @@ inline TRunRecord RunCoder(bool fast, TCoder coder, const Bytes& input, const TR
         case TCoder::LzhExpand:
             fast ? codec::LzhExpand(io, options.count) : codec::reference::LzhExpand(io, options.count);
             break;
-        case TCoder::LzhCompress: fast ? codec::LzhCompress(io) : codec::reference::LzhCompress(io); break;
+        case TCoder::LzhCompress: fast ? codec::LzhCompressExact(io) : codec::reference::LzhCompress(io); break;
         }
         record.endOfInput = io.EndOfInput;
         io.Finish();

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "codec_test_support.h"
 #include "differential.h"
@@ -76,16 +78,49 @@ Bytes CorpusFile(const std::string& name) {
 
 class Corpus : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Corpus, FastAndReferenceCodersAgreeOnEveryFile) {
-    Bytes plain = CorpusFile(GetParam());
+Bytes DriverPack(const Bytes& plain, bool best, std::uint32_t& sum);
+
+Bytes CorpusOrLikeIt(const char* name) {
+    Bytes plain = CorpusFile(name);
     if (plain.empty()) plain = ProgramLike(1u << 20, 7);  // no corpus built: data of the same kind
+    return plain;
+}
+
+TEST_P(Corpus, FastAndReferenceCodersAgreeOnEveryFile) {
+    const Bytes plain = CorpusOrLikeIt(GetParam());
     for (TCoder encoder : kEncoders) ExpectSameBothWays(encoder, plain, GetParam());
+}
+
+// The default encoder's bounded search loses little against the standard encoder's
+// full one (its lazy parse wins most of it back): at most 0.5 % larger.
+TEST_P(Corpus, TheDefaultEncodersStreamsDecodeAndAreAboutAsSmallAsTheStandardOnes) {
+    const Bytes plain = CorpusOrLikeIt(GetParam());
+    std::uint32_t sum = 0;
+    const Bytes packed = DriverPack(plain, false, sum);
+    EXPECT_EQ(sum, codec_test::SumOf(plain));
+    TRunOptions options;
+    options.count = static_cast<std::int32_t>(plain.size());
+    EXPECT_EQ(codec_differential::RunCoder(false, TCoder::LzhExpand, packed, options).output, plain);
+    const std::uint64_t standard = ReferencePack(TCoder::LzhCompress, plain).size();
+    EXPECT_LE(std::uint64_t{packed.size()} * 1000, standard * 1005);  // 64 bits: size_t has 32 on Windows
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::Values("pe.bin", "text.bin"),
                          [](const auto& file) { return std::string(file.param).substr(0, std::string(file.param).find('.')); });
 
 // ---- Inputs of many shapes ----
+
+// Lines made by line(0), line(1), ... up to n bytes.
+template <class Line>
+Bytes Lines(std::size_t n, Line line) {
+    Bytes out;
+    for (std::uint32_t i = 0; out.size() < n; ++i) {
+        const std::string text = line(i);
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    out.resize(n);
+    return out;
+}
 
 struct Shape {
     const char* name;
@@ -129,6 +164,36 @@ const Shape kShapes[] = {
          Bytes out;
          while (out.size() < n) out.insert(out.end(), block.begin(), block.end());
          out.resize(n);
+         return out;
+     }},
+    // Strings in sorted order, which make the standard encoder's search trees chains:
+    // counter lines, a sorted word list and timestamped log lines.
+    {"counter_lines", [](std::size_t n, std::uint32_t seed) { return Lines(n, [seed](std::uint32_t i) { return "line 4 " + std::to_string(seed + i) + "\n"; }); }},
+    {"sorted_words",
+     [](std::size_t n, std::uint32_t seed) {
+         // Counting in base 26 with letters, the words rise in order and share prefixes.
+         return Lines(n, [seed](std::uint32_t i) {
+             std::string word;
+             for (std::uint32_t v = seed * 1000 + i * 7; word.size() < 3 || v != 0; v /= 26) word.insert(word.begin(), static_cast<char>('a' + v % 26));
+             return word + "\n";
+         });
+     }},
+    {"log_lines",
+     [](std::size_t n, std::uint32_t seed) {
+         return Lines(n, [seed](std::uint32_t i) {
+             const std::uint32_t t = seed * 100000 + i * 37;
+             char line[96];
+             std::snprintf(line, sizeof line, "2026-12-25 %02u:%02u:%02u.%03u INFO worker-%u request %u done\n",
+                           t / 3600000 % 24, t / 60000 % 60, t / 1000 % 60, t % 1000, i % 8, 100000 + i);
+             return std::string(line);
+         });
+     }},
+    // A random block of 64 bytes repeated: every match is as long as a match can be.
+    {"period_64",
+     [](std::size_t n, std::uint32_t seed) {
+         const Bytes block = Pattern(64, seed);
+         Bytes out(n);
+         for (std::size_t i = 0; i < n; ++i) out[i] = block[i % 64];
          return out;
      }},
 };
@@ -196,12 +261,13 @@ TEST(DamagedStreams, DecodersAgreeOnFlippedBitsTruncationAndGarbage) {
     }
 }
 
-// ---- The better parse: other bytes, the same decoder ----
+// ---- The default encoder and the better parse: other bytes, the same decoder ----
 
-// Packs with BestPacking through the driver; `sum` gets the sum the driver reports.
-Bytes BestPack(const Bytes& plain, std::uint32_t& sum) {
+// Packs with the default LZH encoder or BestPacking through the driver; `sum` gets the
+// sum the driver reports.
+Bytes DriverPack(const Bytes& plain, bool best, std::uint32_t& sum) {
     CodecFixture f;
-    f.codec.BestPacking = true;
+    f.codec.BestPacking = best;
     runtime::TMemoryStream in{plain};
     runtime::TMemoryStream out;
     sum = 0;
@@ -210,10 +276,10 @@ Bytes BestPack(const Bytes& plain, std::uint32_t& sum) {
     return out.Bytes();
 }
 
-// Packs with BestPacking, then unpacks with the reference decoder.
-void ExpectBestPackingRoundTrips(const Bytes& plain, const std::string& what) {
+// Packs with the default LZH encoder or BestPacking, then unpacks with the reference decoder.
+void ExpectRoundTrips(bool best, const Bytes& plain, const std::string& what) {
     std::uint32_t sum = 0;
-    const Bytes packed = BestPack(plain, sum);
+    const Bytes packed = DriverPack(plain, best, sum);
     EXPECT_EQ(sum, codec_test::SumOf(plain)) << what;
     EXPECT_EQ(plain.empty(), packed.empty()) << what;
     TRunOptions options;
@@ -221,36 +287,42 @@ void ExpectBestPackingRoundTrips(const Bytes& plain, const std::string& what) {
     EXPECT_EQ(codec_differential::RunCoder(false, TCoder::LzhExpand, packed, options).output, plain) << what;
 }
 
-TEST_P(Shapes, BestPackingGivesStreamsTheDecoderReads) {
-    for (std::size_t size = 0; size <= 200; size += 7) ExpectBestPackingRoundTrips(GetParam().make(size, 5), std::to_string(size));
-    for (std::size_t size : {4097u, 8193u, 70000u, 300000u}) ExpectBestPackingRoundTrips(GetParam().make(size, 6), std::to_string(size));
+TEST_P(Shapes, DefaultAndBestPackingGiveStreamsTheDecoderReads) {
+    for (bool best : {false, true}) {
+        const std::string encoder = best ? "best, " : "default, ";
+        for (std::size_t size = 0; size <= 200; size += 7) ExpectRoundTrips(best, GetParam().make(size, 5), encoder + std::to_string(size));
+        // Sizes around the default encoder's buffer refills (every 65,536 bytes) too.
+        for (std::size_t size : {4097u, 8193u, 65535u, 65536u, 65537u, 70000u, 300000u})
+            ExpectRoundTrips(best, GetParam().make(size, 6), encoder + std::to_string(size));
+    }
 }
 
 // Noise repeated at one period, so that the only matches are that far back: at the
 // farthest distance the encoder may use (the window less its 60 bytes of look-ahead),
 // just past it, and at the boundaries of the distance code's lengths (64, 256, ...),
 // plus sizes around the parse's blocks (2048 positions, the last 512 parsed again).
-TEST(BestPacking, RepeatsAtTheWindowsReachAndSizesAroundItsBlocksRoundTrip) {
+TEST(DefaultAndBestPacking, RepeatsAtTheWindowsReachAndSizesAroundItsBlocksRoundTrip) {
     const std::size_t periods[] = {3, 63, 64, 65, 255, 256, 767, 768, 3072, 4034, 4035, 4036, 4037, 4095, 4096, 4097};
     for (const std::size_t period : periods) {
         const Bytes noise = Pattern(period, static_cast<std::uint32_t>(period));
         Bytes plain;
         while (plain.size() < 5 * period + 300) plain.insert(plain.end(), noise.begin(), noise.end());
-        ExpectBestPackingRoundTrips(plain, "period " + std::to_string(period));
+        for (bool best : {false, true}) ExpectRoundTrips(best, plain, "period " + std::to_string(period));
     }
     for (const std::size_t size : {1535u, 1536u, 1537u, 2047u, 2048u, 2049u, 3583u, 3584u, 3585u, 5120u, 5121u}) {
-        ExpectBestPackingRoundTrips(ProgramLike(size, 9), "size " + std::to_string(size));
+        ExpectRoundTrips(true, ProgramLike(size, 9), "size " + std::to_string(size));
     }
 }
 
-TEST(BestPacking, IsSmallerOnProgramLikeDataAndTheStandardEncoderStaysTheDefault) {
+TEST(BestPacking, IsSmallerOnProgramLikeDataAndExactPackingIsTheStandardEncoder) {
     const Bytes plain = ProgramLike(400000, 21);
     CodecFixture f;
     EXPECT_FALSE(f.codec.BestPacking);
+    EXPECT_FALSE(f.codec.ExactPacking);
     const Bytes standard = ReferencePack(TCoder::LzhCompress, plain);
-    EXPECT_EQ(codec_test::Pack(plain, codec::kMethodLzh), standard);
+    EXPECT_EQ(codec_test::Pack(plain, codec::kMethodLzh, true), standard);
     std::uint32_t sum = 0;
-    EXPECT_LT(BestPack(plain, sum).size(), standard.size());
+    EXPECT_LT(DriverPack(plain, true, sum).size(), standard.size());
 }
 
 // ---- Surroundings: progress stops and failures, short reads, failing writes ----

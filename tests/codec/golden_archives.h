@@ -82,9 +82,12 @@ inline const std::vector<GoldenArchive>& GoldenArchives() {
     return archives;
 }
 
-// Writes an archive from its recipe with the archive writer.
-inline Bytes WriteGolden(const GoldenArchive& g) {
+// Writes an archive from its recipe with the archive writer; the LZH archives with the
+// format's standard encoder (ExactPacking), whose bits the kept files hold. exact false:
+// with the default encoder, whose streams may change as it does.
+inline Bytes WriteGolden(const GoldenArchive& g, bool exact = true) {
     CodecFixture f;
+    f.codec.ExactPacking = exact;
     f.codec.Key = g.key;
     runtime::TMemoryStream out;
     codec::TArchiveWriter writer(out, f.codec, g.method);

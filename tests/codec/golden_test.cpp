@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "codec/errors.h"
 #include "golden_archives.h"
@@ -55,20 +56,25 @@ TEST_P(Golden, TheCatalogueListsTheFilesAsMade) {
     EXPECT_EQ(position, static_cast<std::int32_t>(kept.size()));
 }
 
+// The kept file, and the same recipe written with the default encoder.
 TEST_P(Golden, ExpandsIntoTheFilesAsMade) {
     const GoldenArchive& g = GetParam();
-    CodecFixture f;
-    f.codec.Key = g.key;
-    f.codec.MakeDirectories = true;
-    f.codec.SetTargetPath("C:\\Golden");
-    runtime::TMemoryStream s{GoldenBytes(g.fileName)};
-    f.codec.ExpandEntries(s, nullptr);
-    for (const auto& file : g.files) {
-        const auto* written = f.fs.Find("C:\\Golden\\" + file.name);
-        ASSERT_NE(written, nullptr) << file.name;
-        EXPECT_TRUE(written->data == file.data) << file.name;
-        EXPECT_EQ(written->dosDateTime, file.dosDateTime) << file.name;
-        EXPECT_EQ(written->attributes, file.attributes) << file.name;
+    const std::pair<const char*, Bytes> archives[] = {{"kept", GoldenBytes(g.fileName)},
+                                                      {"default encoder", WriteGolden(g, false)}};
+    for (const auto& [what, bytes] : archives) {
+        CodecFixture f;
+        f.codec.Key = g.key;
+        f.codec.MakeDirectories = true;
+        f.codec.SetTargetPath("C:\\Golden");
+        runtime::TMemoryStream s{bytes};
+        f.codec.ExpandEntries(s, nullptr);
+        for (const auto& file : g.files) {
+            const auto* written = f.fs.Find("C:\\Golden\\" + file.name);
+            ASSERT_NE(written, nullptr) << what << ": " << file.name;
+            EXPECT_TRUE(written->data == file.data) << what << ": " << file.name;
+            EXPECT_EQ(written->dosDateTime, file.dosDateTime) << what << ": " << file.name;
+            EXPECT_EQ(written->attributes, file.attributes) << what << ": " << file.name;
+        }
     }
 }
 

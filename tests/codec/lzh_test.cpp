@@ -274,11 +274,16 @@ TEST(LzhModel, AGrowingNodeLandsOnTheLastNodeOfItsOldWeight) {
     ExpectSoundModel(m);
 }
 
-// ---- Encoder ----
+// ---- Encoders ----
+// The rules below hold for both the default encoder and the standard one (exact).
 
-std::vector<int> SymbolsOf(const Bytes& plain) {
+constexpr bool kEitherEncoder[] = {false, true};
+
+std::string EncoderName(bool exact) { return exact ? "exact encoder" : "default encoder"; }
+
+std::vector<int> SymbolsOf(const Bytes& plain, bool exact) {
     std::vector<int> out;
-    for (const auto& s : ReadSymbols(Pack(plain, 2), static_cast<std::int64_t>(plain.size()))) out.push_back(s.symbol);
+    for (const auto& s : ReadSymbols(Pack(plain, 2, exact), static_cast<std::int64_t>(plain.size()))) out.push_back(s.symbol);
     return out;
 }
 
@@ -295,8 +300,11 @@ class CutMatches : public ::testing::TestWithParam<CutCase> {};
 // bytes left, and a cut to 2 or fewer is sent as a literal.
 TEST_P(CutMatches, AreCutToTheRemainingInput) {
     const Bytes plain(GetParam().zeros, 0);
-    EXPECT_EQ(SymbolsOf(plain), GetParam().symbols);
-    EXPECT_EQ(Unpack(Pack(plain, 2), 2, static_cast<std::int32_t>(plain.size())), plain);  // exactly, no more
+    for (bool exact : kEitherEncoder) {
+        EXPECT_EQ(SymbolsOf(plain, exact), GetParam().symbols) << EncoderName(exact);
+        EXPECT_EQ(Unpack(Pack(plain, 2, exact), 2, static_cast<std::int32_t>(plain.size())), plain)  // exactly, no more
+            << EncoderName(exact);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zeros, CutMatches,
@@ -308,15 +316,17 @@ INSTANTIATE_TEST_SUITE_P(Zeros, CutMatches,
 
 TEST(LzhCompress, AmongEquallyLongMatchesTheNearestIsSent) {
     const Bytes plain = FromText("abcXabcYabcZabc~");
-    const auto symbols = ReadSymbols(Pack(plain, 2), static_cast<std::int64_t>(plain.size()));
-    std::vector<std::pair<int, int>> got;
-    for (const auto& s : symbols) got.emplace_back(s.symbol, s.distance);
-    const std::vector<std::pair<int, int>> expected = {{'a', -1}, {'b', -1}, {'c', -1}, {'X', -1}, {256, 3},
-                                                       {'Y', -1}, {256, 3},  {'Z', -1}, {256, 3},  {'~', -1}};
-    EXPECT_EQ(got, expected);
+    for (bool exact : kEitherEncoder) {
+        const auto symbols = ReadSymbols(Pack(plain, 2, exact), static_cast<std::int64_t>(plain.size()));
+        std::vector<std::pair<int, int>> got;
+        for (const auto& s : symbols) got.emplace_back(s.symbol, s.distance);
+        const std::vector<std::pair<int, int>> expected = {{'a', -1}, {'b', -1}, {'c', -1}, {'X', -1}, {256, 3},
+                                                           {'Y', -1}, {256, 3},  {'Z', -1}, {256, 3},  {'~', -1}};
+        EXPECT_EQ(got, expected) << EncoderName(exact);
+    }
 }
 
-// An input whose greedy parse is known symbol by symbol: a 120-byte block of distinct
+// An input whose greedy parse (the standard encoder's) is known symbol by symbol: a 120-byte block of distinct
 // bytes, then copies of pieces of it whose lengths 53-60 come in Fibonacci proportions,
 // which makes the code tree as deep as the model allows. A symbol never used before
 // then has a code longer than 16 bits.
@@ -381,7 +391,7 @@ DeepInput MakeDeepInput() {
 
 TEST(LzhCompress, ACodeLongerThan16BitsIsWrittenInTwoPieces) {
     const DeepInput in = MakeDeepInput();
-    const Bytes packed = Pack(in.data, 2);
+    const Bytes packed = Pack(in.data, 2, true);
     const auto symbols = ReadSymbols(packed, static_cast<std::int64_t>(in.data.size()));
     ASSERT_EQ(symbols.size(), in.symbols.size());
     for (std::size_t i = 0; i < symbols.size(); ++i) ASSERT_EQ(symbols[i].symbol, in.symbols[i]) << i;
@@ -403,8 +413,10 @@ TEST(LzhCompress, ACodeLongerThan16BitsIsWrittenInTwoPieces) {
 }
 
 TEST(LzhCompress, AStopRequestEndsTheInputWithAValidStream) {
+    for (bool exact : kEitherEncoder) {
     const Bytes plain = Pattern(30000, 12, 16);
     CodecFixture f;
+    f.codec.ExactPacking = exact;
     struct StopAfter30 {
         void Progress(std::int32_t& p) {
             if (p > 30) p = -1;
@@ -416,7 +428,8 @@ TEST(LzhCompress, AStopRequestEndsTheInputWithAValidStream) {
     std::uint32_t sum = 0;
     f.codec.RunCodec(out, in, static_cast<std::int32_t>(plain.size()), 0, 2, sum, codec::TCodecDirection::Compress);
     const Bytes first(plain.begin(), plain.begin() + 8192);
-    EXPECT_EQ(Unpack(out.Bytes(), 2, 8192), first);
+    EXPECT_EQ(Unpack(out.Bytes(), 2, 8192), first) << EncoderName(exact);
+    }
 }
 
 }  // namespace

@@ -22,11 +22,12 @@ struct TCoderResult {
 
 inline TCoderResult RunCoder(const std::uint8_t* data, std::size_t size, std::uint8_t method,
                              codec::TCodecDirection direction, std::int32_t count, std::size_t outputLimit,
-                             bool bestPacking = false) {
+                             bool bestPacking = false, bool exactPacking = false) {
     runtime::TMemoryFileSystem fs;
     runtime::TMemoryResources resources;
     codec::TArchiveCodec codec(fs, resources);
     codec.BestPacking = bestPacking;
+    codec.ExactPacking = exactPacking;
     runtime::TReadOnlyMemoryStream in(data, static_cast<std::int32_t>(size));
     TBoundedOutput out(outputLimit);
     TCoderResult result;

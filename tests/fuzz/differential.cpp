@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          Run(data, size, rleLimit, [](codec::TCodecIo& io) { codec::reference::RleExpand(io); }),
          "the run-length decoders differ");
     const std::size_t packLimit = 3 * size + 2;
-    Same(Run(data, size, packLimit, [](codec::TCodecIo& io) { codec::LzhCompress(io); }),
+    Same(Run(data, size, packLimit, [](codec::TCodecIo& io) { codec::LzhCompressExact(io); }),
          Run(data, size, packLimit, [](codec::TCodecIo& io) { codec::reference::LzhCompress(io); }),
          "the LZH encoders differ");
     Same(Run(data, size, packLimit, [](codec::TCodecIo& io) { codec::RleCompress(io); }),

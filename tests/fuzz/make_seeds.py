@@ -151,15 +151,17 @@ def main(argv):
         write(os.path.join(corpus, "differential"), "count-packed-%02d" % i, p)
     plains = [p for p, _ in RLE_EXAMPLES + LZH_EXAMPLES] + [
         b"", b"\x00", b"\x00\x00", b"y" * 255, b"y" * 256, b"y" * 257, text(3000, 1), bytes(range(256)) * 4]
-    # roundtrip_lzh takes a first byte that chooses the encoder: even the standard one,
-    # odd the one that searches for better matches.
+    # roundtrip_lzh takes a first byte that chooses the encoder by its value mod 3: 0 the
+    # default one, 1 the one that searches for better matches, 2 the standard one.
     rebuild = random.Random(5).randbytes(36000)  # more than 32 454 symbols: the model is rebuilt
     for i, p in enumerate(plains):
         write(os.path.join(corpus, "roundtrip_rle"), "plain-%02d" % i, p)
         write(os.path.join(corpus, "roundtrip_lzh"), "plain-%02d" % i, b"\x00" + p)
         write(os.path.join(corpus, "roundtrip_lzh"), "best-%02d" % i, b"\x01" + p)
+        write(os.path.join(corpus, "roundtrip_lzh"), "exact-%02d" % i, b"\x02" + p)
     write(os.path.join(corpus, "roundtrip_lzh"), "plain-rebuild", b"\x00" + rebuild)
     write(os.path.join(corpus, "roundtrip_lzh"), "best-rebuild", b"\x01" + rebuild)
+    write(os.path.join(corpus, "roundtrip_lzh"), "exact-rebuild", b"\x02" + rebuild)
 
 
 if __name__ == "__main__":

@@ -70,6 +70,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
     codec.BestPacking = options.best;
+    codec.ExactPacking = options.exact;
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
 
     std::optional<TTemporaryFile> temporary;

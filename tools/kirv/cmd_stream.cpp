@@ -36,6 +36,7 @@ int RunStream(const TStreamOptions& options, TConsole& console, codec::TCodecDir
 
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     codec.BestPacking = options.best;
+    codec.ExactPacking = options.exact;
     if (sized) {
         codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
         console.BeginJob(sourceSize);

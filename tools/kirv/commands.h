@@ -16,7 +16,8 @@ namespace kirv {
 struct TCreateOptions {
     bool force = false;  // replace an archive of that name
     std::string method = "lzh";
-    bool best = false;  // LZH chooses its matches better (not the standard encoder)
+    bool best = false;   // LZH chooses its matches better (not the standard encoder)
+    bool exact = false;  // LZH writes the standard encoder's bits
     std::int32_t key = 0;
     std::string folder;  // the base folder of the paths; empty: the current folder
     std::string archive;
@@ -49,7 +50,8 @@ struct TExtractOptions {
 
 struct TStreamOptions {
     std::string method;
-    bool best = false;  // encode: LZH chooses its matches better (not the standard encoder)
+    bool best = false;   // encode: LZH chooses its matches better (not the standard encoder)
+    bool exact = false;  // encode: LZH writes the standard encoder's bits
     bool haveCount = false;
     std::int32_t count = 0;
     std::string input;   // empty or "-": standard input

@@ -54,7 +54,10 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     createCmd->add_option("-m,--method", create.method, "Packing method: non (stored), rle or lzh")
         ->check(methods)
         ->capture_default_str();
-    createCmd->add_flag("--best", create.best, "LZH: choose matches better for a smaller archive (slower)");
+    CLI::Option* createBest =
+        createCmd->add_flag("--best", create.best, "LZH: choose matches better for a smaller archive (slower)");
+    createCmd->add_flag("--exact", create.exact, "LZH: the format's standard encoder, bit for bit (slow on sorted text)")
+        ->excludes(createBest);
     CLI::Option* createKey = AddKey(*createCmd, create.key, "Lock every entry with this key (greater than 0)");
     createCmd->add_option("-C,--directory", create.folder, "Take the paths from this folder (names are relative to it)")
         ->type_name("DIR");
@@ -91,7 +94,10 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     kirv::TStreamOptions encode;
     CLI::App* encodeCmd = app.add_subcommand("encode", "Pack a raw stream (no archive header)");
     encodeCmd->add_option("-m,--method", encode.method, "rle or lzh")->check(coders)->required();
-    encodeCmd->add_flag("--best", encode.best, "lzh: choose matches better for a smaller stream (slower)");
+    CLI::Option* encodeBest =
+        encodeCmd->add_flag("--best", encode.best, "lzh: choose matches better for a smaller stream (slower)");
+    encodeCmd->add_flag("--exact", encode.exact, "lzh: the format's standard encoder, bit for bit (slow on sorted text)")
+        ->excludes(encodeBest);
     encodeCmd->add_option("IN", encode.input, "Input file; standard input when omitted or -")->type_name("IN");
     encodeCmd->add_option("OUT", encode.output, "Output file; standard output when omitted or -")->type_name("OUT");
 

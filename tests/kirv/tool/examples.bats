@@ -1,5 +1,7 @@
 # The packed bytes of small examples, worked out by hand: encode packs each through
-# standard input and output, decode unpacks it between named files.
+# standard input and output, decode unpacks it between named files. The LZH examples
+# are the format's standard encoder's bytes (--exact); the default encoder's stream of
+# each must unpack to the same plain bytes.
 load helpers
 
 # example METHOD PLAIN PACKED: PLAIN packs to PACKED and PACKED unpacks to PLAIN (hex).
@@ -7,14 +9,19 @@ example() {
     local method=$1
     from_hex "$2" >plain
     from_hex "$3" >packed
-    kirv_run encode -m "$method" <plain
+    local exact=() count=()
+    [ "$method" = lzh ] && exact=(--exact) count=(-n "$(size_of plain)")
+    kirv_run encode -m "$method" "${exact[@]}" <plain
     expect_rc 0 "encode"
     expect_eq "$(hex out.bin)" "$(hex packed)" "encode"
-    local count=()
-    [ "$method" = lzh ] && count=(-n "$(size_of plain)")
     kirv_run decode -m "$method" "${count[@]}" packed back
     expect_rc 0 "decode"
     expect_eq "$(hex back)" "$(hex plain)" "decode"
+    [ "$method" = lzh ] || return 0
+    kirv_run encode -m lzh plain default
+    expect_rc 0 "default encode"
+    kirv_run decode -m lzh "${count[@]}" default back
+    expect_eq "$(hex back)" "$(hex plain)" "decode of the default encoder's stream"
 }
 
 @test "lzh: one byte is one literal" { example lzh "61" "f6 80"; }

@@ -61,6 +61,8 @@ usage_row() {
 @test "options that exclude each other: exit status 2, and no archive" {
     each_row usage_row \
         "2|create -v -q x.kirv file.txt" \
+        "2|create --best --exact x.kirv file.txt" \
+        "2|encode -m lzh --exact --best file.txt x.kirv" \
         "2|test --progress --no-progress ok.kirv"
     expect_no_file x.kirv "a refused create writes nothing"
 }
