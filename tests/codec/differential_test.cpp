@@ -92,8 +92,11 @@ TEST_P(Corpus, FastAndReferenceCodersAgreeOnEveryFile) {
 }
 
 // The default encoder's bounded search loses little against the standard encoder's
-// full one (its lazy parse wins most of it back): at most 0.5 % larger.
+// full one on the corpus (its lazy parse wins most of it back): at most 0.5 % larger.
+// The stand-in data made when no corpus is built is checked for the round trip only:
+// its bound is the corpus's, not made-up bytes'.
 TEST_P(Corpus, TheDefaultEncodersStreamsDecodeAndAreAboutAsSmallAsTheStandardOnes) {
+    const bool corpus_built = !CorpusFile(GetParam()).empty();
     const Bytes plain = CorpusOrLikeIt(GetParam());
     std::uint32_t sum = 0;
     const Bytes packed = DriverPack(plain, false, sum);
@@ -101,6 +104,7 @@ TEST_P(Corpus, TheDefaultEncodersStreamsDecodeAndAreAboutAsSmallAsTheStandardOne
     TRunOptions options;
     options.count = static_cast<std::int32_t>(plain.size());
     EXPECT_EQ(codec_differential::RunCoder(false, TCoder::LzhExpand, packed, options).output, plain);
+    if (!corpus_built) return;
     const std::uint64_t standard = ReferencePack(TCoder::LzhCompress, plain).size();
     EXPECT_LE(std::uint64_t{packed.size()} * 1000, standard * 1005);  // 64 bits: size_t has 32 on Windows
 }
