@@ -1,6 +1,7 @@
 #include "app/copy_form.h"
 
 #include "app/main_form.h"
+#include "runtime/clock.h"
 #include "runtime/file_system.h"
 #include "runtime/resources.h"
 #include "toolkit/application.h"
@@ -75,6 +76,8 @@ void TfrmCopy::TView::ShowProgress(int value) { form_.Gauge1.SetProgress(value);
 bool TfrmCopy::TView::Ask(const char* text, TQuestionType type) { return AskYesNo(text, type); }
 
 void TfrmCopy::TView::ProcessMessages() { toolkit::Application.ProcessMessages(); }
+
+std::uint32_t TfrmCopy::TView::Milliseconds() { return runtime::TickCount(); }
 
 bool TfrmCopy::TView::QuitRequested() { return toolkit::Application.Terminated(); }
 

@@ -49,6 +49,7 @@ private:
         void ShowProgress(int value) override;
         bool Ask(const char* text, TQuestionType type) override;
         void ProcessMessages() override;
+        std::uint32_t Milliseconds() override;
         bool QuitRequested() override;
 
     private:

@@ -60,6 +60,15 @@ int TGaugeShare::Update(std::int64_t read) {
     return value_;
 }
 
+// ---- TScreenPace ----
+
+bool TScreenPace::Due(std::uint32_t now, bool forced) {
+    if (updated_ && !forced && now - last_ < kInterval) return false;
+    updated_ = true;
+    last_ = now;
+    return true;
+}
+
 // ---- TExtraction ----
 
 TExtraction::TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view,
@@ -67,7 +76,18 @@ TExtraction::TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& file
     : codec_(codec), fs_(fileSystem), view_(view), product_(product) {}
 
 void TExtraction::ShowProgress(std::int32_t& percentageDone) {
-    if (gauge_) view_.ShowProgress(gauge_->EntryProgress(percentageDone));
+    if (!gauge_) return;
+    gauge_->EntryProgress(percentageDone);
+    UpdateScreen(false);
+}
+
+void TExtraction::UpdateScreen(bool forced) {
+    if (!pace_.Due(view_.Milliseconds(), forced)) return;
+    if (!entryTextShown_) {
+        view_.ShowEntryText(entryText_);
+        entryTextShown_ = true;
+    }
+    if (gauge_) view_.ShowProgress(gauge_->Value());
 }
 
 namespace {
@@ -133,18 +153,24 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         ~ResetGauge() { gauge.reset(); }
     } resetGauge{gauge_};
 
-    for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
+    const std::int32_t count = catalogue.Count();
+    for (std::int32_t i = 0; i < count; ++i) {
         const std::string& name = catalogue[i];
         const std::string target = destDirSlash + name;
+        // The run's last entry is always shown, its line as it begins and the full bar as it ends.
+        const bool last = i + 1 == count;
         bool keep = false;
         gauge_->BeginEntry(static_cast<std::size_t>(i));
-        std::string entryText = texts::kExtracting;
-        entryText += name;
-        view_.ShowEntryText(entryText);
+        entryText_ = texts::kExtracting;
+        entryText_ += name;
+        entryTextShown_ = false;
+        UpdateScreen(last);
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
         if (fs_.FileExists(target)) {
             if (*product_.KeepFile != '\0' && runtime::SameTextAscii(name, product_.KeepFile)) {
+                // The question opens over a dialog that is up to date.
+                UpdateScreen(true);
                 keep = view_.Ask(product_.KeepQuestion, TQuestionType::Confirmation);
                 // Asked to end while the question was open: the question went unanswered,
                 // so the existing file stays as it is.
@@ -166,9 +192,17 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         if (!keep) {
             selection.Clear();
             selection.Add(name);
-            codec_.ExpandEntries(*archive, &selection);
+            try {
+                codec_.ExpandEntries(*archive, &selection);
+            } catch (...) {
+                // An error ends the run with the dialog left on the screen: it names the
+                // entry that failed and shows the bar as it stood.
+                UpdateScreen(true);
+                throw;
+            }
         }
-        view_.ShowProgress(gauge_->EndEntry());
+        gauge_->EndEntry();
+        UpdateScreen(last);
     }
     return true;
 }

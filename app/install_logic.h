@@ -65,6 +65,23 @@ private:
     int value_ = 0;
 };
 
+// When the extraction brings what its dialog shows up to date: the entry line and the
+// bar are repainted no more often than the screen can show, at most once per interval,
+// and at once where it is forced (the run's last entry, a question opening, the run
+// ending with an error). Between two updates only the figures change, not the windows.
+class TScreenPace {
+public:
+    static constexpr std::uint32_t kInterval = 50;  // milliseconds
+
+    // True when an update is due at `now`: the first time, when forced, and once the
+    // interval has passed since the last update. A due answer counts as an update.
+    bool Due(std::uint32_t now, bool forced);
+
+private:
+    bool updated_ = false;
+    std::uint32_t last_ = 0;
+};
+
 // What the extraction loop needs of its dialog.
 class IExtractionView {
 public:
@@ -79,6 +96,9 @@ public:
     virtual bool Ask(const char* text, TQuestionType type) = 0;
     // Lets the toolkit serve every pending message (repaints, Cancel, the main window).
     virtual void ProcessMessages() = 0;
+    // Milliseconds since some fixed moment, wrapping modulo 2^32: the clock by which the
+    // entry line and the bar are brought up to date (TScreenPace).
+    virtual std::uint32_t Milliseconds() = 0;
     // The program has been asked to end (the main window was closed meanwhile).
     virtual bool QuitRequested() = 0;
 
@@ -105,6 +125,9 @@ public:
     void ShowProgress(std::int32_t& percentageDone);
 
 private:
+    // Shows the current entry's line (once per entry) and the bar's value when an update
+    // is due, or at once when forced.
+    void UpdateScreen(bool forced);
     void BackUp(const std::string& target, const std::string& backupFolder, const std::string& name, bool keep);
 
     codec::TArchiveCodec& codec_;
@@ -112,6 +135,9 @@ private:
     IExtractionView& view_;
     const TProductInfo& product_;
     std::optional<TGaugeShare> gauge_;
+    TScreenPace pace_;
+    std::string entryText_;      // the current entry's line
+    bool entryTextShown_ = true;  // already shown for the current entry
 };
 
 // The command line that opens the README in the system's editor: the editor by its full

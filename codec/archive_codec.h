@@ -10,9 +10,11 @@
 // which changes no result.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,7 +135,17 @@ private:
     // What was learned of the opened archive, learned now when not yet; null for any
     // other stream. The caller gives it back (cache_) when done.
     std::unique_ptr<TEntryCache> TakeCache(runtime::TStream& archive, TArchiveReader& reader);
-    TEntryStep ExpandEntry(TArchiveReader& reader, runtime::TStringList* selection, runtime::TStringList& written);
+    // `opened`: the walk is over the opened archive, whose free-space figures it keeps.
+    TEntryStep ExpandEntry(TArchiveReader& reader, runtime::TStringList* selection, runtime::TStringList& written,
+                           bool opened);
+    // Whether the disk has room for `size` bytes at `path`, the file there counting as
+    // free, as FreeSpaceFor tells it and raising what it raises. With `opened`, the drive's
+    // free space is asked of the system once and then counted down by what is written
+    // (FreeSpaceFigure); it is asked again only when that figure falls short, so that a
+    // refusal always rests on the system's answer.
+    bool RoomFor(const std::string& path, std::int64_t size, bool opened);
+    // The running figure of the path's drive for the opened archive, or null.
+    std::optional<std::int64_t>* FreeSpaceFigure(const std::string& path);
 
     runtime::IFileSystem& fs_;
     runtime::IResourceSource& resources_;
@@ -142,6 +154,9 @@ private:
     // component when it ends), and what ExpandEntries learned of its entries.
     TArchiveResourceStream* opened_ = nullptr;
     std::unique_ptr<TEntryCache> cache_;
+    // While the opened archive is expanded: each drive's free space (by drive number, 0
+    // the current drive) as the system last told it, less what was written since.
+    std::array<std::optional<std::int64_t>, 27> freeSpace_;
 };
 
 // True when a string of the list equals the name, ASCII letters compared without case.

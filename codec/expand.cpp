@@ -10,16 +10,58 @@
 
 namespace codec {
 
+namespace {
+
+// The drive a path names: A = 1, B = 2, ...; 0, the current drive, when it names none.
+int DriveOf(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':') return runtime::UpperAscii(path[0]) - 64;
+    return 0;
+}
+
+// The size of the file at the path, which its expansion will replace, or 0 when there
+// is none. A file that cannot be opened for reading and writing raises the platform's
+// error (a read-only or running file stops the expansion here).
+std::int64_t ReplacedSize(runtime::IFileSystem& fs, const std::string& path) {
+    if (!fs.FileExists(path)) return 0;
+    auto existing = fs.OpenFileStream(path, runtime::FileAccess::ReadWrite, runtime::FileShare::Read);
+    if (!existing) throw runtime::EInOutError(fs.LastError());
+    return existing->Size();
+}
+
+// What a file of that size is counted as taking off a running free-space figure: more
+// than its bytes, 64 KiB for every part of 64 KiB begun and 64 KiB more, which covers
+// the disk's allocation units and the file's own records, so that the figure stays at
+// or below what the system would tell.
+constexpr std::int64_t kChargeUnit = 65536;
+std::int64_t Charge(std::int64_t size) {
+    return ((std::max<std::int64_t>(size, 0) + kChargeUnit - 1) / kChargeUnit + 1) * kChargeUnit;
+}
+
+}  // namespace
+
 std::int64_t TArchiveCodec::FreeSpaceFor(const std::string& path) {
-    int drive = 0;
-    if (path.size() >= 2 && path[1] == ':') drive = runtime::UpperAscii(path[0]) - 64;
-    std::int64_t result = fs_.DiskFree(drive);
-    if (fs_.FileExists(path)) {
-        auto existing = fs_.OpenFileStream(path, runtime::FileAccess::ReadWrite, runtime::FileShare::Read);
-        if (!existing) throw runtime::EInOutError(fs_.LastError());
-        result += existing->Size();
+    const std::int64_t free = fs_.DiskFree(DriveOf(path));
+    return free + ReplacedSize(fs_, path);
+}
+
+std::optional<std::int64_t>* TArchiveCodec::FreeSpaceFigure(const std::string& path) {
+    const int drive = DriveOf(path);
+    if (drive < 0 || drive >= static_cast<int>(freeSpace_.size())) return nullptr;
+    return &freeSpace_[static_cast<std::size_t>(drive)];
+}
+
+bool TArchiveCodec::RoomFor(const std::string& path, std::int64_t size, bool opened) {
+    std::optional<std::int64_t>* figure = opened ? FreeSpaceFigure(path) : nullptr;
+    if (figure == nullptr || !figure->has_value()) {
+        const std::int64_t free = fs_.DiskFree(DriveOf(path));
+        if (figure != nullptr) *figure = free;
+        return free + ReplacedSize(fs_, path) >= size;
     }
-    return result;
+    const std::int64_t replaced = ReplacedSize(fs_, path);
+    if (**figure + replaced >= size) return true;
+    // Short by the figure: the system has the last word.
+    *figure = fs_.DiskFree(DriveOf(path));
+    return **figure + replaced >= size;
 }
 
 void TArchiveCodec::ForceDirs(std::string folder) {
@@ -63,6 +105,7 @@ void TArchiveCodec::Forget() {
     if (opened_ != nullptr) opened_->Detach();
     opened_ = nullptr;
     cache_.reset();
+    freeSpace_.fill(std::nullopt);
 }
 
 std::unique_ptr<runtime::TStream> TArchiveCodec::Adopt(std::unique_ptr<runtime::TStream> resource) {
@@ -150,7 +193,7 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
         // Once the total is reached, empty entries are still expanded: the first entry
         // that holds something ends the walk.
         if (!reader.Next() || reader.EndsWalk()) break;
-        if (ExpandEntry(reader, selection, written) == TEntryStep::Stop) break;
+        if (ExpandEntry(reader, selection, written, &archive == opened_) == TEntryStep::Stop) break;
         if (onPlaces) {
             ++j;
             onPlaces = j < cache->places.size() && archive.Position() == cache->places[j].position &&
@@ -162,7 +205,7 @@ void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringLis
 
 // One step of the walk over the entry just read: skips or expands it.
 TArchiveCodec::TEntryStep TArchiveCodec::ExpandEntry(TArchiveReader& reader, runtime::TStringList* selection,
-                                                     runtime::TStringList& written) {
+                                                     runtime::TStringList& written, bool opened) {
     const TArchiveEntry& entry = reader.Entry();
     // An entry with a negative packed size is the last one that can be located.
     const TEntryStep afterThis = entry.IsLast() ? TEntryStep::Stop : TEntryStep::Next;
@@ -183,7 +226,7 @@ TArchiveCodec::TEntryStep TArchiveCodec::ExpandEntry(TArchiveReader& reader, run
     // A locked entry cannot be expanded without a key; refuse it before the file it
     // would replace is truncated, so that an existing file is never lost to it.
     if (entry.Locked() && Key == 0) throw EInvalidKey();
-    if (FreeSpaceFor(path) < entry.header.ExpandedSize) throw EInsufficientDiskSpace(path);
+    if (!RoomFor(path, entry.header.ExpandedSize, opened)) throw EInsufficientDiskSpace(path);
     if (MakeDirectories) ForceDirs(ExtractFilePath(path));
     std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);
     if (!out) {
@@ -204,7 +247,13 @@ TArchiveCodec::TEntryStep TArchiveCodec::ExpandEntry(TArchiveReader& reader, run
     }
     out->SetDosDateTime(entry.header.DateTime);
     out.reset();
-    fs_.ChangeAttributes(path, entry.FileAttributes());
+    // The opened archive is the setup's, whose files the system creates with the archive
+    // attribute and no other (a read-only file is never replaced, the open fails): an
+    // entry with just that needs no change, the common case, and a system call saved per
+    // file. Elsewhere (a file system that keeps a replaced file's permissions) it is set.
+    if (!opened || entry.FileAttributes() != runtime::kAttrArchive) fs_.ChangeAttributes(path, entry.FileAttributes());
+    if (std::optional<std::int64_t>* figure = opened ? FreeSpaceFigure(path) : nullptr; figure && figure->has_value())
+        **figure -= Charge(entry.header.ExpandedSize);
     written.Add(std::move(path));
     reader.Count();
     return afterThis;

@@ -88,6 +88,13 @@ public:
     // Runs while a question is open.
     std::function<void()> whileAsking;
     bool quit = false;
+    // The clock: every reading moves it on by `tick` milliseconds (by default far past the
+    // repaint interval, so that every update is due), and serving messages by `perEntry`.
+    std::uint32_t now = 0;
+    std::uint32_t tick = 1000;
+    std::uint32_t perEntry = 0;
+    // The bar's value last shown when each question opened.
+    std::vector<int> progressAtQuestions;
 
     void ShowEntryText(const std::string& text) override {
         events.push_back(text);
@@ -97,14 +104,17 @@ public:
     bool Ask(const char* text, app::TQuestionType type) override {
         events.push_back(std::string("ask: ") + text);
         questionTypes.push_back(type);
+        progressAtQuestions.push_back(progress.empty() ? -1 : progress.back());
         if (whileAsking) whileAsking();
         const bool answer = next_ < answers.size() && answers[next_];
         ++next_;
         return answer;
     }
     void ProcessMessages() override {
+        now += perEntry;
         if (whileServingMessages) whileServingMessages(shown_);
     }
+    std::uint32_t Milliseconds() override { return now += tick; }
     bool QuitRequested() override { return quit; }
 
 private:
@@ -444,6 +454,102 @@ TEST_F(Extraction, MissingArchiveResourceRaisesTheResourceError) {
         EXPECT_EQ(e.Message(), "Resource data not found");
     }
     EXPECT_TRUE(view_.events.empty());
+}
+
+// ---- Repaints at most every 50 ms ----
+
+std::vector<Entry> Numbered(int count) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < count; ++i) entries.push_back({"e" + std::to_string(i) + ".txt", "entry " + std::to_string(i)});
+    return entries;
+}
+
+// Ten small entries, each taking `perEntry` milliseconds: the line is shown for the first
+// entry, then once the interval has passed (during the entry then being written), and
+// always for the last; the bar ends full. The clock may wrap during the run.
+TEST(ExtractionPace, TheLineAndTheBarAreShownAtMostOncePerInterval) {
+    struct Row {
+        const char* what;
+        std::uint32_t start;
+        std::uint32_t perEntry;
+        std::vector<std::string> shown;
+    };
+    const std::vector<std::string> every = {"Extracting: e0.txt", "Extracting: e1.txt", "Extracting: e2.txt",
+                                            "Extracting: e3.txt", "Extracting: e4.txt", "Extracting: e5.txt",
+                                            "Extracting: e6.txt", "Extracting: e7.txt", "Extracting: e8.txt",
+                                            "Extracting: e9.txt"};
+    const Row rows[] = {
+        {"no time passes: the first and the last entry", 0, 0, {"Extracting: e0.txt", "Extracting: e9.txt"}},
+        {"10 ms an entry: every fifth, and the last", 0, 10,
+         {"Extracting: e0.txt", "Extracting: e4.txt", "Extracting: e9.txt"}},
+        {"the same across the clock's wrap", 0xFFFFFFE0u, 10,
+         {"Extracting: e0.txt", "Extracting: e4.txt", "Extracting: e9.txt"}},
+        {"an entry longer than the interval: every entry", 0, 50, every},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        resources.AddResource("", "ARCHIVE", "DATA", Pack(Numbered(10)));
+        codec::TArchiveCodec codec(fs, resources);
+        ScriptedView view;
+        view.now = row.start;
+        view.tick = 0;
+        view.perEntry = row.perEntry;
+        const app::TProductInfo product;
+        app::TExtraction extraction(codec, fs, view, product);
+        codec.OnShowProgress = runtime::Bind<&app::TExtraction::ShowProgress>(&extraction);
+        std::int32_t count = 0;
+        std::string slash;
+        EXPECT_TRUE(extraction.Run("C:\\Q", false, count, slash));
+        EXPECT_EQ(view.events, row.shown);
+        ASSERT_FALSE(view.progress.empty());
+        EXPECT_EQ(view.progress.back(), 100);
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(fs.FileExists("C:\\Q\\e" + std::to_string(i) + ".txt")) << i;
+    }
+}
+
+// What the dialog shows when a question opens or an error ends the run is what it shows
+// when every update is due, however few repaints there were before.
+TEST(ExtractionPace, AQuestionAndAnErrorFindTheDialogUpToDate) {
+    std::vector<Entry> entries = Numbered(6);
+    entries[3] = {"SITES.INI", "[Kestrova Downloads]"};
+    entries[4] = {"big.dat", LargeText()};
+    const Bytes damaged = Damage(Pack(entries), 4);
+    struct Seen {
+        std::vector<int> progressAtQuestions;
+        std::string lastLine;
+        int lastProgress = -1;
+    };
+    const auto run = [&](std::uint32_t tick) {
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        resources.AddResource("", "ARCHIVE", "DATA", damaged);
+        fs.AddFile("C:\\Q\\SITES.INI", FromText("[My Server]"));
+        codec::TArchiveCodec codec(fs, resources);
+        ScriptedView view;
+        view.tick = tick;
+        app::TProductInfo product;
+        app::TExtraction extraction(codec, fs, view, product);
+        codec.OnShowProgress = runtime::Bind<&app::TExtraction::ShowProgress>(&extraction);
+        std::int32_t count = 0;
+        std::string slash;
+        EXPECT_THROW(extraction.Run("C:\\Q", false, count, slash), codec::EBadChecksum);
+        std::string lastLine;
+        for (const std::string& e : view.events)
+            if (e.rfind("ask: ", 0) != 0) lastLine = e;
+        // The question comes right after its entry's line.
+        const auto asked = std::find(view.events.begin(), view.events.end(), kKeepQuestion);
+        EXPECT_TRUE(asked != view.events.begin() && asked != view.events.end() && *(asked - 1) == "Extracting: SITES.INI");
+        return Seen{view.progressAtQuestions, lastLine, view.progress.empty() ? -1 : view.progress.back()};
+    };
+    const Seen paced = run(0);
+    const Seen everyUpdate = run(1000);
+    EXPECT_EQ(paced.progressAtQuestions, everyUpdate.progressAtQuestions);
+    EXPECT_EQ(paced.lastLine, "Extracting: big.dat");
+    EXPECT_EQ(paced.lastLine, everyUpdate.lastLine);
+    EXPECT_EQ(paced.lastProgress, everyUpdate.lastProgress);
+    EXPECT_GT(paced.lastProgress, 0);
 }
 
 }  // namespace
