@@ -34,6 +34,7 @@
 
 #include "codec/lzh.h"
 #include "codec/lzh_bit_window.h"
+#include "codec/lzh_code_table.h"
 #include "codec/lzh_fast_model.h"
 
 namespace codec {
@@ -42,45 +43,48 @@ namespace {
 
 using namespace lzh;
 
-// The model with, for every internal node's position x, the HuffChild values of its
-// two children (grand[2x] and grand[2x + 1]): a walk then goes down two levels per
-// dependent load. An exchange of the nodes at c and l changes HuffChild at c and l
-// only, so the entries of c, l and of their parents' positions are all that change.
+// The model with the table of its codes over the next bits (TCodeTable), kept current
+// through every exchange and rebuild.
 struct DecoderModel {
     TFastModel fast;
-    std::array<std::int16_t, 2 * kNodeCount> grand{};
+    TCodeTable table;
 
-    void FillGrand() {
-        const std::int16_t* const child = fast.model.HuffChild.data();
-        for (unsigned x = 0; x < static_cast<unsigned>(kNodeCount); ++x) Refresh(child, x);
-    }
-    [[gnu::always_inline]] void Refresh(const std::int16_t* child, unsigned x) {
-        const auto e = static_cast<unsigned>(child[x]);
-        if (e < static_cast<unsigned>(kLeafBase)) {
-            grand[2 * x] = child[e];
-            grand[2 * x + 1] = child[e + 1];
-        }
-    }
     auto Hook() {
-        return [this](unsigned c, unsigned l) {
-            const std::int16_t* const child = fast.model.HuffChild.data();
-            const std::int16_t* const parent = fast.model.HuffParent.data();
-            Refresh(child, c);
-            Refresh(child, l);
-            grand[2 * static_cast<unsigned>(parent[c]) + (c & 1)] = child[c];
-            grand[2 * static_cast<unsigned>(parent[l]) + (l & 1)] = child[l];
-        };
+        return [this](unsigned c, unsigned l) { table.Exchanged(fast.model.HuffChild.data(), c, l); };
     }
     void ResetModel() {
         fast.ResetModel();
-        FillGrand();
+        table.Fill(fast.model);
     }
     void UpdateModel(unsigned symbol) {
         if (fast.RebuildDue()) {
             fast.model.RebuildModel();
-            FillGrand();
+            table.Fill(fast.model);
         }
         fast.UpdateFrom(fast.LeafPosition(static_cast<int>(symbol)), Hook());
+    }
+    // The update after a walk that ended at the leaf of heap index h (no rebuild due).
+    // As long as a node's weight is below the next position's, it only grows by one and
+    // stays where it is; a node that must move goes through Step, and the climb goes on
+    // from its new position, whose ancestors the table names too unless it lies deeper
+    // than the table reaches (then the climb follows the parents).
+    [[gnu::always_inline]] void UpdateAlongIndex(unsigned h) {
+        std::uint16_t* const weight = fast.model.HuffWeight.data();
+        do {
+            unsigned p = table.Position(h);
+            const unsigned w = weight[p];
+            if (w >= weight[p + 1]) [[unlikely]] {
+                p = fast.Step(p, Hook());
+                h = table.Heap(p);
+                if (h == 0) [[unlikely]] {
+                    fast.UpdateFrom(static_cast<unsigned>(fast.model.HuffParent[p]), Hook());
+                    return;
+                }
+            } else {
+                weight[p] = static_cast<std::uint16_t>(w + 1);
+            }
+            h >>= 1;
+        } while (h != 0);
     }
     [[gnu::always_inline]] void UpdateAlongPath(const std::uint16_t* path, unsigned depth) {
         fast.UpdateAlongPath(path, depth, Hook());
@@ -91,55 +95,63 @@ struct DecoderModel {
 // (path[depth]), for UpdateAlongPath.
 using Path = std::array<std::uint16_t, kNodeCount + 1>;
 
-struct Walk {
-    unsigned leaf;   // the leaf's HuffChild value: kLeafBase + symbol
-    unsigned depth;  // bits read
-};
+constexpr unsigned kTableBits = TCodeTable::kTableBits;
 
-// The walk from the root over `peeked`, two levels a step: from the internal node at x
-// the first bit picks the child at x1 and its HuffChild value g (a leaf's code ends the
-// walk), the second bit the node at x2 = g + bit. It reads past the 64 bits (as zeros)
-// when the tree is deeper; the caller then drops the walk, which changed only `path`.
-inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, Path& path) {
+// A code longer than the table's bits: the walk goes on from the node reached after them
+// (at `x`, with HuffChild value c) one level a step over the peeked bits, for at most
+// kMaxBitByBit levels in all. Returns the depth reached, and the leaf's HuffChild value
+// in c; a walk that has not reached a leaf by then is dropped by the caller.
+[[gnu::noinline]] unsigned WalkOn(const DecoderModel& model, std::uint64_t peeked, unsigned index, unsigned& c,
+                                  Path& path) {
+    for (unsigned j = 0; j <= kTableBits; ++j) path[j] = model.table.Position(index >> (kTableBits - j));
     const std::int16_t* const child = model.fast.model.HuffChild.data();
-    const std::int16_t* const grand = model.grand.data();
-    unsigned depth = 0;
-    unsigned x = kRoot;
-    for (;;) {
-        const auto b1 = static_cast<unsigned>(peeked >> 63);
-        const auto b2 = static_cast<unsigned>(peeked >> 62) & 1u;
-        peeked <<= 2;
-        path[depth + 1] = static_cast<std::uint16_t>(static_cast<unsigned>(child[x]) + b1);
-        const auto g = static_cast<unsigned>(grand[2 * x + b1]);
-        if (g >= static_cast<unsigned>(kLeafBase)) return Walk{g, depth + 1};
-        x = g + b2;
-        path[depth + 2] = static_cast<std::uint16_t>(x);
-        depth += 2;
-        const auto c = static_cast<unsigned>(child[x]);
-        if (c >= static_cast<unsigned>(kLeafBase)) return Walk{c, depth};
+    peeked <<= kTableBits;
+    unsigned depth = kTableBits;
+    while (c < static_cast<unsigned>(kLeafBase) && depth < TBitsAhead::kMaxBitByBit) {
+        const auto x = c + static_cast<unsigned>(peeked >> 63);
+        peeked <<= 1;
+        path[++depth] = static_cast<std::uint16_t>(x);
+        c = static_cast<unsigned>(child[x]);
     }
+    return depth;
 }
 
 // The next symbol (0-313: a literal byte or a match length's code), after which the
 // model has counted it.
 inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
+    const std::int16_t* const child = model.fast.model.HuffChild.data();
     if (input.CanPeek()) [[likely]] {
         TBitsAhead ahead = input.Peek();
-        const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
-        if (walk.depth <= TBitsAhead::kMaxBitByBit) [[likely]] {
-            ahead.ReadBitByBit(walk.depth);
+        const std::uint64_t peeked = ahead.Bits();
+        const auto index = static_cast<unsigned>(peeked >> (64 - kTableBits)) | TCodeTable::kEntryCount;
+        const unsigned entry = model.table.Entry(index - TCodeTable::kEntryCount);
+        unsigned depth = entry >> TCodeTable::kPositionBits;
+        auto c = static_cast<unsigned>(child[entry & TCodeTable::kPositionMask]);
+        if (c >= static_cast<unsigned>(kLeafBase)) [[likely]] {
+            ahead.ReadBitByBit(depth);
             input.Take(ahead);
-            const unsigned symbol = walk.leaf - static_cast<unsigned>(kLeafBase);
+            const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
             if (model.fast.RebuildDue()) [[unlikely]] {
                 model.UpdateModel(symbol);
             } else {
-                model.UpdateAlongPath(path.data(), walk.depth);
+                model.UpdateAlongIndex(index >> (kTableBits - depth));
+            }
+            return symbol;
+        }
+        depth = WalkOn(model, peeked, index, c, path);
+        if (c >= static_cast<unsigned>(kLeafBase)) {
+            ahead.ReadBitByBit(depth);
+            input.Take(ahead);
+            const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
+            if (model.fast.RebuildDue()) {
+                model.UpdateModel(symbol);
+            } else {
+                model.UpdateAlongPath(path.data(), depth);
             }
             return symbol;
         }
         // Deeper than a peek reaches (no tree of this model's weights is): bit by bit.
     }
-    const std::int16_t* const child = model.fast.model.HuffChild.data();
     auto c = static_cast<unsigned>(child[kRoot]);
     while (c < static_cast<unsigned>(kLeafBase)) c = static_cast<unsigned>(child[c + input.ReadBits(1)]);
     const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
