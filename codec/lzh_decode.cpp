@@ -43,6 +43,8 @@ namespace {
 
 using namespace lzh;
 
+constexpr unsigned kTableBits = TCodeTable::kTableBits;
+
 // The model with the table of its codes over the next bits (TCodeTable), kept current
 // through every exchange and rebuild.
 struct DecoderModel {
@@ -56,61 +58,59 @@ struct DecoderModel {
         fast.ResetModel();
         table.Fill(fast.model);
     }
-    void UpdateModel(unsigned symbol) {
-        if (fast.RebuildDue()) {
+    // The update for the symbol whose leaf is at position p: a rebuild when due, then
+    // the climb.
+    void UpdateModel(unsigned p) {
+        if (fast.RebuildDue()) [[unlikely]] {
+            const auto leaf = static_cast<unsigned>(fast.model.HuffChild[p]);
             fast.model.RebuildModel();
             table.Fill(fast.model);
+            p = static_cast<unsigned>(fast.model.HuffParent[leaf]);
         }
-        fast.UpdateFrom(fast.LeafPosition(static_cast<int>(symbol)), Hook());
+        Climb(p, table.Heap(p));
     }
-    // The update after a walk that ended at the leaf of heap index h (no rebuild due).
-    // As long as a node's weight is below the next position's, it only grows by one and
-    // stays where it is; a node that must move goes through Step, and the climb goes on
-    // from its new position, whose ancestors the table names too unless it lies deeper
-    // than the table reaches (then the climb follows the parents).
-    [[gnu::always_inline]] void UpdateAlongIndex(unsigned h) {
+
+    // The climb from the node at position p, whose heap index is h (0: deeper than the
+    // table), to the root: UpdateModel without the rebuild. As long as a node's weight
+    // is below the next position's, it only grows by one and stays where it is, and the
+    // table names its parent's position (the index halved), a load that does not wait
+    // for the one before. A node that must move, and every node deeper than the table,
+    // goes through Step, and the climb goes on from its parent.
+    [[gnu::always_inline]] void Climb(unsigned p, unsigned h) {
         std::uint16_t* const weight = fast.model.HuffWeight.data();
-        do {
-            unsigned p = table.Position(h);
-            const unsigned w = weight[p];
-            if (w >= weight[p + 1]) [[unlikely]] {
-                p = fast.Step(p, Hook());
-                h = table.Heap(p);
-                if (h == 0) [[unlikely]] {
-                    fast.UpdateFrom(static_cast<unsigned>(fast.model.HuffParent[p]), Hook());
-                    return;
+        for (;;) {
+            if (h != 0) [[likely]] {
+                const unsigned w = weight[p];
+                if (w < weight[p + 1]) [[likely]] {
+                    weight[p] = static_cast<std::uint16_t>(w + 1);
+                    h >>= 1;
+                    if (h == 0) return;
+                    p = table.Position(h);
+                    continue;
                 }
-            } else {
-                weight[p] = static_cast<std::uint16_t>(w + 1);
             }
-            h >>= 1;
-        } while (h != 0);
-    }
-    [[gnu::always_inline]] void UpdateAlongPath(const std::uint16_t* path, unsigned depth) {
-        fast.UpdateAlongPath(path, depth, Hook());
+            // The root never moves (its weight is below the sentinel's), and a node that
+            // does is not the root: its parent's index is not 0.
+            p = fast.Step(p, Hook());
+            h = table.Heap(p) >> 1;
+            p = h != 0 ? table.Position(h) : static_cast<unsigned>(fast.model.HuffParent[p]);
+            if (h == 0) h = table.Heap(p);
+        }
     }
 };
 
-// The positions a walk passes, from the root's (path[0]) down to the leaf's
-// (path[depth]), for UpdateAlongPath.
-using Path = std::array<std::uint16_t, kNodeCount + 1>;
-
-constexpr unsigned kTableBits = TCodeTable::kTableBits;
-
 // A code longer than the table's bits: the walk goes on from the node reached after them
-// (at `x`, with HuffChild value c) one level a step over the peeked bits, for at most
-// kMaxBitByBit levels in all. Returns the depth reached, and the leaf's HuffChild value
-// in c; a walk that has not reached a leaf by then is dropped by the caller.
-[[gnu::noinline]] unsigned WalkOn(const DecoderModel& model, std::uint64_t peeked, unsigned index, unsigned& c,
-                                  Path& path) {
-    for (unsigned j = 0; j <= kTableBits; ++j) path[j] = model.table.Position(index >> (kTableBits - j));
+// (HuffChild value c) one level a step over the peeked bits, for at most kMaxBitByBit
+// levels in all. Returns the depth reached and the last HuffChild value in c (a leaf's,
+// unless the walk got no further, which the caller drops).
+[[gnu::noinline]] unsigned WalkOn(const DecoderModel& model, std::uint64_t peeked, unsigned& c, unsigned& x) {
     const std::int16_t* const child = model.fast.model.HuffChild.data();
     peeked <<= kTableBits;
     unsigned depth = kTableBits;
     while (c < static_cast<unsigned>(kLeafBase) && depth < TBitsAhead::kMaxBitByBit) {
-        const auto x = c + static_cast<unsigned>(peeked >> 63);
+        x = c + static_cast<unsigned>(peeked >> 63);
         peeked <<= 1;
-        path[++depth] = static_cast<std::uint16_t>(x);
+        ++depth;
         c = static_cast<unsigned>(child[x]);
     }
     return depth;
@@ -118,45 +118,45 @@ constexpr unsigned kTableBits = TCodeTable::kTableBits;
 
 // The next symbol (0-313: a literal byte or a match length's code), after which the
 // model has counted it.
-inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
+inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input) {
     const std::int16_t* const child = model.fast.model.HuffChild.data();
     if (input.CanPeek()) [[likely]] {
         TBitsAhead ahead = input.Peek();
         const std::uint64_t peeked = ahead.Bits();
-        const auto index = static_cast<unsigned>(peeked >> (64 - kTableBits)) | TCodeTable::kEntryCount;
-        const unsigned entry = model.table.Entry(index - TCodeTable::kEntryCount);
+        const auto bits = static_cast<unsigned>(peeked >> (64 - kTableBits));
+        const unsigned entry = model.table.Entry(bits);
         unsigned depth = entry >> TCodeTable::kPositionBits;
-        auto c = static_cast<unsigned>(child[entry & TCodeTable::kPositionMask]);
+        unsigned x = entry & TCodeTable::kPositionMask;
+        auto c = static_cast<unsigned>(child[x]);
         if (c >= static_cast<unsigned>(kLeafBase)) [[likely]] {
             ahead.ReadBitByBit(depth);
             input.Take(ahead);
-            const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
             if (model.fast.RebuildDue()) [[unlikely]] {
-                model.UpdateModel(symbol);
+                model.UpdateModel(x);
             } else {
-                model.UpdateAlongIndex(index >> (kTableBits - depth));
+                // The leaf's index: the bits read after the 1 of the root's.
+                const unsigned h = (bits | TCodeTable::kEntryCount) >> (kTableBits - depth);
+                model.Climb(x, h);
             }
-            return symbol;
+            return c - static_cast<unsigned>(kLeafBase);
         }
-        depth = WalkOn(model, peeked, index, c, path);
+        depth = WalkOn(model, peeked, c, x);
         if (c >= static_cast<unsigned>(kLeafBase)) {
             ahead.ReadBitByBit(depth);
             input.Take(ahead);
-            const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
-            if (model.fast.RebuildDue()) {
-                model.UpdateModel(symbol);
-            } else {
-                model.UpdateAlongPath(path.data(), depth);
-            }
-            return symbol;
+            model.UpdateModel(x);
+            return c - static_cast<unsigned>(kLeafBase);
         }
         // Deeper than a peek reaches (no tree of this model's weights is): bit by bit.
     }
+    unsigned x = kRoot;
     auto c = static_cast<unsigned>(child[kRoot]);
-    while (c < static_cast<unsigned>(kLeafBase)) c = static_cast<unsigned>(child[c + input.ReadBits(1)]);
-    const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
-    model.UpdateModel(symbol);
-    return symbol;
+    while (c < static_cast<unsigned>(kLeafBase)) {
+        x = c + input.ReadBits(1);
+        c = static_cast<unsigned>(child[x]);
+    }
+    model.UpdateModel(x);
+    return c - static_cast<unsigned>(kLeafBase);
 }
 
 // The distance value D (0-4095) from the upper 6 bits' prefix code and the lower bits
@@ -244,13 +244,11 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
     if (count <= 0) return;
     auto state = std::make_unique<DecoderState>();
     state->model.ResetModel();
-    Path path;
-    path[0] = kRoot;
     TBitWindow input(io);
     Output output(io, state->window.data());
     std::int64_t produced = 0;  // a last match may pass the count
     while (produced < count) {
-        const unsigned symbol = DecodeSymbol(state->model, input, path);
+        const unsigned symbol = DecodeSymbol(state->model, input);
         if (symbol < 256) {
             output.Literal(static_cast<std::uint8_t>(symbol));
             ++produced;
