@@ -30,10 +30,12 @@ namespace codec::lzh {
 
 class TCodeTable {
 public:
+    // 8 bits measured fastest of 7 to 10: a longer table resolves more symbols in one
+    // load but takes more exchanges to patch (docs/performance.md).
     static constexpr unsigned kTableBits = 8;
     static constexpr unsigned kEntryCount = 1u << kTableBits;
 
-    // An entry: the position where the walk ends and, above it, the bits used (1-10).
+    // An entry: the position where the walk ends and, above it, the bits used (1 to kTableBits).
     static constexpr unsigned kPositionBits = 10;
     static constexpr unsigned kPositionMask = (1u << kPositionBits) - 1;
     static_assert(kNodeCount <= (1 << kPositionBits));
@@ -91,7 +93,7 @@ private:
     }
 
     std::array<std::uint16_t, kEntryCount> entry_{};
-    std::array<std::uint16_t, 2 * kEntryCount> position_{};  // by heap index (1 to 2047)
+    std::array<std::uint16_t, 2 * kEntryCount> position_{};  // by heap index (1 to 2 kEntryCount - 1)
     std::array<std::uint16_t, kNodeCount> heap_{};           // by position
 };
 

@@ -1,7 +1,7 @@
 // The LZH decoder, fast version.
 //
-// State of one run: the adaptive model with a table of every internal node's
-// grandchildren (DecoderModel), the 4096-byte window with its write position and the
+// State of one run: the adaptive model with the table of its codes over the next 8 bits
+// (DecoderModel, TCodeTable in lzh_code_table.h), the 4096-byte window with its write position and the
 // driver's output buffer (Output), and the bit input (TBitWindow, lzh_bit_window.h).
 //
 // Bit-reader contract: it decodes exactly as the reference decoder
@@ -25,10 +25,12 @@
 //    only when the output buffer has room for it and it neither wraps around the window
 //    nor overlaps itself, else byte by byte. A match reads from the window, never from the
 //    output buffer, so no history needs to stay behind there.
-// The speed comes from the walk two levels per dependent load (the grandchildren table),
-// an update that follows the walked path instead of loading each parent while no node
-// moves (TFastModel::UpdateAlongPath) and finds the end of a run of equal weights faster
-// (lzh_fast_model.h), and state held in locals that stay in registers.
+// The speed comes from the code table (a symbol of up to 8 bits in one load, 72 % of a
+// program's symbols and 93 % of a text's; longer ones walk on from the node after 8
+// bits), an update that climbs by the table's indexes, whose loads do not wait for each
+// other, wherever the node lies within the table (the parents only below it), the
+// faster search for the end of a run of equal weights (lzh_fast_model.h), and state
+// held in locals that stay in registers.
 #include <cstring>
 #include <memory>
 
