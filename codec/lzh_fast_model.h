@@ -56,7 +56,8 @@ struct TFastModel {
 
     // One level of the climb: the weight of the node at c grows by one, and the node
     // changes places with the last node of its old weight when it passes the next one.
-    // Returns the node's position afterwards.
+    // Returns the node's position afterwards. The decoder calls it from its own climb,
+    // which finds the positions through its code table.
     template <class OnSwap>
     [[gnu::always_inline]] inline unsigned Step(unsigned c, OnSwap onSwap);
 };
@@ -134,13 +135,10 @@ inline unsigned TFastModel::Step(unsigned c, OnSwap onSwap) {
         const auto j = static_cast<unsigned>(child[l]);
         child[l] = static_cast<std::int16_t>(i);
         child[c] = static_cast<std::int16_t>(j);
-        // An internal node's second child at i + 1 gets the parent too; for a leaf the
-        // second store repeats the first. The 1 or 0 is computed (the sign of
-        // i - kLeafBase), so that no branch depends on the kind of node.
         parent[i] = static_cast<std::int16_t>(l);
-        parent[i + ((i - static_cast<unsigned>(kLeafBase)) >> 31)] = static_cast<std::int16_t>(l);
+        if (i < static_cast<unsigned>(kLeafBase)) parent[i + 1] = static_cast<std::int16_t>(l);
         parent[j] = static_cast<std::int16_t>(c);
-        parent[j + ((j - static_cast<unsigned>(kLeafBase)) >> 31)] = static_cast<std::int16_t>(c);
+        if (j < static_cast<unsigned>(kLeafBase)) parent[j + 1] = static_cast<std::int16_t>(c);
         onSwap(c, l);
         c = l;
     } else {
