@@ -48,11 +48,15 @@ public:
 
     // Brings the table up to date after the model exchanged the nodes at positions c
     // and l (HuffChild already changed). The entries name positions, not symbols: two
-    // leaves that change places leave the table as it was, and so do two subtrees that
-    // lie wholly below it; otherwise both subtrees are rewritten.
+    // leaves that change places leave the table as it was, and so do two nodes at
+    // depth kTableBits or below (the table ends at them, and what lies below them lies
+    // below it before and after); otherwise both subtrees are rewritten.
     void Exchanged(const std::int16_t* child, unsigned c, unsigned l) {
         const bool leaves = child[c] >= kLeafBase && child[l] >= kLeafBase;
-        if (leaves || (heap_[c] | heap_[l]) == 0) [[likely]] return;
+        // An index minus 1 wraps for 0 (deeper than the table) and is kEntryCount - 1 or
+        // more at depth kTableBits.
+        const bool atTheEnd = heap_[c] - 1u >= kEntryCount - 1 && heap_[l] - 1u >= kEntryCount - 1;
+        if (leaves || atTheEnd) [[likely]] return;
         Patch(child, c, heap_[c]);
         Patch(child, l, heap_[l]);
     }
