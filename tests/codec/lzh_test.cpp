@@ -1,6 +1,7 @@
 // The LZH method at its edges: the start model, the distance code, matches that reach
 // into the start window or repeat themselves, truncated input, the adaptive model's
-// invariants and rebuild, and the encoder's cut matches, tie rule and long codes.
+// invariants and rebuild, the decoder's code table through exchanges and rebuilds, and
+// the encoder's cut matches, tie rule and long codes.
 #include <gtest/gtest.h>
 
 #include <map>
