@@ -1,7 +1,7 @@
 // The LZH decoder, fast version.
 //
-// State of one run: the adaptive model with a table of every internal node's
-// grandchildren (DecoderModel), the 4096-byte window with its write position and the
+// State of one run: the adaptive model with the table of its codes over the next 8 bits
+// (DecoderModel, TCodeTable in lzh_code_table.h), the 4096-byte window with its write position and the
 // driver's output buffer (Output), and the bit input (TBitWindow, lzh_bit_window.h).
 //
 // Bit-reader contract: it decodes exactly as the reference decoder
@@ -25,15 +25,18 @@
 //    only when the output buffer has room for it and it neither wraps around the window
 //    nor overlaps itself, else byte by byte. A match reads from the window, never from the
 //    output buffer, so no history needs to stay behind there.
-// The speed comes from the walk two levels per dependent load (the grandchildren table),
-// an update that follows the walked path instead of loading each parent while no node
-// moves (TFastModel::UpdateAlongPath) and finds the end of a run of equal weights faster
-// (lzh_fast_model.h), and state held in locals that stay in registers.
+// The speed comes from the code table (a symbol of up to 8 bits in one load, 72 % of a
+// program's symbols and 93 % of a text's; longer ones walk on from the node after 8
+// bits), an update that climbs by the table's indexes, whose loads do not wait for each
+// other, wherever the node lies within the table (the parents only below it), the
+// faster search for the end of a run of equal weights (lzh_fast_model.h), and state
+// held in locals that stay in registers.
 #include <cstring>
 #include <memory>
 
 #include "codec/lzh.h"
 #include "codec/lzh_bit_window.h"
+#include "codec/lzh_code_table.h"
 #include "codec/lzh_fast_model.h"
 
 namespace codec {
@@ -42,109 +45,120 @@ namespace {
 
 using namespace lzh;
 
-// The model with, for every internal node's position x, the HuffChild values of its
-// two children (grand[2x] and grand[2x + 1]): a walk then goes down two levels per
-// dependent load. An exchange of the nodes at c and l changes HuffChild at c and l
-// only, so the entries of c, l and of their parents' positions are all that change.
+constexpr unsigned kTableBits = TCodeTable::kTableBits;
+
+// The model with the table of its codes over the next bits (TCodeTable), kept current
+// through every exchange and rebuild.
 struct DecoderModel {
     TFastModel fast;
-    std::array<std::int16_t, 2 * kNodeCount> grand{};
+    TCodeTable table;
 
-    void FillGrand() {
-        const std::int16_t* const child = fast.model.HuffChild.data();
-        for (unsigned x = 0; x < static_cast<unsigned>(kNodeCount); ++x) Refresh(child, x);
-    }
-    [[gnu::always_inline]] void Refresh(const std::int16_t* child, unsigned x) {
-        const auto e = static_cast<unsigned>(child[x]);
-        if (e < static_cast<unsigned>(kLeafBase)) {
-            grand[2 * x] = child[e];
-            grand[2 * x + 1] = child[e + 1];
-        }
-    }
     auto Hook() {
-        return [this](unsigned c, unsigned l) {
-            const std::int16_t* const child = fast.model.HuffChild.data();
-            const std::int16_t* const parent = fast.model.HuffParent.data();
-            Refresh(child, c);
-            Refresh(child, l);
-            grand[2 * static_cast<unsigned>(parent[c]) + (c & 1)] = child[c];
-            grand[2 * static_cast<unsigned>(parent[l]) + (l & 1)] = child[l];
-        };
+        return [this](unsigned c, unsigned l) { table.Exchanged(fast.model.HuffChild.data(), c, l); };
     }
     void ResetModel() {
         fast.ResetModel();
-        FillGrand();
+        table.Fill(fast.model);
     }
-    void UpdateModel(unsigned symbol) {
-        if (fast.RebuildDue()) {
+    // The update for the symbol whose leaf is at position p: a rebuild when due, then
+    // the climb.
+    void UpdateModel(unsigned p) {
+        if (fast.RebuildDue()) [[unlikely]] {
+            const auto leaf = static_cast<unsigned>(fast.model.HuffChild[p]);
             fast.model.RebuildModel();
-            FillGrand();
+            table.Fill(fast.model);
+            p = static_cast<unsigned>(fast.model.HuffParent[leaf]);
         }
-        fast.UpdateFrom(fast.LeafPosition(static_cast<int>(symbol)), Hook());
+        Climb(p, table.Heap(p));
     }
-    [[gnu::always_inline]] void UpdateAlongPath(const std::uint16_t* path, unsigned depth) {
-        fast.UpdateAlongPath(path, depth, Hook());
+
+    // The climb from the node at position p, whose heap index is h (0: deeper than the
+    // table), to the root: UpdateModel without the rebuild. As long as a node's weight
+    // is below the next position's, it only grows by one and stays where it is, and the
+    // table names its parent's position (the index halved), a load that does not wait
+    // for the one before. A node that must move, and every node deeper than the table,
+    // goes through Step, and the climb goes on from its parent.
+    [[gnu::always_inline]] void Climb(unsigned p, unsigned h) {
+        std::uint16_t* const weight = fast.model.HuffWeight.data();
+        for (;;) {
+            if (h != 0) [[likely]] {
+                const unsigned w = weight[p];
+                if (w < weight[p + 1]) [[likely]] {
+                    weight[p] = static_cast<std::uint16_t>(w + 1);
+                    h >>= 1;
+                    if (h == 0) return;
+                    p = table.Position(h);
+                    continue;
+                }
+            }
+            // The root never moves (its weight is below the sentinel's), and a node that
+            // does is not the root: its parent's index is not 0.
+            p = fast.Step(p, Hook());
+            h = table.Heap(p) >> 1;
+            p = h != 0 ? table.Position(h) : static_cast<unsigned>(fast.model.HuffParent[p]);
+            if (h == 0) h = table.Heap(p);
+        }
     }
 };
 
-// The positions a walk passes, from the root's (path[0]) down to the leaf's
-// (path[depth]), for UpdateAlongPath.
-using Path = std::array<std::uint16_t, kNodeCount + 1>;
-
-struct Walk {
-    unsigned leaf;   // the leaf's HuffChild value: kLeafBase + symbol
-    unsigned depth;  // bits read
-};
-
-// The walk from the root over `peeked`, two levels a step: from the internal node at x
-// the first bit picks the child at x1 and its HuffChild value g (a leaf's code ends the
-// walk), the second bit the node at x2 = g + bit. It reads past the 64 bits (as zeros)
-// when the tree is deeper; the caller then drops the walk, which changed only `path`.
-inline Walk WalkTwoLevelsAStep(const DecoderModel& model, std::uint64_t peeked, Path& path) {
+// A code longer than the table's bits: the walk goes on from the node reached after them
+// (HuffChild value c) one level a step over the peeked bits, for at most kMaxBitByBit
+// levels in all. Returns the depth reached and the last HuffChild value in c (a leaf's,
+// unless the walk got no further, which the caller drops).
+[[gnu::noinline]] unsigned WalkOn(const DecoderModel& model, std::uint64_t peeked, unsigned& c, unsigned& x) {
     const std::int16_t* const child = model.fast.model.HuffChild.data();
-    const std::int16_t* const grand = model.grand.data();
-    unsigned depth = 0;
-    unsigned x = kRoot;
-    for (;;) {
-        const auto b1 = static_cast<unsigned>(peeked >> 63);
-        const auto b2 = static_cast<unsigned>(peeked >> 62) & 1u;
-        peeked <<= 2;
-        path[depth + 1] = static_cast<std::uint16_t>(static_cast<unsigned>(child[x]) + b1);
-        const auto g = static_cast<unsigned>(grand[2 * x + b1]);
-        if (g >= static_cast<unsigned>(kLeafBase)) return Walk{g, depth + 1};
-        x = g + b2;
-        path[depth + 2] = static_cast<std::uint16_t>(x);
-        depth += 2;
-        const auto c = static_cast<unsigned>(child[x]);
-        if (c >= static_cast<unsigned>(kLeafBase)) return Walk{c, depth};
+    peeked <<= kTableBits;
+    unsigned depth = kTableBits;
+    while (c < static_cast<unsigned>(kLeafBase) && depth < TBitsAhead::kMaxBitByBit) {
+        x = c + static_cast<unsigned>(peeked >> 63);
+        peeked <<= 1;
+        ++depth;
+        c = static_cast<unsigned>(child[x]);
     }
+    return depth;
 }
 
 // The next symbol (0-313: a literal byte or a match length's code), after which the
 // model has counted it.
-inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input, Path& path) {
+inline unsigned DecodeSymbol(DecoderModel& model, TBitWindow& input) {
+    const std::int16_t* const child = model.fast.model.HuffChild.data();
     if (input.CanPeek()) [[likely]] {
         TBitsAhead ahead = input.Peek();
-        const Walk walk = WalkTwoLevelsAStep(model, ahead.Bits(), path);
-        if (walk.depth <= TBitsAhead::kMaxBitByBit) [[likely]] {
-            ahead.ReadBitByBit(walk.depth);
+        const std::uint64_t peeked = ahead.Bits();
+        const auto bits = static_cast<unsigned>(peeked >> (64 - kTableBits));
+        const unsigned entry = model.table.Entry(bits);
+        unsigned depth = entry >> TCodeTable::kPositionBits;
+        unsigned x = entry & TCodeTable::kPositionMask;
+        auto c = static_cast<unsigned>(child[x]);
+        if (c >= static_cast<unsigned>(kLeafBase)) [[likely]] {
+            ahead.ReadBitByBit(depth);
             input.Take(ahead);
-            const unsigned symbol = walk.leaf - static_cast<unsigned>(kLeafBase);
             if (model.fast.RebuildDue()) [[unlikely]] {
-                model.UpdateModel(symbol);
+                model.UpdateModel(x);
             } else {
-                model.UpdateAlongPath(path.data(), walk.depth);
+                // The leaf's index: the bits read after the 1 of the root's.
+                const unsigned h = (bits | TCodeTable::kEntryCount) >> (kTableBits - depth);
+                model.Climb(x, h);
             }
-            return symbol;
+            return c - static_cast<unsigned>(kLeafBase);
+        }
+        depth = WalkOn(model, peeked, c, x);
+        if (c >= static_cast<unsigned>(kLeafBase)) {
+            ahead.ReadBitByBit(depth);
+            input.Take(ahead);
+            model.UpdateModel(x);
+            return c - static_cast<unsigned>(kLeafBase);
         }
         // Deeper than a peek reaches (no tree of this model's weights is): bit by bit.
     }
-    const std::int16_t* const child = model.fast.model.HuffChild.data();
+    unsigned x = kRoot;
     auto c = static_cast<unsigned>(child[kRoot]);
-    while (c < static_cast<unsigned>(kLeafBase)) c = static_cast<unsigned>(child[c + input.ReadBits(1)]);
-    const unsigned symbol = c - static_cast<unsigned>(kLeafBase);
-    model.UpdateModel(symbol);
-    return symbol;
+    while (c < static_cast<unsigned>(kLeafBase)) {
+        x = c + input.ReadBits(1);
+        c = static_cast<unsigned>(child[x]);
+    }
+    model.UpdateModel(x);
+    return c - static_cast<unsigned>(kLeafBase);
 }
 
 // The distance value D (0-4095) from the upper 6 bits' prefix code and the lower bits
@@ -232,13 +246,11 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
     if (count <= 0) return;
     auto state = std::make_unique<DecoderState>();
     state->model.ResetModel();
-    Path path;
-    path[0] = kRoot;
     TBitWindow input(io);
     Output output(io, state->window.data());
     std::int64_t produced = 0;  // a last match may pass the count
     while (produced < count) {
-        const unsigned symbol = DecodeSymbol(state->model, input, path);
+        const unsigned symbol = DecodeSymbol(state->model, input);
         if (symbol < 256) {
             output.Literal(static_cast<std::uint8_t>(symbol));
             ++produced;

@@ -54,10 +54,10 @@ struct TFastModel {
     template <class OnSwap>
     [[gnu::always_inline]] inline void UpdateAlongPath(const std::uint16_t* path, unsigned depth, OnSwap onSwap);
 
-private:
     // One level of the climb: the weight of the node at c grows by one, and the node
     // changes places with the last node of its old weight when it passes the next one.
-    // Returns the node's position afterwards.
+    // Returns the node's position afterwards. The decoder calls it from its own climb,
+    // which finds the positions through its code table.
     template <class OnSwap>
     [[gnu::always_inline]] inline unsigned Step(unsigned c, OnSwap onSwap);
 };

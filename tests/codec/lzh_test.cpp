@@ -1,12 +1,15 @@
 // The LZH method at its edges: the start model, the distance code, matches that reach
 // into the start window or repeat themselves, truncated input, the adaptive model's
-// invariants and rebuild, and the encoder's cut matches, tie rule and long codes.
+// invariants and rebuild, the decoder's code table through exchanges and rebuilds, and
+// the encoder's cut matches, tie rule and long codes.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
 #include "codec/lzh.h"
+#include "codec/lzh_code_table.h"
+#include "codec/lzh_fast_model.h"
 #include "codec/lzh_model.h"
 #include "codec_test_support.h"
 
@@ -273,6 +276,91 @@ TEST(LzhModel, AGrowingNodeLandsOnTheLastNodeOfItsOldWeight) {
     EXPECT_EQ(m.HuffParent[lzh::kLeafBase + 313], 0);  // symbol 313 took its place
     ExpectSoundModel(m);
 }
+
+// ---- The decoder's code table ----
+
+// The table as a walk over the tree finds it: every position's heap index (0 below
+// the table's depth), every entry, and the position of every index in use.
+void ExpectTableFollowsTree(const lzh::TCodeTable& table, const lzh::TLzhModel& m) {
+    constexpr unsigned kBits = lzh::TCodeTable::kTableBits;
+    std::vector<unsigned> heap(lzh::kNodeCount, 0);
+    std::vector<unsigned> stack{static_cast<unsigned>(lzh::kRoot)};
+    heap[lzh::kRoot] = 1;
+    while (!stack.empty()) {
+        const unsigned p = stack.back();
+        stack.pop_back();
+        const auto c = static_cast<unsigned>(m.HuffChild[p]);
+        if (c >= static_cast<unsigned>(lzh::kLeafBase) || heap[p] >= (1u << kBits)) continue;
+        heap[c] = 2 * heap[p];
+        heap[c + 1] = 2 * heap[p] + 1;
+        stack.push_back(c);
+        stack.push_back(c + 1);
+    }
+    for (unsigned p = 0; p < static_cast<unsigned>(lzh::kNodeCount); ++p) {
+        ASSERT_EQ(table.Heap(p), heap[p]) << "position " << p;
+        if (heap[p] != 0) {
+            ASSERT_EQ(table.Position(heap[p]), p) << "index " << heap[p];
+        }
+    }
+    for (unsigned e = 0; e < lzh::TCodeTable::kEntryCount; ++e) {
+        unsigned p = lzh::kRoot;
+        unsigned depth = 0;
+        while (depth < kBits && m.HuffChild[p] < lzh::kLeafBase) {
+            p = static_cast<unsigned>(m.HuffChild[p]) + ((e >> (kBits - 1 - depth)) & 1u);
+            ++depth;
+        }
+        ASSERT_EQ(table.Entry(e), p | (depth << lzh::TCodeTable::kPositionBits)) << "entry " << e;
+    }
+}
+
+struct SymbolStream {
+    const char* name;
+    int (*symbol)(std::uint32_t random, int i);
+};
+
+void PrintTo(const SymbolStream& s, std::ostream* os) { *os << s.name; }
+
+class CodeTable : public ::testing::TestWithParam<SymbolStream> {};
+
+// The model updated as the decoder does, through more than one rebuild, with the table
+// patched at every exchange; checked after every update early on and around the first
+// rebuild, and every 61st update otherwise.
+TEST_P(CodeTable, FollowsTheTreeThroughExchangesAndRebuilds) {
+    lzh::TFastModel fast;
+    lzh::TCodeTable table;
+    fast.ResetModel();
+    table.Fill(fast.model);
+    ASSERT_NO_FATAL_FAILURE(ExpectTableFollowsTree(table, fast.model));
+    const auto hook = [&](unsigned c, unsigned l) { table.Exchanged(fast.model.HuffChild.data(), c, l); };
+    std::uint32_t x = 7;
+    int rebuilds = 0;
+    for (int i = 0; i < 70000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const bool rebuild = fast.RebuildDue();
+        if (rebuild) {
+            fast.model.RebuildModel();
+            table.Fill(fast.model);
+            ++rebuilds;
+        }
+        fast.UpdateFrom(fast.LeafPosition(GetParam().symbol(x, i)), hook);
+        if (i < 3000 || rebuild || (i > 32000 && i < 33500) || i % 61 == 0) {
+            ASSERT_NO_FATAL_FAILURE(ExpectTableFollowsTree(table, fast.model)) << "after update " << i;
+        }
+    }
+    EXPECT_GE(rebuilds, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, CodeTable,
+    ::testing::Values(
+        // Small symbols far more often than large ones: deep codes, exchanges at all depths.
+        SymbolStream{"Skewed", [](std::uint32_t r, int) { return static_cast<int>(((r >> 16) % 314) * ((r >> 8) % 314) / 314); }},
+        // Every symbol alike: long runs of equal weights, partners far from the node.
+        SymbolStream{"Uniform", [](std::uint32_t r, int) { return static_cast<int>((r >> 12) % 314); }},
+        // A few symbols that take turns dominating: whole subtrees near the root change places.
+        SymbolStream{"Shifting",
+                     [](std::uint32_t r, int i) { return (r >> 20) % 4 == 0 ? static_cast<int>((r >> 8) % 314) : (i / 500) % 9 * 31; }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Encoders ----
 // The rules below hold for both the default encoder and the standard one (exact).
