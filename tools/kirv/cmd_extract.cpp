@@ -9,6 +9,8 @@
 // each read from its own data position: where a method stops reading never decides
 // where the next entry is, so the name checked is always the name written. Nothing is
 // written through a link below the target folder, and no link there is replaced.
+#include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -17,6 +19,7 @@
 #include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
 #include "tools/kirv/entry_names.h"
+#include "tools/kirv/jobs.h"
 #include "tools/kirv/platform.h"
 #include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
@@ -111,9 +114,11 @@ std::string Refusal(const codec::TArchiveEntry& e, std::int32_t key, std::set<st
 // Writes one entry to a temporary file beside its final path and puts it in place once
 // it has checked out; raises on every failure, with the final path in the messages
 // that name a file. The temporary file never outlives the call.
-void ExtractEntry(codec::TArchiveCodec& codec, TOpenedArchive& archive, const codec::TArchiveEntry& e,
-                  const TExtractTarget& target, const std::string& folder, const std::string& final,
-                  unsigned& counter) {
+// `write` puts the entry's bytes into the file (expanding them, or writing those a
+// worker expanded) and raises what expanding them raised.
+void ExtractEntry(codec::TArchiveCodec& codec, const codec::TArchiveEntry& e, const TExtractTarget& target,
+                  const std::string& folder, const std::string& final, unsigned& counter,
+                  const std::function<void(runtime::TFileStream& file)>& write) {
     runtime::IFileSystem& fs = target.fs;
     ClearPath(fs, folder, final, false);
     // The file it replaces stays until the new one is complete: its room does not count.
@@ -136,14 +141,35 @@ void ExtractEntry(codec::TArchiveCodec& codec, TOpenedArchive& archive, const co
         std::unique_ptr<runtime::TFileStream> file =
             CreateTemporaryBeside(fs, final, target.processId, counter, temporary);
         if (target.platformFiles) removedOnInterrupt.emplace(platform::NativePath(temporary));
-        TSummingStream summed(file.get());
-        ExpandChecked(archive, e, summed, codec.Key);
+        write(*file);
         file->SetDosDateTime(e.header.DateTime);
     }
     fs.ChangeAttributes(temporary, e.FileAttributes());
     if (!PutInPlace(fs, target, temporary, final)) throw ECannotReplace();
     discard.armed = false;
 }
+
+// Expands one entry on a worker into memory, checked as on this thread.
+class TExpandJob : public TJob {
+public:
+    TExpandJob(const std::vector<TEntryReading>& readings, const codec::TArchiveEntry& entry)
+        : readings_(readings), entry_(entry) {}
+    const TProgressLog& Progress() const { return progress_; }
+    const TRecordingStream& Bytes() const { return bytes_; }
+
+private:
+    void Work(unsigned worker) override {
+        const TEntryReading& reading = readings_[worker];
+        reading.codec->OnShowProgress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
+        TSummingStream summed(&bytes_);
+        ExpandChecked(*reading.reader, entry_, summed, reading.codec->Key);
+    }
+
+    const std::vector<TEntryReading>& readings_;
+    const codec::TArchiveEntry& entry_;
+    TProgressLog progress_;
+    TRecordingStream bytes_;
+};
 
 }  // namespace
 
@@ -192,8 +218,61 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     for (const codec::TArchiveEntry& e : archive.entries)
         if (selected(e)) total += std::max(e.header.CompressedSize, 0);
 
+    // Entries of at most kInMemory bytes are expanded on worker threads into memory, at
+    // most two per thread and kInFlight bytes at once; the files are written, and larger
+    // entries expanded straight into theirs, on this thread in archive order.
+    constexpr std::int32_t kInMemory = 8 << 20;
+    constexpr std::int64_t kInFlight = 64 << 20;
+    const unsigned threads = options.jobs > 1 ? std::min(options.jobs, kMostJobs) : 0;
+    std::vector<std::unique_ptr<TArchiveView>> views;
+    const std::vector<TEntryReading> readings = ReadingsFor(archive, codec, threads, views);
+
+    // An entry's turn: what was decided when it was reached, and its job if it has one.
+    struct TTurn {
+        const codec::TArchiveEntry* entry = nullptr;
+        std::string refusal;  // the error to report, or empty
+        bool kept = false;    // -k: an existing file stays, nothing is said
+        std::string final;
+        std::unique_ptr<TExpandJob> job;  // null: expanded on this thread
+    };
+    std::deque<TTurn> turns;
+    std::int64_t inFlight = 0;
     std::set<std::string> identities;  // of the names extracted so far
     unsigned counter = 0;
+    TJobQueue queue(threads);
+    const auto takeTurn = [&] {
+        TTurn turn = std::move(turns.front());
+        turns.pop_front();
+        const codec::TArchiveEntry& e = *turn.entry;
+        if (turn.job) inFlight -= e.header.ExpandedSize;
+        if (turn.kept) return;
+        if (!turn.refusal.empty()) {
+            console.Error(platform::NativeName(e.name), turn.refusal);
+            status = 1;
+            return;
+        }
+        console.BeginItem(std::max(e.header.CompressedSize, 0), platform::NativeName(e.name));
+        try {
+            if (turn.job) {
+                queue.Wait(*turn.job);
+                const TExpandJob& job = *turn.job;
+                ExtractEntry(codec, e, target, folder, turn.final, counter, [&](runtime::TFileStream& file) {
+                    job.Progress().Replay(console);
+                    job.Bytes().WriteTo(file);
+                    if (job.Error()) std::rethrow_exception(job.Error());
+                });
+            } else {
+                ExtractEntry(codec, e, target, folder, turn.final, counter, [&](runtime::TFileStream& file) {
+                    TSummingStream summed(&file);
+                    ExpandChecked(*archive.reader, e, summed, codec.Key);
+                });
+            }
+            console.Listed(platform::NativeName(e.name));
+        } catch (const runtime::Exception& ex) {
+            console.Error(platform::NativeName(e.name), ex.Message());
+            status = 1;
+        }
+    };
     console.BeginJob(total);
     bool walkEnded = false;
     for (const codec::TArchiveEntry& e : archive.entries) {
@@ -202,31 +281,34 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
         // total that is too small leaves listed entries behind.
         walkEnded = walkEnded || e.EndsWalk(archive.Header());
         if (!selected(e)) continue;
-        std::string refusal = walkEnded ? "not extracted: the archive's total size was reached before it"
-                                        : Refusal(e, codec.Key, identities);
-        if (!refusal.empty()) {
-            console.Error(platform::NativeName(e.name), refusal);
-            status = 1;
-            continue;
+        TTurn turn;
+        turn.entry = &e;
+        turn.refusal = walkEnded ? "not extracted: the archive's total size was reached before it"
+                                 : Refusal(e, codec.Key, identities);
+        if (turn.refusal.empty()) {
+            // A '/' separates folders as much as '\' does.
+            turn.final = folder + WithBackslashes(platform::NativeName(e.name));
+            // (A link at the name is refused as a link when the entry is written.) No entry
+            // before this one writes a file of its name: the names are told apart above.
+            if (options.existing != TExisting::Replace && target.fs.FileExists(turn.final) &&
+                !target.fs.IsLink(turn.final)) {
+                if (options.existing == TExisting::Keep) turn.kept = true;
+                else turn.refusal = "not extracted: a file of that name exists (-f replaces it, -k keeps it)";
+            }
         }
-        // A '/' separates folders as much as '\' does.
-        const std::string final = folder + WithBackslashes(platform::NativeName(e.name));
-        // (A link at the name is refused as a link when the entry is written.)
-        if (options.existing != TExisting::Replace && target.fs.FileExists(final) && !target.fs.IsLink(final)) {
-            if (options.existing == TExisting::Keep) continue;
-            console.Error(platform::NativeName(e.name), "not extracted: a file of that name exists (-f replaces it, -k keeps it)");
-            status = 1;
-            continue;
+        const bool parallel = threads > 0 && turn.refusal.empty() && !turn.kept && e.header.ExpandedSize <= kInMemory;
+        while (!turns.empty() &&
+               (turns.size() >= 2 * threads || (parallel && inFlight + e.header.ExpandedSize > kInFlight)))
+            takeTurn();
+        if (parallel) {
+            turn.job = std::make_unique<TExpandJob>(readings, e);
+            inFlight += e.header.ExpandedSize;
+            queue.Start(*turn.job);
         }
-        console.BeginItem(std::max(e.header.CompressedSize, 0), platform::NativeName(e.name));
-        try {
-            ExtractEntry(codec, archive, e, target, folder, final, counter);
-            console.Listed(platform::NativeName(e.name));
-        } catch (const runtime::Exception& ex) {
-            console.Error(platform::NativeName(e.name), ex.Message());
-            status = 1;
-        }
+        turns.push_back(std::move(turn));
+        if (threads == 0) takeTurn();
     }
+    while (!turns.empty()) takeTurn();
     console.EndJob();
     return status;
 }

@@ -18,6 +18,7 @@ struct TCreateOptions {
     std::string method = "lzh";
     bool best = false;  // LZH chooses its matches better (not the standard encoder)
     std::int32_t key = 0;
+    unsigned jobs = 1;  // threads that pack entries (-j); the archive is the same for every number
     std::string folder;  // the base folder of the paths; empty: the current folder
     std::string archive;
     std::vector<std::string> paths;
@@ -33,6 +34,7 @@ struct TListOptions {
 
 struct TTestOptions {
     std::int32_t key = 0;
+    unsigned jobs = 1;  // threads that expand entries (-j)
     std::string archive;
 };
 
@@ -41,6 +43,7 @@ enum class TExisting { Refuse, Replace, Keep };
 
 struct TExtractOptions {
     TExisting existing = TExisting::Refuse;  // -f replaces, -k keeps
+    unsigned jobs = 1;  // threads that expand entries (-j)
     std::int32_t key = 0;
     std::string folder;  // where to extract; empty: the current folder
     std::string archive;
