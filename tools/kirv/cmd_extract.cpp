@@ -52,12 +52,17 @@ std::unique_ptr<runtime::TFileStream> CreateTemporaryBeside(runtime::IFileSystem
     const std::string stem = codec::ExtractFilePath(final) + "kirv" + std::to_string(processId) + "-";
     for (;;) {
         const std::string candidate = stem + std::to_string(++counter) + ".tmp";
-        if (fs.IsLink(candidate) || fs.FileExists(candidate) || fs.DirectoryExists(candidate)) continue;
         if (std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileStream(candidate)) {
             name = candidate;
             return file;
         }
-        if (fs.LastError() != runtime::kErrorFileExists) throw runtime::EFCreateError(final);
+        // Taken by a file, a folder or a link (the creation fails for each, not on every
+        // system with the same error): passed over. (Looked at only then: the free name
+        // costs no more than its creation.)
+        if (fs.LastError() == runtime::kErrorFileExists || fs.IsLink(candidate) || fs.FileExists(candidate) ||
+            fs.DirectoryExists(candidate))
+            continue;
+        throw runtime::EFCreateError(final);
     }
 }
 
@@ -66,17 +71,19 @@ std::unique_ptr<runtime::TFileStream> CreateTemporaryBeside(runtime::IFileSystem
 // by it), so one is refused by name. The target folder itself may be a link: the user
 // chose it. Without `make` the walk ends at the first folder that does not exist yet;
 // with it, that folder and the ones below are made (and what kirv makes is no link).
-void ClearPath(runtime::IFileSystem& fs, const std::string& folder, const std::string& final, bool make) {
+// True when every folder of the path was there.
+bool ClearPath(runtime::IFileSystem& fs, const std::string& folder, const std::string& final, bool make) {
     for (std::size_t i = folder.size(); i < final.size(); ++i) {
         // A doubled separator adds no folder of its own.
         if (final[i] != '\\' || final[i - 1] == '\\') continue;
         const std::string part = final.substr(0, i);
         if (fs.IsLink(part)) throw ELinkInTheWay(part);
         if (fs.DirectoryExists(part)) continue;
-        if (!make) return;
+        if (!make) return false;
         if (!fs.MakeDir(part)) throw runtime::EInOutError(fs.LastError());
     }
     if (fs.IsLink(final)) throw ELinkInTheWay(final);
+    return true;
 }
 
 // Removes an entry's temporary file, whatever attributes the codec gave it.
@@ -120,12 +127,13 @@ void ExtractEntry(codec::TArchiveCodec& codec, const codec::TArchiveEntry& e, co
                   const std::string& folder, const std::string& final, unsigned& counter,
                   const std::function<void(runtime::TFileStream& file)>& write) {
     runtime::IFileSystem& fs = target.fs;
-    ClearPath(fs, folder, final, false);
+    const bool cleared = ClearPath(fs, folder, final, false);
     // The file it replaces stays until the new one is complete: its room does not count.
     if (codec.FreeSpaceFor(codec::ExtractFilePath(final)) < e.header.ExpandedSize)
         throw codec::EInsufficientDiskSpace(final);
     codec.ForceDirs(folder);
-    ClearPath(fs, folder, final, true);
+    // A path whose every folder was there has been looked at whole.
+    if (!cleared) ClearPath(fs, folder, final, true);
     std::string temporary;  // empty until the file is there
     std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt;  // until it is renamed or discarded
     struct TDiscard {

@@ -23,11 +23,17 @@ TJobQueue::~TJobQueue() {
 
 void TJobQueue::Start(TJob& job) {
     if (threads_.empty()) return;
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> hold(lock_);
         queued_.push_back(&job);
+        // A thread that is running takes the next job itself: another is woken (a system
+        // call each, dear for small entries) only when more jobs wait than threads run,
+        // and the first only once a few wait (or the caller waits, see Wait).
+        const std::size_t running = threads_.size() - idle_;
+        wake = idle_ > 0 && queued_.size() > std::max<std::size_t>(running, 3);
     }
-    started_.notify_one();
+    if (wake) started_.notify_one();
 }
 
 void TJobQueue::Wait(TJob& job) {
@@ -37,7 +43,11 @@ void TJobQueue::Wait(TJob& job) {
         return;
     }
     std::unique_lock<std::mutex> hold(lock_);
+    if (job.done_) return;
+    if (idle_ == threads_.size()) started_.notify_one();
+    waiting_ = true;
     finished_.wait(hold, [&] { return job.done_; });
+    waiting_ = false;
 }
 
 void TJobQueue::Serve(unsigned worker) {
@@ -45,17 +55,21 @@ void TJobQueue::Serve(unsigned worker) {
         TJob* job = nullptr;
         {
             std::unique_lock<std::mutex> hold(lock_);
+            ++idle_;
             started_.wait(hold, [&] { return ending_ || !queued_.empty(); });
+            --idle_;
             if (ending_) return;
             job = queued_.front();
             queued_.pop_front();
         }
         job->Run(worker);
+        bool waited = false;
         {
             const std::lock_guard<std::mutex> hold(lock_);
             job->done_ = true;
+            waited = waiting_;
         }
-        finished_.notify_all();
+        if (waited) finished_.notify_all();
     }
 }
 

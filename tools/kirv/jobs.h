@@ -94,6 +94,8 @@ private:
     std::condition_variable started_;   // a job was queued, or the queue ends
     std::condition_variable finished_;  // a job has run
     std::deque<TJob*> queued_;
+    std::size_t idle_ = 0;  // threads waiting for a job
+    bool waiting_ = false;  // the caller waits for a job to finish
     bool ending_ = false;
     std::vector<std::thread> threads_;
 };
