@@ -75,6 +75,10 @@ struct TExtractTarget {
     // The file system is the platform's: a temporary file is removed should the process
     // be interrupted while it is written.
     bool platformFiles = false;
+    // Another object for the same file system, for a worker thread (-j) that writes files
+    // while this thread checks and makes the paths of the next. Empty: every file is
+    // written on the commands' thread (the in-memory file system is one thread's).
+    std::function<std::unique_ptr<runtime::IFileSystem>()> workerFileSystem = nullptr;
 };
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);
