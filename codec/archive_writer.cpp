@@ -21,9 +21,32 @@ TArchiveWriter::TArchiveWriter(runtime::TStream& out, TArchiveCodec& codec, std:
     out_.WriteBuffer(bytes.data(), kArchiveHeaderSize);
 }
 
-void TArchiveWriter::Add(const TArchiveEntrySource& source) {
-    if (source.name.size() > static_cast<std::size_t>(kMaxNameLength)) throw EEntryNameTooLong();
-    TEntryHeader entry;
+void TArchiveWriter::CheckName(const std::string& name) {
+    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) throw EEntryNameTooLong();
+}
+
+std::uint32_t TArchiveWriter::Pack(TArchiveCodec& codec, std::uint8_t method, runtime::TStream& data, std::int32_t size,
+                                   runtime::TStream& out) {
+    std::uint32_t sum = 0;
+    if (method == kMethodStored) {
+        // Stored bytes are copied block by block and summed on the way.
+        std::uint8_t block[kCodecBufferSize];
+        std::int32_t left = size;
+        while (left > 0) {
+            const std::int32_t n = left < kCodecBufferSize ? left : kCodecBufferSize;
+            data.ReadBuffer(block, n);
+            sum = AddToChecksum(sum, block, static_cast<std::size_t>(n));
+            out.WriteBuffer(block, n);
+            left -= n;
+        }
+    } else {
+        codec.RunCodec(out, data, size, 0, method, sum, TCodecDirection::Compress);
+    }
+    return sum;
+}
+
+std::int32_t TArchiveWriter::BeginEntry(const TArchiveEntrySource& source, TEntryHeader& entry) {
+    CheckName(source.name);
     entry.NameLength = static_cast<std::int16_t>(source.name.size());
     entry.DateTime = source.dosDateTime;
     entry.Attributes = source.attributes;
@@ -31,34 +54,39 @@ void TArchiveWriter::Add(const TArchiveEntrySource& source) {
     entry.Method = method_;
     entry.LockFlag = codec_.Key > 0 ? 1 : 0;
     const std::int32_t headerAt = out_.Position();
-    auto bytes = EncodeEntryHeader(entry);
+    const auto bytes = EncodeEntryHeader(entry);
     out_.WriteBuffer(bytes.data(), kEntryHeaderSize);
     out_.WriteBuffer(source.name.data(), entry.NameLength);
-    const std::int32_t dataAt = out_.Position();
+    return headerAt;
+}
 
-    std::uint32_t sum = 0;
-    if (method_ == kMethodStored) {
-        // Stored bytes are copied block by block and summed on the way.
-        std::uint8_t block[kCodecBufferSize];
-        std::int32_t left = source.size;
-        while (left > 0) {
-            const std::int32_t n = left < kCodecBufferSize ? left : kCodecBufferSize;
-            source.data->ReadBuffer(block, n);
-            sum = AddToChecksum(sum, block, static_cast<std::size_t>(n));
-            out_.WriteBuffer(block, n);
-            left -= n;
-        }
-    } else {
-        codec_.RunCodec(out_, *source.data, source.size, 0, method_, sum, TCodecDirection::Compress);
-    }
+void TArchiveWriter::EndEntry(const TArchiveEntrySource& source, TEntryHeader& entry, std::int32_t headerAt,
+                              std::int32_t dataAt, std::uint32_t sum) {
     const std::int32_t endAt = out_.Position();
     entry.CompressedSize = endAt - dataAt;
     entry.Checksum = codec_.Key > 0 ? sum + static_cast<std::uint32_t>(codec_.Key) : sum;
-    bytes = EncodeEntryHeader(entry);
+    const auto bytes = EncodeEntryHeader(entry);
     out_.SetPosition(headerAt);
     out_.WriteBuffer(bytes.data(), kEntryHeaderSize);
     out_.SetPosition(endAt);
     total_ += source.size;
+}
+
+void TArchiveWriter::Add(const TArchiveEntrySource& source) {
+    TEntryHeader entry;
+    const std::int32_t headerAt = BeginEntry(source, entry);
+    const std::int32_t dataAt = out_.Position();
+    const std::uint32_t sum = Pack(codec_, method_, *source.data, source.size, out_);
+    EndEntry(source, entry, headerAt, dataAt, sum);
+}
+
+void TArchiveWriter::AddPacked(const TArchiveEntrySource& source, std::uint32_t sum, runtime::TStream& packed,
+                               std::int32_t packedSize) {
+    TEntryHeader entry;
+    const std::int32_t headerAt = BeginEntry(source, entry);
+    const std::int32_t dataAt = out_.Position();
+    out_.CopyFrom(packed, packedSize);
+    EndEntry(source, entry, headerAt, dataAt, sum);
 }
 
 void TArchiveWriter::Finish() {

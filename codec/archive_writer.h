@@ -25,13 +25,31 @@ public:
     // every entry: its checksum includes the key and its lock flag is set.
     TArchiveWriter(runtime::TStream& out, TArchiveCodec& codec, std::uint8_t method);
 
+    // Packs the entry's data straight into the archive.
     void Add(const TArchiveEntrySource& entry);
+    // Adds an entry whose data Pack has packed already (`sum` is what it returned), its
+    // packedSize bytes read from `packed` where it stands: the archive is the same as Add
+    // would make.
+    void AddPacked(const TArchiveEntrySource& entry, std::uint32_t sum, runtime::TStream& packed, std::int32_t packedSize);
+    // Raises EEntryNameTooLong for a name the entry header cannot hold.
+    static void CheckName(const std::string& name);
+    // Packs `size` bytes of `data` with the method into `out` (with the codec's settings
+    // and progress event); returns the sum of the bytes read. Codecs of their own may
+    // pack entries on several threads at once.
+    static std::uint32_t Pack(TArchiveCodec& codec, std::uint8_t method, runtime::TStream& data, std::int32_t size,
+                              runtime::TStream& out);
     // Writes the final TotalSize into the archive header.
     void Finish();
 
     static const char* MethodIdFor(std::uint8_t method);
 
 private:
+    // Writes the entry header (its sizes and checksum still to come) and the name;
+    // returns where the header begins.
+    std::int32_t BeginEntry(const TArchiveEntrySource& entry, TEntryHeader& header);
+    void EndEntry(const TArchiveEntrySource& entry, TEntryHeader& header, std::int32_t headerAt, std::int32_t dataAt,
+                  std::uint32_t sum);
+
     runtime::TStream& out_;
     TArchiveCodec& codec_;
     std::uint8_t method_;

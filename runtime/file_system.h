@@ -88,5 +88,8 @@ public:
 
 // The file system of the machine the program runs on.
 IFileSystem& PlatformFileSystem();
+// Another object for the machine's file system, sharing nothing with the one above
+// (LastError is each object's own): one per thread lets several threads use it at once.
+std::unique_ptr<IFileSystem> NewPlatformFileSystem();
 
 }  // namespace runtime

@@ -230,4 +230,10 @@ IFileSystem& PlatformFileSystem() {
     return fs;
 }
 
+std::unique_ptr<IFileSystem> NewPlatformFileSystem() {
+    auto fs = std::make_unique<TPosixFileSystem>();
+    fs->SetFreeSpaceRoot(static_cast<TPosixFileSystem&>(PlatformFileSystem()).FreeSpaceRoot());
+    return fs;
+}
+
 }  // namespace runtime

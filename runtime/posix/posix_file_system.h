@@ -13,6 +13,7 @@ class TPosixFileSystem : public IFileSystem {
 public:
     // DiskFree(0) answers for the file system that holds this folder.
     void SetFreeSpaceRoot(std::string folder) { freeSpaceRoot_ = std::move(folder); }
+    const std::string& FreeSpaceRoot() const { return freeSpaceRoot_; }
 
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;

@@ -152,4 +152,6 @@ IFileSystem& PlatformFileSystem() {
     return fs;
 }
 
+std::unique_ptr<IFileSystem> NewPlatformFileSystem() { return std::make_unique<Win32FileSystem>(); }
+
 }  // namespace runtime

@@ -38,9 +38,9 @@ void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.what; }
 
 class KirvFaults : public ::testing::TestWithParam<FaultRow> {};
 
-TEST_P(KirvFaults, GiveAClearMessageAndLoseNothing) {
-    const FaultRow& row = GetParam();
+void ExpectClearAndNothingLost(const FaultRow& row, unsigned jobs) {
     KirvInMemory k;
+    k.jobs = jobs;
     row.setup(k.fs);
     const auto links = k.fs.Links();
     EXPECT_EQ(k.Extract(row.archive(), row.key), row.status) << k.AllErrors();
@@ -54,6 +54,14 @@ TEST_P(KirvFaults, GiveAClearMessageAndLoseNothing) {
         if (text.size() > 40) text = "<" + std::to_string(text.size()) + " bytes>";
     EXPECT_EQ(got, row.after) << k.AllErrors();
     EXPECT_EQ(k.fs.Links(), links);
+}
+
+// With -j 4 (entries expanded on workers) as with -j 1.
+TEST_P(KirvFaults, GiveAClearMessageAndLoseNothing) {
+    for (const unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE("-j " + std::to_string(jobs));
+        ExpectClearAndNothingLost(GetParam(), jobs);
+    }
 }
 
 std::string Big() { return "<" + std::to_string(kNew.size()) + " bytes>"; }

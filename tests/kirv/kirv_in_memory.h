@@ -24,6 +24,7 @@ struct KirvInMemory {
     // As -f: the tables here are about replacing files; what a file in the way does
     // without -f has tests of its own.
     kirv::TExisting existing = kirv::TExisting::Replace;
+    unsigned jobs = 1;  // -j: workers expand the entries; the files are written on this thread
 
     // Runs `kirv extract [--key K] -C FOLDER C:\in.kirv [NAME...]` (FOLDER: C:\Target).
     int Extract(const Bytes& archive, std::int32_t key = 0, const std::vector<std::string>& names = {}) {
@@ -33,6 +34,7 @@ struct KirvInMemory {
         options.key = key;
         options.folder = folder;
         options.existing = existing;
+        options.jobs = jobs;
         options.archive = kArchivePath;
         options.names = names;
         const kirv::TExtractTarget target{fs, 77, {}};

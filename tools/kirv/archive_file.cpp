@@ -25,6 +25,7 @@ std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path)
 
 TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path) {
     TOpenedArchive archive;
+    archive.path = path;
     if (path == "-") {
         // Standard input, read whole: the entries are read by their positions.
         const std::unique_ptr<TStdioStream> in = TStdioStream::OpenInput(path);
@@ -53,6 +54,34 @@ TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path)
     return archive;
 }
 
+std::unique_ptr<runtime::TStream> TOpenedArchive::OpenAgain(runtime::IFileSystem& fs) const {
+    if (path == "-") {
+        const std::vector<std::uint8_t>& bytes = static_cast<const runtime::TMemoryStream&>(*stream).Bytes();
+        return std::make_unique<runtime::TReadOnlyMemoryStream>(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    }
+    std::unique_ptr<runtime::TStream> again = fs.OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
+    if (!again) throw ECannotOpen(path, OpenFailureReason(fs, path));
+    return again;
+}
+
+TArchiveView::TArchiveView(const TOpenedArchive& archive, codec::TArchiveCodec& settings)
+    : stream(archive.OpenAgain(settings.FileSystem())),
+      codec(settings.FileSystem(), runtime::PlatformResources()),
+      reader(codec, *stream) {
+    codec.Key = settings.Key;
+}
+
+std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, codec::TArchiveCodec& codec, unsigned threads,
+                                       std::vector<std::unique_ptr<TArchiveView>>& views) {
+    if (threads == 0) return {{&codec, archive.reader.get()}};
+    std::vector<TEntryReading> readings;
+    for (unsigned i = 0; i < threads; ++i) {
+        views.push_back(std::make_unique<TArchiveView>(archive, codec));
+        readings.push_back({&views.back()->codec, &views.back()->reader});
+    }
+    return readings;
+}
+
 std::vector<TProblem> StructureProblems(const TOpenedArchive& archive) {
     std::vector<TProblem> problems;
     std::int64_t end = codec::kArchiveHeaderSize;
@@ -78,13 +107,13 @@ std::vector<TProblem> StructureProblems(const TOpenedArchive& archive) {
     return problems;
 }
 
-void ExpandChecked(TOpenedArchive& archive, const codec::TArchiveEntry& entry, TSummingStream& dest,
+void ExpandChecked(codec::TArchiveReader& reader, const codec::TArchiveEntry& entry, TSummingStream& dest,
                    std::int32_t key) {
     // An LZH decoder may end with a match that passes its count (by up to one match less a
     // byte): that much is the format's; more is not.
     dest.Limit(static_cast<std::int64_t>(entry.header.ExpandedSize) +
                (entry.header.Method == codec::kMethodLzh ? codec::lzh::kMaxMatch - 1 : 0));
-    const std::int32_t read = archive.reader->Expand(entry, dest);
+    const std::int32_t read = reader.Expand(entry, dest);
     if (read != entry.header.CompressedSize) throw EDamagedEntry();
     if (entry.header.Method != codec::kMethodStored || dest.Sum() == entry.header.Checksum) return;
     if (!entry.Locked()) throw codec::EBadChecksum();

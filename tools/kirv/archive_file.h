@@ -19,6 +19,7 @@ namespace kirv {
 std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path);
 
 struct TOpenedArchive {
+    std::string path;  // as given; "-" for standard input
     std::unique_ptr<runtime::TStream> stream;  // the file, or standard input's bytes for "-"
     std::int32_t size = 0;
     std::unique_ptr<codec::TArchiveReader> reader;  // over `stream`
@@ -29,7 +30,30 @@ struct TOpenedArchive {
     std::vector<codec::TArchiveEntry> entries;
 
     const codec::TArchiveHeader& Header() const { return reader->Header(); }
+    // Another stream over the same bytes, for a worker that reads entries by their
+    // positions: the file opened again, or a view of standard input's bytes.
+    std::unique_ptr<runtime::TStream> OpenAgain(runtime::IFileSystem& fs) const;
 };
+
+// A stream over the archive and a codec and reader of their own: what a worker needs to
+// read entries of the catalogue while other threads read others.
+struct TArchiveView {
+    TArchiveView(const TOpenedArchive& archive, codec::TArchiveCodec& settings);
+    std::unique_ptr<runtime::TStream> stream;
+    codec::TArchiveCodec codec;
+    codec::TArchiveReader reader;
+};
+
+// Where a job reads its entries: on -j 1 the archive's own codec and reader, else a
+// worker's view.
+struct TEntryReading {
+    codec::TArchiveCodec* codec;
+    codec::TArchiveReader* reader;
+};
+// One TEntryReading per worker thread (with the views they read through), or the
+// archive's own when there are none.
+std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, codec::TArchiveCodec& codec, unsigned threads,
+                                       std::vector<std::unique_ptr<TArchiveView>>& views);
 
 // Opens the file, reads and checks its header and lists its entries. A file too
 // short to hold an archive header is refused like a wrong header (the codec would
@@ -48,7 +72,7 @@ std::vector<TProblem> StructureProblems(const TOpenedArchive& archive);
 // the stored method as well, whose checksum the codec does not compare (EBadChecksum,
 // EInvalidKey), and raises EDamagedEntry when its method read other than its
 // CompressedSize.
-void ExpandChecked(TOpenedArchive& archive, const codec::TArchiveEntry& entry, TSummingStream& dest,
+void ExpandChecked(codec::TArchiveReader& reader, const codec::TArchiveEntry& entry, TSummingStream& dest,
                    std::int32_t key);
 
 // Why the tool cannot expand an entry, or null when it can: a negative size, a custom

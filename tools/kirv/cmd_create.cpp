@@ -1,6 +1,9 @@
 // kirv create: packs files and folders into a new archive. The archive is written
 // under a temporary name beside its final one and renamed into place only when it is
 // complete, so a failure leaves no partial archive (and keeps an older one).
+#include <deque>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
 #include "tools/kirv/gather.h"
+#include "tools/kirv/jobs.h"
 #include "tools/kirv/platform.h"
 #include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
@@ -42,6 +46,42 @@ std::string TemporaryNameFor(runtime::IFileSystem& fs, const std::string& archiv
     for (int n = 1; fs.FileExists(name) || fs.DirectoryExists(name); ++n) name = stem + "-" + std::to_string(n) + ".tmp";
     return name;
 }
+
+// Packs one file on a worker into memory.
+class TPackJob : public TJob {
+public:
+    TPackJob(const std::vector<std::unique_ptr<codec::TArchiveCodec>>& coders, std::uint8_t method,
+             runtime::TStream& in, std::int64_t size)
+        : coders_(coders), method_(method), in_(in), size_(static_cast<std::int32_t>(size)) {}
+    const TProgressLog& Progress() const { return progress_; }
+    runtime::TMemoryStream& Packed() { return packed_; }
+    std::uint32_t Sum() const { return sum_; }
+    // The bytes read from the file.
+    std::int64_t Read() const { return read_; }
+
+private:
+    void Work(unsigned worker) override {
+        codec::TArchiveCodec& codec = *coders_[worker];
+        codec.OnShowProgress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
+        TCountingReader counted(in_);
+        try {
+            sum_ = codec::TArchiveWriter::Pack(codec, method_, counted, size_, packed_);
+        } catch (...) {
+            read_ = counted.Count();
+            throw;
+        }
+        read_ = counted.Count();
+    }
+
+    const std::vector<std::unique_ptr<codec::TArchiveCodec>>& coders_;
+    std::uint8_t method_;
+    runtime::TStream& in_;
+    std::int32_t size_;
+    TProgressLog progress_;
+    runtime::TMemoryStream packed_;
+    std::uint32_t sum_ = 0;
+    std::int64_t read_ = 0;
+};
 
 }  // namespace
 
@@ -87,33 +127,97 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
 
     std::int64_t total = 0;
     for (const TInputFile& f : files) total += f.size;
+
+    // Files of at most kInMemory bytes are packed on worker threads into memory, at most
+    // two per thread and kInFlight bytes of files at once; larger ones are packed straight
+    // into the archive, and every entry is written, on this thread in archive order.
+    constexpr std::int64_t kInMemory = 8 << 20;
+    constexpr std::int64_t kInFlight = 64 << 20;
+    const unsigned threads = options.jobs > 1 ? std::min(options.jobs, kMostJobs) : 0;
+    std::vector<std::unique_ptr<codec::TArchiveCodec>> coders;
+    for (unsigned i = 0; i < threads; ++i) {
+        coders.push_back(std::make_unique<codec::TArchiveCodec>(fs, runtime::PlatformResources()));
+        coders.back()->Key = codec.Key;
+        coders.back()->BestPacking = codec.BestPacking;
+    }
+    struct TTurn {
+        const TInputFile* file = nullptr;
+        std::unique_ptr<runtime::TFileStream> in;  // null when it could not be opened
+        std::exception_ptr openError;
+        std::unique_ptr<TPackJob> job;  // null: packed on this thread
+    };
+    const auto open = [&](TTurn& turn) {
+        const TInputFile& f = *turn.file;
+        turn.in = fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
+        if (!turn.in) turn.openError = std::make_exception_ptr(ECannotOpen(f.path, OpenFailureReason(fs, f.path)));
+    };
+    std::deque<TTurn> turns;
+    std::int64_t inFlight = 0;
     console.BeginJob(total);
     {
         codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
-        for (const TInputFile& f : files) {
+        TJobQueue queue(threads);
+        // Writes the first waiting entry; false when it failed (and was reported).
+        const auto takeTurn = [&] {
+            TTurn turn = std::move(turns.front());
+            turns.pop_front();
+            const TInputFile& f = *turn.file;
             console.BeginItem(f.size, platform::NativeName(f.name));
-            std::unique_ptr<runtime::TFileStream> in =
-                fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
-            if (!in) throw ECannotOpen(f.path, OpenFailureReason(fs, f.path));
-            TCountingReader counted(*in);
+            if (!turn.in && !turn.openError) open(turn);
+            if (turn.openError) std::rethrow_exception(turn.openError);
             codec::TArchiveEntrySource source;
             source.name = f.name;
             source.dosDateTime = f.dosDateTime;
             source.attributes = f.attributes;
-            source.data = &counted;
             source.size = static_cast<std::int32_t>(f.size);
+            std::int64_t read = 0;
             try {
-                writer.Add(source);
+                if (turn.job) {
+                    inFlight -= f.size;
+                    queue.Wait(*turn.job);
+                    codec::TArchiveWriter::CheckName(f.name);
+                    turn.job->Progress().Replay(console);
+                    if (turn.job->Error()) std::rethrow_exception(turn.job->Error());
+                    runtime::TMemoryStream& packed = turn.job->Packed();
+                    packed.SetPosition(0);
+                    writer.AddPacked(source, turn.job->Sum(), packed, packed.Size());
+                    read = turn.job->Read();
+                } else {
+                    TCountingReader counted(*turn.in);
+                    source.data = &counted;
+                    writer.Add(source);
+                    read = counted.Count();
+                }
             } catch (const runtime::Exception& e) {
                 console.Error(platform::NativeName(f.name), e.Message());
-                return 1;
+                return false;
             }
             // A file that shrank after it was measured would leave a wrong size in its entry.
-            if (counted.Count() != f.size) throw EFileChanged(f.name);
+            if (read != f.size) throw EFileChanged(f.name);
             console.Listed(platform::NativeName(f.name));
             // Stream positions are 32-bit: an archive that reaches the limit cannot be addressed.
             if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
+            return true;
+        };
+        for (const TInputFile& f : files) {
+            const bool parallel = threads > 0 && f.size <= kInMemory;
+            while (!turns.empty() && (turns.size() >= 2 * threads || (parallel && inFlight + f.size > kInFlight)))
+                if (!takeTurn()) return 1;
+            TTurn turn;
+            turn.file = &f;
+            if (parallel) {
+                open(turn);
+                if (turn.in) {
+                    turn.job = std::make_unique<TPackJob>(coders, MethodNumber(options.method), *turn.in, f.size);
+                    inFlight += f.size;
+                    queue.Start(*turn.job);
+                }
+            }
+            turns.push_back(std::move(turn));
+            if (threads == 0 && !takeTurn()) return 1;
         }
+        while (!turns.empty())
+            if (!takeTurn()) return 1;
         writer.Finish();
     }
     console.EndJob();

@@ -19,6 +19,7 @@ struct TCreateOptions {
     bool best = false;   // LZH chooses its matches better (not the standard encoder)
     bool exact = false;  // LZH writes the standard encoder's bits
     std::int32_t key = 0;
+    unsigned jobs = 1;  // threads that pack entries (-j); the archive is the same for every number
     std::string folder;  // the base folder of the paths; empty: the current folder
     std::string archive;
     std::vector<std::string> paths;
@@ -34,6 +35,7 @@ struct TListOptions {
 
 struct TTestOptions {
     std::int32_t key = 0;
+    unsigned jobs = 1;  // threads that expand entries (-j)
     std::string archive;
 };
 
@@ -42,6 +44,7 @@ enum class TExisting { Refuse, Replace, Keep };
 
 struct TExtractOptions {
     TExisting existing = TExisting::Refuse;  // -f replaces, -k keeps
+    unsigned jobs = 1;  // threads that expand entries (-j)
     std::int32_t key = 0;
     std::string folder;  // where to extract; empty: the current folder
     std::string archive;
@@ -74,6 +77,10 @@ struct TExtractTarget {
     // The file system is the platform's: a temporary file is removed should the process
     // be interrupted while it is written.
     bool platformFiles = false;
+    // Another object for the same file system, for a worker thread (-j) that writes files
+    // while this thread checks and makes the paths of the next. Empty: every file is
+    // written on the commands' thread (the in-memory file system is one thread's).
+    std::function<std::unique_ptr<runtime::IFileSystem>()> workerFileSystem = nullptr;
 };
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);

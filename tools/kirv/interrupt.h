@@ -1,12 +1,15 @@
 // The paths that TRemovedOnInterrupt (platform.h) names, kept where a signal handler can
 // read them: fixed slots of fixed size, each marked used only once its path is whole.
+// Any thread may take and release slots.
 #pragma once
 
 #include <string>
 
 namespace kirv::interrupt {
 
-inline constexpr int kSlots = 8;
+// Enough for the archive being written and an entry's file for each of two jobs per
+// thread at -j's most (jobs.h), and a few more.
+inline constexpr int kSlots = 136;
 
 // A free slot holding `path`, or -1 when none is free or the path is too long.
 int Take(const std::string& path);

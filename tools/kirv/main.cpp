@@ -13,6 +13,7 @@
 
 #include "runtime/exception.h"
 #include "tools/kirv/commands.h"
+#include "tools/kirv/jobs.h"
 #include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
 
@@ -21,6 +22,14 @@ namespace {
 constexpr const char* kVersion = "kirv 1.0";
 constexpr int kExitData = 1;
 constexpr int kExitUsage = 2;
+
+// -j N: threads for the entries; the machine's cores when not given.
+void AddJobs(CLI::App& command, unsigned& jobs) {
+    jobs = kirv::MachineCores();
+    command.add_option("-j,--jobs", jobs, "Threads that work on entries (default: the machine's cores; 1: one at a time)")
+        ->check(CLI::Range(1u, kirv::kMostJobs))
+        ->type_name("N");
+}
 
 CLI::Option* AddKey(CLI::App& command, std::int32_t& key, const char* what) {
     return command.add_option("--key", key, what)->type_name("K");
@@ -62,6 +71,7 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     createCmd->add_option("-C,--directory", create.folder, "Take the paths from this folder (names are relative to it)")
         ->type_name("DIR");
     createCmd->add_flag("-f,--force", create.force, "Replace the archive when it exists");
+    AddJobs(*createCmd, create.jobs);
     createCmd->add_option("ARCHIVE", create.archive, "The archive to write (an existing one only with -f)")->required();
     createCmd->add_option("PATH", create.paths, "Files and folders to pack (folders recursively)")->required();
 
@@ -77,6 +87,7 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     kirv::TTestOptions test;
     CLI::App* testCmd = app.add_subcommand("test", "Expand every entry without writing files and check it");
     AddKey(*testCmd, test.key, "Key of a locked archive");
+    AddJobs(*testCmd, test.jobs);
     testCmd->add_option("ARCHIVE", test.archive, "The archive")->required();
 
     kirv::TExtractOptions extract;
@@ -88,6 +99,7 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
     bool keep = false;
     CLI::Option* forceFlag = extractCmd->add_flag("-f,--force", force, "Replace files that exist");
     extractCmd->add_flag("-k,--keep", keep, "Keep files that exist and go on")->excludes(forceFlag);
+    AddJobs(*extractCmd, extract.jobs);
     extractCmd->add_option("ARCHIVE", extract.archive, "The archive")->required();
     extractCmd->add_option("NAME", extract.names, "Entries to extract (letter case ignored); all when none given");
 

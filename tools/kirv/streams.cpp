@@ -104,6 +104,22 @@ std::int32_t TSummingStream::Write(const void* buffer, std::int32_t count) {
     return n;
 }
 
+std::int32_t TRecordingStream::Write(const void* buffer, std::int32_t count) {
+    if (count <= 0) return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    bytes_.insert(bytes_.end(), bytes, bytes + count);
+    pieces_.push_back(count);
+    return count;
+}
+
+void TRecordingStream::WriteTo(runtime::TStream& to) const {
+    std::size_t at = 0;
+    for (const std::int32_t piece : pieces_) {
+        to.WriteBuffer(bytes_.data() + at, piece);
+        at += static_cast<std::size_t>(piece);
+    }
+}
+
 std::int32_t TCountingReader::Read(void* buffer, std::int32_t count) {
     const std::int32_t n = inner_.Read(buffer, count);
     if (n > 0) count_ += n;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/stream.h"
 
@@ -69,6 +70,24 @@ private:
     std::uint32_t sum_ = 0;
     std::int64_t written_ = 0;
     std::int64_t limit_ = INT64_MAX;
+};
+
+// Keeps every byte written through it, and the size of each write, so that they can be
+// written to another stream later in the same pieces (as they would have been written
+// there at once: a short write then fails at the same piece).
+class TRecordingStream : public runtime::TStream {
+public:
+    std::int32_t Read(void*, std::int32_t) override { return 0; }
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    std::int32_t Seek(std::int32_t, runtime::SeekOrigin) override { return static_cast<std::int32_t>(bytes_.size()); }
+
+    std::size_t Bytes() const { return bytes_.size(); }
+    // Writes the pieces to `to` with WriteBuffer (its errors propagate).
+    void WriteTo(runtime::TStream& to) const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::int32_t> pieces_;
 };
 
 // Reads through another stream and counts the bytes that pass.
