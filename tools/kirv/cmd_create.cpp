@@ -139,6 +139,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         coders.push_back(std::make_unique<codec::TArchiveCodec>(fs, runtime::PlatformResources()));
         coders.back()->Key = codec.Key;
         coders.back()->BestPacking = codec.BestPacking;
+        coders.back()->ExactPacking = codec.ExactPacking;
     }
     struct TTurn {
         const TInputFile* file = nullptr;

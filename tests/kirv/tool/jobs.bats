@@ -88,7 +88,7 @@ created_alike() {
     alike "create -m $method $*" with_inputs create -m "$method" "$@" a.kirv -C inputs tree many mixed
 }
 @test "create writes the same archive and reports for every -j, for each method and setting" {
-    each_row created_alike non rle lzh 'lzh|--best' 'rle|--key|5'
+    each_row created_alike non rle lzh 'lzh|--best' 'lzh|--exact' 'rle|--key|5'
     # (The runs list every entry and show the progress: both must come in the same order.)
     alike "create -v --progress" with_inputs create -m lzh a.kirv -C inputs many mixed tree --progress -v
 }
