@@ -52,13 +52,11 @@ std::optional<std::int64_t>* TArchiveCodec::FreeSpaceFigure(const std::string& p
 
 bool TArchiveCodec::RoomFor(const std::string& path, std::int64_t size, bool opened) {
     std::optional<std::int64_t>* figure = opened ? FreeSpaceFigure(path) : nullptr;
-    if (figure == nullptr || !figure->has_value()) {
-        const std::int64_t free = fs_.DiskFree(DriveOf(path));
-        if (figure != nullptr) *figure = free;
-        return free + ReplacedSize(fs_, path) >= size;
-    }
+    if (figure == nullptr) return FreeSpaceFor(path) >= size;
+    const bool askedNow = !figure->has_value();
+    if (askedNow) *figure = fs_.DiskFree(DriveOf(path));
     const std::int64_t replaced = ReplacedSize(fs_, path);
-    if (**figure + replaced >= size) return true;
+    if (**figure + replaced >= size || askedNow) return **figure + replaced >= size;
     // Short by the figure: the system has the last word.
     *figure = fs_.DiskFree(DriveOf(path));
     return **figure + replaced >= size;
