@@ -5,7 +5,6 @@
 
 #include "app/main_layout.h"
 #include "runtime/ascii.h"
-#include "runtime/string_list.h"
 
 namespace app {
 
@@ -135,39 +134,51 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
     const std::unique_ptr<runtime::TStream> archive = codec_.OpenArchiveResource(texts::kArchiveResource, "");
     codec_.MakeDirectories = true;
     codec_.SetTargetPath(destDir);
-    runtime::TStringList catalogue;
-    runtime::TStringList selection;
-    codec_.ScanArchive(*archive, catalogue);
-    fileCount = catalogue.Count();
+    // One reader over the archive: its catalogue first (the entries as a listing finds
+    // them), then each entry written from its own data position.
+    std::optional<codec::TArchiveReader> reader;
+    codec::TCatalogue catalogue;
+    if (archive->Size() >= codec::kSmallestArchiveWithEntry) {
+        reader.emplace(*archive, codec_.Expansion());
+        catalogue = codec::ReadCatalogue(*reader);
+    }
+    const std::vector<codec::TArchiveEntry>& entries = catalogue.entries;
+    fileCount = static_cast<std::int32_t>(entries.size());
     destDirSlash = WithBackslash(destDir);
     const std::string backupFolder = destDirSlash + texts::kBackupFolder;
+    // Each file the system makes new (what was at the path has been moved or erased), no
+    // other program's writes counted on meanwhile, and every file as large as its entry
+    // says: an installation never ends "complete" with a file its archive did not hold.
+    codec::TEntryWriter writer(fs_, codec_.WriteFlags() | codec::kWriteCountFreeSpace | codec::kWriteFreshFiles |
+                                        codec::kWriteWholeSizes);
 
     std::vector<std::int32_t> packedSizes;
-    for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
-        const auto* info = catalogue.ObjectAs<codec::TPackedFileInfo>(i);
-        packedSizes.push_back(info != nullptr ? info->CompressedSize : 0);
-    }
+    for (const codec::TArchiveEntry& entry : entries) packedSizes.push_back(entry.header.CompressedSize);
     gauge_.emplace(packedSizes);
     struct ResetGauge {
         std::optional<TGaugeShare>& gauge;
         ~ResetGauge() { gauge.reset(); }
     } resetGauge{gauge_};
 
-    const std::int32_t count = catalogue.Count();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::string& name = catalogue[i];
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const codec::TArchiveEntry& entry = entries[i];
+        const std::string& name = entry.name;
         const std::string target = destDirSlash + name;
         // The run's last entry is always shown, its line as it begins and the full bar as it ends.
         const bool last = i + 1 == count;
+        // An entry past where the archive's walk ends is listed, never written: nothing
+        // is done to the file it names.
+        const bool installed = i < catalogue.walkEnd;
         bool keep = false;
-        gauge_->BeginEntry(static_cast<std::size_t>(i));
+        gauge_->BeginEntry(i);
         entryText_ = texts::kExtracting;
         entryText_ += name;
         entryTextShown_ = false;
         UpdateScreen(last);
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
-        if (fs_.FileExists(target)) {
+        if (installed && fs_.FileExists(target)) {
             if (*product_.KeepFile != '\0' && runtime::SameTextAscii(name, product_.KeepFile)) {
                 // The question opens over a dialog that is up to date.
                 UpdateScreen(true);
@@ -189,11 +200,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
             }
             if (!keep && !backedUp) fs_.EraseFile(target);
         }
-        if (!keep) {
-            selection.Clear();
-            selection.Add(name);
+        if (installed && !keep) {
             try {
-                codec_.ExpandEntries(*archive, &selection);
+                writer.Write(*reader, entry, codec_.OutputPath(name));
             } catch (...) {
                 // An error ends the run with the dialog left on the screen: it names the
                 // entry that failed and shows the bar as it stood.

@@ -221,7 +221,7 @@ void KirvExtractFailing(benchmark::State& state) {
         // The Checksum field lies 17 bytes into each entry header (archive_format.h).
         constexpr std::size_t kChecksumAt = 17;
         runtime::TReadOnlyMemoryStream stream(archive.data(), static_cast<std::int32_t>(archive.size()));
-        codec::TArchiveReader reader(c.codec, stream);
+        codec::TArchiveReader reader(stream, c.codec.Expansion());
         std::vector<std::int32_t> headers;
         while (reader.Next()) {
             headers.push_back(reader.Entry().headerPosition);

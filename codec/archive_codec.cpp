@@ -1,10 +1,14 @@
-// The component's settings, the method ids, and the reading side of an archive:
-// the embedded resource, the archive header, the entry headers and the catalogue.
+// The codec component: its settings, the archive resource, the listing, the walk that
+// expands entries into files, and one stream through a coder. The encoders that
+// RunCodec's packing direction brings in stay out of a program that never packs: the
+// linker drops what nothing calls.
 #include "codec/archive_codec.h"
 
-#include <cstring>
+#include <new>
 
 #include "codec/errors.h"
+#include "codec/lzh.h"
+#include "codec/rle.h"
 #include "runtime/ascii.h"
 
 namespace codec {
@@ -17,87 +21,59 @@ void TArchiveCodec::SetTargetPath(const std::string& path) {
     if (!targetPath_.empty() && targetPath_.back() != '\\') targetPath_ += '\\';
 }
 
+TExpansion TArchiveCodec::Expansion() const {
+    TExpansion expansion;
+    expansion.key = Key;
+    expansion.progress = OnShowProgress;
+    expansion.custom = &OnExpand;
+    expansion.recognize = &OnRecognize;
+    return expansion;
+}
+
+unsigned TArchiveCodec::WriteFlags() const {
+    return (MakeDirectories ? kWriteMakeFolders : 0u) | (ExceptionOnFileError ? kWriteRaiseOnCreate : 0u);
+}
+
+std::string TArchiveCodec::OutputPath(const std::string& name) const {
+    return (!name.empty() && name[0] == '\\') ? name : TargetPath() + name;
+}
+
 void TArchiveCodec::MakeArchiveHeader(TArchiveHeader& header, const std::string& methodId, std::uint8_t archiveType,
                                       std::int32_t totalSize) const {
-    header.Signature = kSignature;
-    for (std::size_t i = 0; i < 3; ++i) header.MethodId[i] = i < methodId.size() ? methodId[i] : '\0';
-    header.TotalSize = totalSize;
-    header.ArchiveType = archiveType;
-    header.Reserved = 0;
-    header.LockFlag = Key > 0 ? 1 : 0;
+    header = codec::MakeArchiveHeader(methodId, archiveType, totalSize, Key > 0);
 }
 
 std::uint8_t TArchiveCodec::MethodFromId(const std::string& methodId) const {
-    if (methodId == kIdRle) return kMethodRle;
-    if (methodId == kIdLzh) return kMethodLzh;
-    if (OnExpand) {
-        if (methodId == kIdCustom) return kMethodCustom;
-        if (OnRecognize) {
-            bool recognized = false;
-            OnRecognize(methodId, recognized);
-            if (recognized) return kMethodCustom;
-        }
-    }
-    if (methodId != kIdStored) throw EUnrecognizedCompressionMethod();
-    return kMethodStored;
+    return codec::MethodFromId(methodId, Expansion());
+}
+
+void TArchiveCodec::ReadArchiveHeader(runtime::TStream& archive, TArchiveHeader& header, std::string& methodId) const {
+    codec::ReadArchiveHeader(archive, header, methodId, Key > 0);
+    if (archive.Size() >= kArchiveHeaderSize) MethodFromId(methodId);
+}
+
+bool TArchiveCodec::ReadEntryHeader(runtime::TStream& archive, TEntryHeader& header, std::string& name) const {
+    return codec::ReadEntryHeader(archive, header, name);
 }
 
 std::unique_ptr<runtime::TStream> TArchiveCodec::OpenArchiveResource(const std::string& resourceName,
                                                                      const std::string& libraryFileName) {
     runtime::ResourceResult found = resources_.Open("ARCHIVE", resourceName, libraryFileName);
     switch (found.status) {
-    case runtime::ResourceStatus::Ok: return Adopt(std::move(found.stream));
+    case runtime::ResourceStatus::Ok: return std::move(found.stream);
     case runtime::ResourceStatus::LibraryNotLoaded: throw ELibraryNotLoaded(libraryFileName);
     case runtime::ResourceStatus::NotFound: break;
     }
     throw runtime::EResNotFound(resourceName);
 }
 
-void TArchiveCodec::ReadArchiveHeader(runtime::TStream& archive, TArchiveHeader& header, std::string& methodId) const {
-    methodId.assign(3, '\0');
-    archive.SetPosition(0);
-    if (archive.Size() < kArchiveHeaderSize) {
-        MakeArchiveHeader(header, methodId, caMulti, 0);
-        return;
-    }
-    std::uint8_t bytes[kArchiveHeaderSize];
-    archive.ReadBuffer(bytes, kArchiveHeaderSize);
-    header = DecodeArchiveHeader(bytes);
-    if (header.Signature != kSignature) throw EInvalidHeader();
-    if (header.ArchiveType != caMulti) throw EInvalidHeaderArchiveType();
-    methodId.assign(header.MethodId.data(), 3);
-    MethodFromId(methodId);
-}
-
-bool TArchiveCodec::ReadEntryHeader(runtime::TStream& archive, TEntryHeader& header, std::string& name) const {
-    std::uint8_t bytes[kEntryHeaderSize];
-    std::int32_t got = 0;
-    while (got < kEntryHeaderSize) {
-        const std::int32_t n = archive.Read(bytes + got, kEntryHeaderSize - got);
-        if (n <= 0) return false;
-        got += n;
-    }
-    header = DecodeEntryHeader(bytes);
-    if (header.NameLength < 0) return false;
-    name.assign(static_cast<std::size_t>(header.NameLength), '\0');
-    std::int32_t read = 0;
-    while (read < header.NameLength) {
-        const std::int32_t n = archive.Read(name.data() + read, header.NameLength - read);
-        if (n <= 0) return false;
-        read += n;
-    }
-    return true;
-}
-
 void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList& list) {
     if (archive.Size() < kSmallestArchiveWithEntry) return;
-    TArchiveReader reader(*this, archive);
-    while (reader.Next()) {
-        const TArchiveEntry& entry = reader.Entry();
-        // Handed to the list, which shares it from then on. Not make_shared: without
-        // type information (the setup's build) its counted block compares deleter types
-        // through the library's shared-pointer module, which would come along whole:
-        // 5,120 bytes more, far past the setup's 128,000-byte limit (setup_size test).
+    TArchiveReader reader(archive, Expansion());
+    for (const TArchiveEntry& entry : ReadCatalogue(reader).entries) {
+        // Handed to the list, which shares it from then on. Not make_shared: in a build
+        // without type information its counted block compares deleter types through the
+        // library's shared-pointer module, which would come along whole.
         auto info = std::make_unique<TPackedFileInfo>();
         info->DateTime = entry.header.DateTime;
         info->Attributes = entry.header.Attributes;
@@ -108,10 +84,72 @@ void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList&
         info->HeaderPosition = entry.headerPosition;
         info->Locked = entry.Locked();
         list.AddObject(entry.name, std::move(info));
-        // No entry after one with a negative size can be located; seeking back would
-        // list entries again.
-        if (entry.IsLast()) break;
-        reader.SkipData();
+    }
+}
+
+void TArchiveCodec::ExpandEntries(runtime::TStream& archive, runtime::TStringList* selection) {
+    runtime::TStringList written;
+    TArchiveReader reader(archive, Expansion());
+    TEntryWriter writer(fs_, WriteFlags());
+    // Once the total is reached, empty entries are still expanded: the first entry that
+    // holds something ends the walk. An entry with a negative packed size is the last one
+    // that can be located.
+    while (reader.Next() && !reader.EndsWalk()) {
+        const TArchiveEntry& entry = reader.Entry();
+        const bool last = entry.IsLast();
+        if (selection != nullptr && !NameInList(*selection, entry.name)) {
+            reader.SkipData();
+            reader.Count();
+            if (last) break;
+            continue;
+        }
+        std::string path = OutputPath(entry.name);
+        bool skip = false;
+        if (OnCheckFile) {
+            OnCheckFile(path, TCProcessMode::pmExpand);
+            if (path == "*") break;
+            skip = path.empty();
+        }
+        if (skip || writer.Write(reader, entry, path) == TEntryWriter::TResult::Skipped) {
+            reader.SkipData();
+        } else {
+            written.Add(std::move(path));
+            reader.Count();
+        }
+        if (last) break;
+    }
+    if (selection != nullptr) *selection = std::move(written);
+}
+
+void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
+                                  std::int32_t destSize, std::uint32_t checksum, std::uint8_t method,
+                                  const std::string& methodId, bool locked) {
+    ExpandData(dest, source, sourceSize, destSize, checksum, method, methodId, locked, Expansion(), &ElapsedTime);
+}
+
+void TArchiveCodec::RunCodec(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
+                             std::int32_t destSize, std::uint8_t method, std::uint32_t& checksum,
+                             TCodecDirection direction) {
+    if (direction == TCodecDirection::Expand) {
+        checksum = ExpandCoded(dest, source, sourceSize, destSize, method, OnShowProgress);
+        return;
+    }
+    try {
+        TCodecIo io(source, dest, sourceSize, OnShowProgress);
+        if (method == kMethodRle) RleCompress(io);
+        if (method == kMethodLzh) {
+            if (BestPacking) {
+                LzhCompressBest(io);
+            } else if (ExactPacking) {
+                LzhCompressExact(io);
+            } else {
+                LzhCompress(io);
+            }
+        }
+        io.Finish();
+        checksum = io.InSum;
+    } catch (const std::bad_alloc&) {
+        throw runtime::EOutOfMemory();
     }
 }
 
@@ -119,11 +157,6 @@ bool NameInList(const runtime::TStringList& list, const std::string& name) {
     for (std::int32_t i = 0; i < list.Count(); ++i)
         if (runtime::SameTextAscii(list[i], name)) return true;
     return false;
-}
-
-std::string ExtractFilePath(const std::string& path) {
-    const auto cut = path.find_last_of("\\:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 }  // namespace codec

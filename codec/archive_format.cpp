@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "codec/errors.h"
+
 namespace codec {
 
 namespace {
@@ -65,6 +67,53 @@ TEntryHeader DecodeEntryHeader(const std::uint8_t* b) {
     h.Checksum = Get32(b + 17);
     h.LockFlag = static_cast<std::int32_t>(Get32(b + 21));
     return h;
+}
+
+TArchiveHeader MakeArchiveHeader(const std::string& methodId, std::uint8_t archiveType, std::int32_t totalSize,
+                                 bool locked) {
+    TArchiveHeader header;
+    header.Signature = kSignature;
+    for (std::size_t i = 0; i < 3; ++i) header.MethodId[i] = i < methodId.size() ? methodId[i] : '\0';
+    header.TotalSize = totalSize;
+    header.ArchiveType = archiveType;
+    header.Reserved = 0;
+    header.LockFlag = locked ? 1 : 0;
+    return header;
+}
+
+void ReadArchiveHeader(runtime::TStream& archive, TArchiveHeader& header, std::string& methodId, bool locked) {
+    methodId.assign(3, '\0');
+    archive.SetPosition(0);
+    if (archive.Size() < kArchiveHeaderSize) {
+        header = MakeArchiveHeader(methodId, caMulti, 0, locked);
+        return;
+    }
+    std::uint8_t bytes[kArchiveHeaderSize];
+    archive.ReadBuffer(bytes, kArchiveHeaderSize);
+    header = DecodeArchiveHeader(bytes);
+    if (header.Signature != kSignature) throw EInvalidHeader();
+    if (header.ArchiveType != caMulti) throw EInvalidHeaderArchiveType();
+    methodId.assign(header.MethodId.data(), 3);
+}
+
+bool ReadEntryHeader(runtime::TStream& archive, TEntryHeader& header, std::string& name) {
+    std::uint8_t bytes[kEntryHeaderSize];
+    std::int32_t got = 0;
+    while (got < kEntryHeaderSize) {
+        const std::int32_t n = archive.Read(bytes + got, kEntryHeaderSize - got);
+        if (n <= 0) return false;
+        got += n;
+    }
+    header = DecodeEntryHeader(bytes);
+    if (header.NameLength < 0) return false;
+    name.assign(static_cast<std::size_t>(header.NameLength), '\0');
+    std::int32_t read = 0;
+    while (read < header.NameLength) {
+        const std::int32_t n = archive.Read(name.data() + read, header.NameLength - read);
+        if (n <= 0) return false;
+        read += n;
+    }
+    return true;
 }
 
 std::uint32_t AddToChecksum(std::uint32_t sum, const std::uint8_t* bytes, std::size_t count) {

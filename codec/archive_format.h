@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/stream.h"
 #include "runtime/string_list.h"
 
 namespace codec {
@@ -100,6 +101,20 @@ std::array<std::uint8_t, kArchiveHeaderSize> EncodeArchiveHeader(const TArchiveH
 TArchiveHeader DecodeArchiveHeader(const std::uint8_t* bytes);
 std::array<std::uint8_t, kEntryHeaderSize> EncodeEntryHeader(const TEntryHeader& header);
 TEntryHeader DecodeEntryHeader(const std::uint8_t* bytes);
+
+// The header of an archive written with these values: the signature, the method id's
+// first three characters (NUL-padded), Reserved 0, and LockFlag 1 when `locked`.
+TArchiveHeader MakeArchiveHeader(const std::string& methodId, std::uint8_t archiveType, std::int32_t totalSize,
+                                 bool locked);
+// Reads the archive header from the stream's start, checks its signature
+// (EInvalidHeader) and type (EInvalidHeaderArchiveType) and leaves the stream at the
+// first entry header; methodId is the header's three characters, not checked here. A
+// stream of fewer than 21 bytes holds no header: it reads as a fresh empty archive (a
+// method id of three NULs, TotalSize 0, LockFlag as `locked`).
+void ReadArchiveHeader(runtime::TStream& archive, TArchiveHeader& header, std::string& methodId, bool locked);
+// Reads an entry header and its name where the stream stands; false when no whole
+// header and name are there or the NameLength is negative.
+bool ReadEntryHeader(runtime::TStream& archive, TEntryHeader& header, std::string& name);
 
 // Adds bytes to a running checksum (an unsigned sum modulo 2^32).
 std::uint32_t AddToChecksum(std::uint32_t sum, const std::uint8_t* bytes, std::size_t count);

@@ -1,17 +1,17 @@
 #include "codec/archive_reader.h"
 
-#include "codec/archive_codec.h"
-
 namespace codec {
 
-TArchiveReader::TArchiveReader(TArchiveCodec& codec, runtime::TStream& archive) : codec_(codec), archive_(archive) {
-    codec_.ReadArchiveHeader(archive_, header_, methodId_);
+TArchiveReader::TArchiveReader(runtime::TStream& archive, const TExpansion& expansion)
+    : archive_(archive), expansion_(expansion) {
+    ReadArchiveHeader(archive_, header_, methodId_, expansion_.key > 0);
+    if (archive_.Size() >= kArchiveHeaderSize) MethodFromId(methodId_, expansion_);
 }
 
 bool TArchiveReader::Next() {
     entry_.headerPosition = archive_.Position();
     entry_.total = total_;
-    if (!codec_.ReadEntryHeader(archive_, entry_.header, entry_.name)) return false;
+    if (!ReadEntryHeader(archive_, entry_.header, entry_.name)) return false;
     entry_.dataPosition = entry_.headerPosition + kEntryHeaderSize + entry_.header.NameLength;
     return true;
 }
@@ -26,17 +26,35 @@ void TArchiveReader::SkipData() {
     archive_.SetPosition(entry_.dataPosition);
     if (entry_.header.CompressedSize > 0) archive_.Seek(entry_.header.CompressedSize, runtime::SeekOrigin::Current);
 }
+
 std::int32_t TArchiveReader::Expand(const TArchiveEntry& entry, runtime::TStream& dest) {
     const TEntryHeader& h = entry.header;
     archive_.SetPosition(entry.dataPosition);
-    codec_.ProcessStream(dest, archive_, h.CompressedSize, h.ExpandedSize, h.Checksum, h.Method, methodId_,
-                         entry.Locked());
+    ExpandData(dest, archive_, h.CompressedSize, h.ExpandedSize, h.Checksum, h.Method, methodId_, entry.Locked(),
+               expansion_);
     return archive_.Position() - entry.dataPosition;
 }
 
 void TArchiveReader::MoveTo(std::int32_t headerPosition, std::int32_t total) {
     archive_.SetPosition(headerPosition);
     total_ = total;
+}
+
+TCatalogue ReadCatalogue(TArchiveReader& reader) {
+    TCatalogue catalogue;
+    bool walking = true;
+    while (reader.Next()) {
+        const TArchiveEntry& entry = reader.Entry();
+        if (walking && reader.EndsWalk()) walking = false;
+        catalogue.entries.push_back(entry);
+        if (walking) catalogue.walkEnd = catalogue.entries.size();
+        // No entry after one with a negative size can be located; seeking back would
+        // list entries again.
+        if (entry.IsLast()) break;
+        reader.Count();
+        reader.SkipData();
+    }
+    return catalogue;
 }
 
 }  // namespace codec

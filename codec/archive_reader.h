@@ -1,16 +1,18 @@
 // TArchiveReader: the one reading path through an archive, a cursor over its entries.
-// ScanArchive, ExpandEntries and the tool's list, test and extract all read an archive
-// through it; each decides what to do with an entry and where to go next, the reader
-// alone turns bytes into entries.
+// The setup's extraction, ScanArchive, ExpandEntries and the tool's list, test and
+// extract all read an archive through it; each decides what to do with an entry and
+// where to go next, the reader alone turns bytes into entries.
 //
-// State: the archive stream and the archive header (with its method id) read when the
-// reader was made; the entry read last; the running total, the sum of ExpandedSize
-// over the entries counted so far (32-bit, wrapping).
+// State: the archive stream; the archive header (with its method id) read when the
+// reader was made; what expanding needs (TExpansion: the key, the progress sink, the
+// application's expander); the entry read last; the running total, the sum of
+// ExpandedSize over the entries counted so far (32-bit, wrapping).
 //
 // Contract:
-// - Making a reader reads and checks the archive header as ReadArchiveHeader does
-//   (its errors propagate; a stream of fewer than 21 bytes reads as an archive with no
-//   header check) and leaves the stream where the first entry header begins.
+// - Making a reader reads and checks the archive header (ReadArchiveHeader, then the
+//   method id by MethodFromId with the reader's expansion; their errors propagate; a
+//   stream of fewer than 21 bytes reads as an archive with no header check) and leaves
+//   the stream where the first entry header begins.
 // - Next() reads an entry header and name where the stream stands, as ReadEntryHeader
 //   does, and records the entry with where its header and its data begin and the
 //   running total at that moment; false when no whole header and name are there (the
@@ -23,8 +25,9 @@
 //   empty files at the end of an archive are not lost.
 // - Nothing but these calls moves the stream: SkipData() to the end of the entry's data
 //   (its data position plus CompressedSize; a negative size ends at the data position),
-//   Expand() from the entry's data position to wherever its method stopped reading, and
-//   MoveTo() to a header position learned from an earlier walk of the same bytes.
+//   Expand() from the entry's data position to wherever its method stopped reading
+//   (ExpandData, driver.h), and MoveTo() to a header position learned from an earlier
+//   walk of the same bytes.
 // - Count() adds the entry's ExpandedSize to the total; the caller says which entries count.
 // - An entry with a negative CompressedSize is the last one that can be located
 //   (IsLast()): no position after it is known.
@@ -33,12 +36,13 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "codec/archive_format.h"
+#include "codec/driver.h"
 #include "runtime/stream.h"
 
 namespace codec {
-
-class TArchiveCodec;
 
 struct TArchiveEntry {
     TEntryHeader header;
@@ -64,15 +68,18 @@ struct TArchiveEntry {
 
 class TArchiveReader {
 public:
-    // Reads and checks the archive header; the codec supplies the method check and, for
-    // Expand, ProcessStream with its key and events.
-    TArchiveReader(TArchiveCodec& codec, runtime::TStream& archive);
+    // Reads and checks the archive header; `expansion` decides which method ids it
+    // takes and how Expand expands.
+    TArchiveReader(runtime::TStream& archive, const TExpansion& expansion);
     TArchiveReader(const TArchiveReader&) = delete;
     TArchiveReader& operator=(const TArchiveReader&) = delete;
 
     const TArchiveHeader& Header() const { return header_; }
     const std::string& MethodId() const { return methodId_; }
     runtime::TStream& Stream() { return archive_; }
+    const TExpansion& Expansion() const { return expansion_; }
+    // Where Expand reports the share of an entry's packed data read from now on.
+    void SetProgress(const TShowProgressEvent& progress) { expansion_.progress = progress; }
 
     bool Next();
     const TArchiveEntry& Entry() const { return entry_; }
@@ -83,7 +90,7 @@ public:
     void Count();
     void SkipData();
     // Expands an entry of this archive (the one read last, or one read earlier by a
-    // reader of the same stream) into dest with ProcessStream, from its data position.
+    // reader of the same bytes) into dest with ExpandData, from its data position.
     // Returns how many packed bytes its method read: CompressedSize for an entry that
     // is whole, another count when the data and CompressedSize disagree.
     std::int32_t Expand(const TArchiveEntry& entry, runtime::TStream& dest);
@@ -91,12 +98,25 @@ public:
     void MoveTo(std::int32_t headerPosition, std::int32_t total);
 
 private:
-    TArchiveCodec& codec_;
     runtime::TStream& archive_;
+    TExpansion expansion_;
     TArchiveHeader header_;
     std::string methodId_;
     TArchiveEntry entry_;
     std::int32_t total_ = 0;
 };
+
+// The entries of an archive as a listing finds them: from the first entry header on,
+// each one after the whole packed data of the one before (its data position plus
+// CompressedSize), every one counted towards the running total, ending at the first
+// entry that cannot be read whole or after one with a negative packed size.
+struct TCatalogue {
+    std::vector<TArchiveEntry> entries;
+    // The entries from this index on lie past where the expanding walk ends (the first
+    // entry that EndsWalk): that walk expands none of them.
+    std::size_t walkEnd = 0;
+};
+// Reads the catalogue with a reader that stands at the first entry header.
+TCatalogue ReadCatalogue(TArchiveReader& reader);
 
 }  // namespace codec

@@ -1,17 +1,29 @@
-// The stream codec driver: one entry's packed data through the method's decoder into
-// the output stream, and the verdict on the result. (RunCodec, which packs too, is in
-// run_codec.cpp.)
 #include "codec/driver.h"
 
 #include <new>
 
-#include "codec/archive_codec.h"
+#include "codec/archive_format.h"
 #include "codec/errors.h"
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "runtime/clock.h"
 
 namespace codec {
+
+std::uint8_t MethodFromId(const std::string& methodId, const TExpansion& expansion) {
+    if (methodId == kIdRle) return kMethodRle;
+    if (methodId == kIdLzh) return kMethodLzh;
+    if (expansion.custom != nullptr && *expansion.custom) {
+        if (methodId == kIdCustom) return kMethodCustom;
+        if (expansion.recognize != nullptr && *expansion.recognize) {
+            bool recognized = false;
+            (*expansion.recognize)(methodId, recognized);
+            if (recognized) return kMethodCustom;
+        }
+    }
+    if (methodId != kIdStored) throw EUnrecognizedCompressionMethod();
+    return kMethodStored;
+}
 
 std::uint32_t ExpandCoded(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
                           std::int32_t destSize, std::uint8_t method, const TShowProgressEvent& progress) {
@@ -26,10 +38,10 @@ std::uint32_t ExpandCoded(runtime::TStream& dest, runtime::TStream& source, std:
     }
 }
 
-void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
-                                  std::int32_t destSize, std::uint32_t checksum, std::uint8_t method,
-                                  const std::string& methodId, bool locked) {
-    if (locked && Key == 0) throw EInvalidKey();
+void ExpandData(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
+                std::uint32_t checksum, std::uint8_t method, const std::string& methodId, bool locked,
+                const TExpansion& expansion, std::int32_t* elapsed) {
+    if (locked && expansion.key == 0) throw EInvalidKey();
     std::uint32_t running = 0;
     const std::uint32_t started = runtime::TickCount();
     switch (method) {
@@ -38,22 +50,22 @@ void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& sour
         break;
     case kMethodRle:
     case kMethodLzh:
-        running = ExpandCoded(dest, source, sourceSize, destSize, method, OnShowProgress);
+        running = ExpandCoded(dest, source, sourceSize, destSize, method, expansion.progress);
         break;
     case kMethodCustom:
-        if (OnExpand) {
+        if (expansion.custom != nullptr && *expansion.custom) {
             std::int32_t sum = 0;
-            OnExpand(dest, source, sourceSize, destSize, methodId, sum);
+            (*expansion.custom)(dest, source, sourceSize, destSize, methodId, sum);
             running = static_cast<std::uint32_t>(sum);
         }
         break;
     default:
         break;
     }
-    ElapsedTime = static_cast<std::int32_t>(runtime::TickCount() - started);
+    if (elapsed != nullptr) *elapsed = static_cast<std::int32_t>(runtime::TickCount() - started);
     if (method == kMethodStored || running == checksum) return;
     if (!locked) throw EBadChecksum();
-    if (running + static_cast<std::uint32_t>(Key) != checksum) throw EInvalidKey();
+    if (running + static_cast<std::uint32_t>(expansion.key) != checksum) throw EInvalidKey();
 }
 
 }  // namespace codec

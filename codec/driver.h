@@ -1,15 +1,52 @@
-// The expanding half of a coder run, shared by the component's two entry points:
-// ProcessStream (driver.cpp), which only ever expands, and RunCodec (run_codec.cpp),
-// which also compresses. Kept apart so that a program that only expands (the setup)
-// links the decoders and none of the encoders.
+// The stream codec driver: one entry's packed data through its method into an output
+// stream, and the verdict on what came out.
+//
+// Contract:
+// - ExpandData reads at most sourceSize bytes from where `source` stands and writes the
+//   entry's bytes to `dest`: a plain copy for the stored method, the RLE or LZH decoder,
+//   or the application's expander for a custom method (nothing without one, and nothing
+//   for a method number beyond the four).
+// - A locked entry (`locked`) needs a key: without one it raises EInvalidKey before it
+//   reads or writes a byte. The sum of the bytes written must equal the stored checksum
+//   (less the key, for a locked entry): else EBadChecksum, or EInvalidKey for a locked
+//   entry. A stored entry's sum is not compared.
+// - `source` is left wherever the method stopped reading.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "codec/codec_io.h"
 #include "runtime/stream.h"
 
 namespace codec {
+
+// A custom expander: reads Sourcesize packed bytes from source, writes the expanded
+// bytes to dest and sets checksum to the sum of the bytes it wrote.
+using TExpandEvent = std::function<void(runtime::TStream& dest, runtime::TStream& source, std::int32_t Sourcesize,
+                                        std::int32_t Destsize, const std::string& CompressID, std::int32_t& checksum)>;
+using TRecognizeEvent = std::function<void(const std::string& CompressID, bool& recognized)>;
+
+// What expanding needs besides the packed bytes. The events are the application's and
+// outlive every expansion made with them.
+struct TExpansion {
+    std::int32_t key = 0;           // of locked entries; 0: none
+    TShowProgressEvent progress;    // the percentage of an entry's packed data read
+    const TExpandEvent* custom = nullptr;        // the expander of custom methods, or none
+    const TRecognizeEvent* recognize = nullptr;  // claims other method ids as custom, or none
+};
+
+// The method number an archive header's method id stands for: RLE and LZH as they are;
+// "CUS", and an id the recognizer claims, as custom when there is an expander; "NON" as
+// stored. Any other id raises EUnrecognizedCompressionMethod.
+std::uint8_t MethodFromId(const std::string& methodId, const TExpansion& expansion);
+
+// Expands one entry's packed data (see the contract above). `elapsed`, when given, is
+// set to the milliseconds the method took, before the verdict.
+void ExpandData(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
+                std::uint32_t checksum, std::uint8_t method, const std::string& methodId, bool locked,
+                const TExpansion& expansion, std::int32_t* elapsed = nullptr);
 
 // Runs `sourceSize` packed bytes of `source` through the method's decoder (RLE or LZH;
 // any other method writes nothing) into `dest` and returns the sum of the bytes written.

@@ -392,24 +392,42 @@ TEST(ExpandEntries, FreeSpaceIsAskedOfTheDriveThePathNames) {
     }
 }
 
-// The setup expands the opened archive resource one entry at a time: each drive's free
-// space is asked once and counted down by what is written, and asked again only when
-// that figure falls short, so that a disk without room is still refused.
-TEST(ExpandEntries, TheOpenedArchiveAsksForFreeSpaceOnlyWhenItsFigureFallsShort) {
+// ---- The entry writer's policies ----
+
+// Writes every entry of the archive with one writer, as the setup does, until one raises:
+// "name: message", or empty.
+std::string WriteEach(Expander& x, codec::TEntryWriter& writer, const Bytes& archive) {
+    runtime::TMemoryStream stream{archive};
+    codec::TArchiveReader reader(stream, x.codec.Expansion());
+    for (const codec::TArchiveEntry& entry : codec::ReadCatalogue(reader).entries) {
+        try {
+            writer.Write(reader, entry, "C:\\Out\\" + entry.name);
+        } catch (const runtime::Exception& e) {
+            return entry.name + ": " + e.Message();
+        }
+    }
+    return {};
+}
+
+// With kWriteCountFreeSpace each drive's free space is asked once and counted down by
+// what is written, and asked again only when that figure falls short, so that a disk
+// without room is still refused; without it, it is asked for every entry.
+TEST(EntryWriter, CountingFreeSpaceAsksOnlyWhenItsFigureFallsShort) {
     struct Row {
         const char* what;
-        bool opened;  // the opened archive resource, or another stream over the same bytes
+        unsigned flags;
         std::int64_t free;
-        bool readOnlyInTheWay;  // an existing read-only "c" that the expansion would replace
+        bool readOnlyInTheWay;  // an existing read-only "c" that the entry would replace
         std::size_t asked;      // free-space questions for the four entries
         const char* refused;    // the entry that raised, and what it raised
     };
     const Row rows[] = {
-        {"plenty of room: asked once", true, 10000000, false, 1, ""},
-        {"another stream: asked for every entry", false, 10000000, false, 4, ""},
-        {"room runs short: asked for each entry, the last refused", true, 2300, false, 4,
+        {"plenty of room: asked once", codec::kWriteCountFreeSpace, 10000000, false, 1, ""},
+        {"not counted: asked for every entry", 0, 10000000, false, 4, ""},
+        {"room runs short: asked for each entry, the last refused", codec::kWriteCountFreeSpace, 2300, false, 4,
          "d: Not enough disk space to expand C:\\Out\\d"},
-        {"a read-only file in the way still raises", true, 10000000, true, 1, "c: File access denied"},
+        {"a read-only file in the way still raises", codec::kWriteCountFreeSpace, 10000000, true, 1,
+         "c: File access denied"},
     };
     const Bytes archive = ArchiveBuilder()
                               .Header()
@@ -424,35 +442,19 @@ TEST(ExpandEntries, TheOpenedArchiveAsksForFreeSpaceOnlyWhenItsFigureFallsShort)
         x.fs.mem.SetFreeSpace('C', row.free);
         x.fs.mem.AddFolder("C:\\Out");
         if (row.readOnlyInTheWay) x.fs.mem.AddFile("C:\\Out\\c", FromText("old"), runtime::kAttrReadOnly);
-        x.resources.AddResource("", "ARCHIVE", "DATA", archive);
-        std::unique_ptr<runtime::TStream> opened = x.codec.OpenArchiveResource("data", "");
-        runtime::TMemoryStream other{archive};
-        runtime::TStream& stream = row.opened ? *opened : other;
-        std::string refused;
-        for (const char* name : {"a", "b", "c", "d"}) {
-            runtime::TStringList selection;
-            selection.Add(name);
-            try {
-                x.codec.ExpandEntries(stream, &selection);
-            } catch (const runtime::Exception& e) {
-                refused = std::string(name) + ": " + e.Message();
-                break;
-            }
-        }
-        EXPECT_EQ(refused, row.refused);
+        codec::TEntryWriter writer(x.fs, codec::kWriteMakeFolders | row.flags);
+        EXPECT_EQ(WriteEach(x, writer, archive), row.refused);
         EXPECT_EQ(x.fs.Only("free").size(), row.asked);
-        // A newly opened archive asks again.
-        opened = x.codec.OpenArchiveResource("data", "");
-        runtime::TStringList selection;
-        selection.Add("a");
-        x.codec.ExpandEntries(*opened, &selection);
+        // Another writer asks again.
+        codec::TEntryWriter again(x.fs, codec::kWriteMakeFolders | row.flags);
+        WriteEach(x, again, ArchiveBuilder().Header().Entry(Stored("e", "e")).Build());
         EXPECT_EQ(x.fs.Only("free").size(), row.asked + 1);
     }
 }
 
-// Files of the opened archive get the entry's attributes; a new file has the archive
-// attribute already, so only other values are set.
-TEST(ExpandEntries, TheOpenedArchiveSetsOnlyAttributesANewFileLacks) {
+// Every file gets its entry's attributes; with kWriteFreshFiles a new file has the
+// archive attribute already, so only other values are set.
+TEST(EntryWriter, FreshFilesGetOnlyTheAttributesANewFileLacks) {
     struct Row {
         const char* what;
         std::uint16_t attributes;
@@ -465,18 +467,18 @@ TEST(ExpandEntries, TheOpenedArchiveSetsOnlyAttributesANewFileLacks) {
         {"hidden and system", 0x26, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        Expander x;
-        x.fs.mem.SetFreeSpace('C', 100000);
-        EntryToBuild entry = Stored("f", "data");
-        entry.attributes = row.attributes;
-        x.resources.AddResource("", "ARCHIVE", "DATA", ArchiveBuilder().Header().Entry(entry).Build());
-        const std::unique_ptr<runtime::TStream> opened = x.codec.OpenArchiveResource("data", "");
-        runtime::TStringList selection;
-        selection.Add("f");
-        x.codec.ExpandEntries(*opened, &selection);
-        EXPECT_EQ(x.fs.mem.ReadAttributes("C:\\Out\\f"), row.attributes);
-        EXPECT_EQ(x.fs.Only("attr").size(), row.set ? 1u : 0u);
+        for (const unsigned flags : {0u, static_cast<unsigned>(codec::kWriteFreshFiles)}) {
+            SCOPED_TRACE(std::string(row.what) + (flags != 0 ? ", fresh files" : ""));
+            Expander x;
+            x.fs.mem.SetFreeSpace('C', 100000);
+            x.fs.mem.AddFolder("C:\\Out");
+            EntryToBuild entry = Stored("f", "data");
+            entry.attributes = row.attributes;
+            codec::TEntryWriter writer(x.fs, flags);
+            EXPECT_EQ(WriteEach(x, writer, ArchiveBuilder().Header().Entry(entry).Build()), "");
+            EXPECT_EQ(x.fs.mem.ReadAttributes("C:\\Out\\f"), row.attributes);
+            EXPECT_EQ(x.fs.Only("attr").size(), row.set || flags == 0 ? 1u : 0u);
+        }
     }
 }
 

@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/install_logic.h"
 #include "archive_builder.h"
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "kirv_in_memory.h"
+#include "runtime/ascii.h"
+#include "runtime/memory/memory_resources.h"
+#include "tools/kirv/archive_file.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -432,5 +436,105 @@ std::vector<HostileRow> Rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileArchives, ::testing::ValuesIn(Rows()), test_support::RowName());
+
+// ---- What the setup installs is what kirv lists ----
+
+// The progress dialog with every question answered No.
+class SilentView final : public app::IExtractionView {
+public:
+    void ShowEntryText(const std::string&) override {}
+    void ShowProgress(int) override {}
+    bool Ask(const char*, app::TQuestionType) override { return false; }
+    void ProcessMessages() override {}
+    std::uint32_t Milliseconds() override { return 0; }
+    bool QuitRequested() override { return false; }
+};
+
+struct ListedCase {
+    const char* what;
+    Bytes archive;
+    std::string raises;  // what the installation ends with; empty: it completes
+};
+
+void PrintTo(const ListedCase& c, std::ostream* os) { *os << c.what; }
+
+class SetupInstalls : public ::testing::TestWithParam<ListedCase> {};
+
+// An entry of method 4 named a.txt whose packed bytes are a whole entry, also named
+// a.txt: only a walk that goes on where a decoder stopped finds the inner one.
+Bytes SameNameHiddenInAnUnknownMethod() {
+    const Bytes hidden = ArchiveBuilder().Entry(Stored("a.txt", "escaped")).Build();
+    EntryToBuild cover = Stored("a.txt", Bytes(hidden.begin() + codec::kArchiveHeaderSize, hidden.end()));
+    cover.method = 4;
+    cover.checksum = 0;
+    return Archive({cover, B()});
+}
+
+// Every file the setup writes is an entry that kirv lists, under the listed name, with
+// the listed size and the bytes of that entry's own data; an entry hidden inside another
+// one's packed data is never installed, whatever its name.
+TEST_P(SetupInstalls, WhatKirvListsWithEachEntrysOwnBytes) {
+    const ListedCase& c = GetParam();
+    runtime::TMemoryFileSystem fs;
+    runtime::TMemoryResources resources;
+    resources.AddResource("", "ARCHIVE", "DATA", c.archive);
+    fs.AddFile(kArchivePath, c.archive);
+
+    // The listing: kirv's catalogue, and each entry's own data expanded from its place.
+    codec::TArchiveCodec lister(fs, resources);
+    const kirv::TOpenedArchive listed = kirv::OpenArchive(lister, kArchivePath);
+    Files expected;
+    for (const codec::TArchiveEntry& e : listed.entries) {
+        runtime::TMemoryStream own;
+        try {
+            listed.reader->Expand(e, own);
+        } catch (const runtime::Exception&) {
+            continue;  // not a file the setup may complete with
+        }
+        if (own.Size() != e.header.ExpandedSize) continue;
+        expected["C:\\TARGET\\" + runtime::UpperAscii(e.name)] = std::string(own.Bytes().begin(), own.Bytes().end());
+    }
+
+    codec::TArchiveCodec codec(fs, resources);
+    SilentView view;
+    const app::TProductInfo product;
+    app::TExtraction extraction(codec, fs, view, product);
+    std::int32_t fileCount = 0;
+    std::string destDirSlash;
+    std::string raised;
+    try {
+        extraction.Run("C:\\Target", false, fileCount, destDirSlash);
+    } catch (const runtime::Exception& e) {
+        raised = e.Message();
+    }
+    EXPECT_EQ(raised, c.raises);
+    EXPECT_EQ(fileCount, static_cast<std::int32_t>(listed.entries.size()));
+    Files installed;
+    for (const std::string& path : fs.Files()) {
+        if (path == kArchivePath) continue;
+        const Bytes b = fs.Contents(path);
+        installed[path] = std::string(b.begin(), b.end());
+    }
+    for (const auto& [path, text] : installed) {
+        EXPECT_EQ(text.find("escaped"), std::string::npos) << path << " holds the hidden entry's bytes";
+        // A run that ends with an error leaves the failing entry's file as far as it was written.
+        if (!c.raises.empty()) continue;
+        const auto it = expected.find(path);
+        EXPECT_TRUE(it != expected.end() && it->second == text) << path << " = \"" << text << "\" is no listed entry";
+    }
+    if (c.raises.empty()) {
+        EXPECT_EQ(installed.size(), expected.size()) << "installed:\n" << Show(installed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hidden, SetupInstalls,
+    ::testing::Values(
+        ListedCase{"behind a short LZH entry, a parent folder", HiddenBehindShortLzh("../escaped.txt"), ""},
+        ListedCase{"behind a short LZH entry, an absolute path", HiddenBehindShortLzh("\\tmp\\x"), ""},
+        ListedCase{"behind a short LZH entry, of the same name", HiddenBehindShortLzh("one.bin"), ""},
+        ListedCase{"inside an entry of an unknown method with a checksum of 0, of the same name",
+                   SameNameHiddenInAnUnknownMethod(), "Bad checksum during expansion -- data may be invalid"}),
+    test_support::RowName());
 
 }  // namespace

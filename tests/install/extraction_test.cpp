@@ -217,6 +217,30 @@ TEST_F(Extraction, ArchivesEndingInEmptyFilesInstallEveryFile) {
     }
 }
 
+// An archive whose total is reached before its last entries: those are listed (the line
+// and the bar go through them) but never written, and the files they name stay as the
+// user had them, with or without backups.
+TEST_F(Extraction, EntriesPastTheArchivesTotalLeaveTheirFilesAlone) {
+    Bytes archive = Pack({{"readme.txt", "Quillon 2.03"}, {"SITES.INI", "[new]"}, {"notes.txt", "new notes"}});
+    // TotalSize (bytes 8 to 11) as if the archive ended after readme.txt.
+    archive[8] = 12;
+    archive[9] = archive[10] = archive[11] = 0;
+    Embed(archive);
+    for (const bool backupWanted : {false, true}) {
+        SCOPED_TRACE(backupWanted ? "backups" : "no backups");
+        Put("SITES.INI", "[the user's sites]");
+        Put("notes.txt", "the user's notes");
+        EXPECT_TRUE(Run(backupWanted));
+        EXPECT_EQ(fileCount_, 3);
+        EXPECT_EQ(Text("readme.txt"), "Quillon 2.03");
+        EXPECT_EQ(Text("SITES.INI"), "[the user's sites]");
+        EXPECT_EQ(Text("notes.txt"), "the user's notes");
+        EXPECT_FALSE(Exists("Backup\\notes.txt"));
+        EXPECT_TRUE(Asked().empty());
+        EXPECT_EQ(view_.progress.back(), 100);
+    }
+}
+
 TEST_F(Extraction, ReplacedFilesAreMovedIntoBackupReplacingOlderBackups) {
     Embed(kProduct);
     Put("readme.txt", "Quillon 2.02");

@@ -43,14 +43,8 @@ TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path)
     }
     archive.size = archive.stream->Size();
     if (archive.size < codec::kArchiveHeaderSize) throw codec::EInvalidHeader();
-    archive.reader = std::make_unique<codec::TArchiveReader>(codec, *archive.stream);
-    codec::TArchiveReader& reader = *archive.reader;
-    while (reader.Next()) {
-        archive.entries.push_back(reader.Entry());
-        if (reader.Entry().IsLast()) break;
-        reader.Count();
-        reader.SkipData();
-    }
+    archive.reader = std::make_unique<codec::TArchiveReader>(*archive.stream, codec.Expansion());
+    archive.entries = codec::ReadCatalogue(*archive.reader).entries;
     return archive;
 }
 
@@ -64,20 +58,26 @@ std::unique_ptr<runtime::TStream> TOpenedArchive::OpenAgain(runtime::IFileSystem
     return again;
 }
 
-TArchiveView::TArchiveView(const TOpenedArchive& archive, codec::TArchiveCodec& settings)
-    : stream(archive.OpenAgain(settings.FileSystem())),
-      codec(settings.FileSystem(), runtime::PlatformResources()),
-      reader(codec, *stream) {
-    codec.Key = settings.Key;
+namespace {
+
+codec::TExpansion KeyOnly(std::int32_t key) {
+    codec::TExpansion expansion;
+    expansion.key = key;
+    return expansion;
 }
 
-std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, codec::TArchiveCodec& codec, unsigned threads,
+}  // namespace
+
+TArchiveView::TArchiveView(const TOpenedArchive& archive, runtime::IFileSystem& fs)
+    : stream(archive.OpenAgain(fs)), reader(*stream, KeyOnly(archive.reader->Expansion().key)) {}
+
+std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, runtime::IFileSystem& fs, unsigned threads,
                                        std::vector<std::unique_ptr<TArchiveView>>& views) {
-    if (threads == 0) return {{&codec, archive.reader.get()}};
+    if (threads == 0) return {{archive.reader.get()}};
     std::vector<TEntryReading> readings;
     for (unsigned i = 0; i < threads; ++i) {
-        views.push_back(std::make_unique<TArchiveView>(archive, codec));
-        readings.push_back({&views.back()->codec, &views.back()->reader});
+        views.push_back(std::make_unique<TArchiveView>(archive, fs));
+        readings.push_back({&views.back()->reader});
     }
     return readings;
 }

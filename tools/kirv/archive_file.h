@@ -35,24 +35,21 @@ struct TOpenedArchive {
     std::unique_ptr<runtime::TStream> OpenAgain(runtime::IFileSystem& fs) const;
 };
 
-// A stream over the archive and a codec and reader of their own: what a worker needs to
-// read entries of the catalogue while other threads read others.
+// A stream over the archive and a reader of its own, with the archive reader's key: what
+// a worker needs to read entries of the catalogue while other threads read others.
 struct TArchiveView {
-    TArchiveView(const TOpenedArchive& archive, codec::TArchiveCodec& settings);
+    TArchiveView(const TOpenedArchive& archive, runtime::IFileSystem& fs);
     std::unique_ptr<runtime::TStream> stream;
-    codec::TArchiveCodec codec;
     codec::TArchiveReader reader;
 };
 
-// Where a job reads its entries: on -j 1 the archive's own codec and reader, else a
-// worker's view.
+// Where a job reads its entries: on -j 1 the archive's own reader, else a worker's view.
 struct TEntryReading {
-    codec::TArchiveCodec* codec;
     codec::TArchiveReader* reader;
 };
 // One TEntryReading per worker thread (with the views they read through), or the
 // archive's own when there are none.
-std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, codec::TArchiveCodec& codec, unsigned threads,
+std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, runtime::IFileSystem& fs, unsigned threads,
                                        std::vector<std::unique_ptr<TArchiveView>>& views);
 
 // Opens the file, reads and checks its header and lists its entries. A file too

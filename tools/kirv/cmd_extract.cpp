@@ -208,9 +208,9 @@ public:
 private:
     void Work(unsigned worker) override {
         const TEntryReading& reading = readings_[worker];
-        reading.codec->OnShowProgress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
+        reading.reader->SetProgress(codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_));
         TSummingStream summed(&bytes_);
-        ExpandChecked(*reading.reader, entry_, summed, reading.codec->Key);
+        ExpandChecked(*reading.reader, entry_, summed, reading.reader->Expansion().key);
     }
 
     const std::vector<TEntryReading>& readings_;
@@ -315,7 +315,7 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     constexpr std::int64_t kInFlight = 64 << 20;
     const unsigned threads = options.jobs > 1 ? std::min(options.jobs, kMostJobs) : 0;
     std::vector<std::unique_ptr<TArchiveView>> views;
-    const std::vector<TEntryReading> readings = ReadingsFor(archive, codec, threads, views);
+    const std::vector<TEntryReading> readings = ReadingsFor(archive, codec.FileSystem(), threads, views);
     std::vector<std::unique_ptr<runtime::IFileSystem>> workerFiles;
     if (target.workerFileSystem)
         for (unsigned i = 0; i < threads; ++i) workerFiles.push_back(target.workerFileSystem());

@@ -26,9 +26,9 @@ public:
 private:
     void Work(unsigned worker) override {
         const TEntryReading& reading = readings_[worker];
-        reading.codec->OnShowProgress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
+        reading.reader->SetProgress(codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_));
         TSummingStream sink;
-        ExpandChecked(*reading.reader, entry_, sink, reading.codec->Key);
+        ExpandChecked(*reading.reader, entry_, sink, reading.reader->Expansion().key);
     }
 
     const std::vector<TEntryReading>& readings_;
@@ -55,7 +55,7 @@ int RunTest(const TTestOptions& options, TConsole& console) {
     // One view of the archive per thread; with -j 1 the one opened already.
     const unsigned threads = options.jobs > 1 ? std::min(options.jobs, kMostJobs) : 0;
     std::vector<std::unique_ptr<TArchiveView>> views;
-    const std::vector<TEntryReading> readings = ReadingsFor(archive, codec, threads, views);
+    const std::vector<TEntryReading> readings = ReadingsFor(archive, codec.FileSystem(), threads, views);
     TConsole* const live = threads == 0 ? &console : nullptr;
 
     console.BeginJob(total);
