@@ -49,9 +49,6 @@ struct TExpansion {
     std::int32_t key;
     // The entries to expand (nullptr: all); the call leaves the paths it wrote in it.
     runtime::TStringList* selection;
-    // Through the archive resource that the component opened (which it indexes when
-    // there is a selection) rather than through a plain stream over the same bytes.
-    bool throughResource;
 };
 
 // Expands the bytes over a fresh file system and returns what the call left: the
@@ -63,15 +60,12 @@ inline std::string Expand(const std::uint8_t* data, std::size_t size, const TExp
     runtime::TMemoryResources resources;
     fs.SetFreeSpace('C', FreeSpaceFor(size));
     fs.FailWritesAfter(kWriteBudget);
-    resources.AddResource("", "ARCHIVE", "DATA", std::vector<std::uint8_t>(data, data + size));
     codec::TArchiveCodec codec(fs, resources);
     codec.MakeDirectories = true;
     codec.ExceptionOnFileError = run.exceptionOnFileError;
     codec.Key = run.key;
     codec.SetTargetPath("C:\\Target");
-    runtime::TReadOnlyMemoryStream plain(data, static_cast<std::int32_t>(size));
-    const std::unique_ptr<runtime::TStream> resource = codec.OpenArchiveResource("data", "");
-    runtime::TStream& archive = run.throughResource ? *resource : plain;
+    runtime::TReadOnlyMemoryStream archive(data, static_cast<std::int32_t>(size));
     runtime::TStringList* selection = run.selection;
     const std::int32_t before = selection != nullptr ? selection->Count() : 0;
     std::string left;

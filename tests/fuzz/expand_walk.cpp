@@ -7,6 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1024 * 1024) return 0;
     for (const bool exceptionOnFileError : {false, true})
-        fuzz::Expand(data, size, fuzz::TExpansion{exceptionOnFileError, 0, nullptr, false});
+        fuzz::Expand(data, size, fuzz::TExpansion{exceptionOnFileError, 0, nullptr});
     return 0;
 }

@@ -42,7 +42,7 @@ max_len() {
 # The seeds a target starts from: the codec's archive targets share theirs.
 corpus_of() {
     case $1 in
-    scan_archive | expand_walk) echo archive ;;
+    scan_archive | expand_walk | setup_extraction) echo archive ;;
     *) echo "$1" ;;
     esac
 }
