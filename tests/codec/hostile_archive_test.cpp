@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/install_logic.h"
+#include "tests/support/silent_view.h"
 #include "archive_builder.h"
 #include "codec/lzh.h"
 #include "codec/rle.h"
@@ -439,16 +440,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileArchives, ::testing::ValuesIn(Rows()), te
 
 // ---- What the setup installs is what kirv lists ----
 
-// The progress dialog with every question answered No.
-class SilentView final : public app::IExtractionView {
-public:
-    void ShowEntryText(const std::string&) override {}
-    void ShowProgress(int) override {}
-    bool Ask(const char*, app::TQuestionType) override { return false; }
-    void ProcessMessages() override {}
-    std::uint32_t Milliseconds() override { return 0; }
-    bool QuitRequested() override { return false; }
-};
 
 struct ListedCase {
     const char* what;
@@ -496,7 +487,7 @@ TEST_P(SetupInstalls, WhatKirvListsWithEachEntrysOwnBytes) {
     }
 
     codec::TArchiveCodec codec(fs, resources);
-    SilentView view;
+    test_support::SilentView view;
     const app::TProductInfo product;
     app::TExtraction extraction(codec, fs, view, product);
     std::int32_t fileCount = 0;

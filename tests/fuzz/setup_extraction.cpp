@@ -8,20 +8,7 @@
 
 #include "app/install_logic.h"
 #include "archive_expansion.h"
-
-namespace {
-
-class SilentView final : public app::IExtractionView {
-public:
-    void ShowEntryText(const std::string&) override {}
-    void ShowProgress(int) override {}
-    bool Ask(const char*, app::TQuestionType) override { return false; }
-    void ProcessMessages() override {}
-    std::uint32_t Milliseconds() override { return 0; }
-    bool QuitRequested() override { return false; }
-};
-
-}  // namespace
+#include "tests/support/silent_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1024 * 1024) return 0;
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const runtime::Exception&) {
     }
 
-    SilentView view;
+    test_support::SilentView view;
     const app::TProductInfo product;
     app::TExtraction extraction(codec, fs, view, product);
     std::int32_t fileCount = 0;
