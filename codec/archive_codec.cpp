@@ -71,9 +71,6 @@ void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList&
     if (archive.Size() < kSmallestArchiveWithEntry) return;
     TArchiveReader reader(archive, Expansion());
     for (const TArchiveEntry& entry : ReadCatalogue(reader).entries) {
-        // Handed to the list, which shares it from then on. Not make_shared: in a build
-        // without type information its counted block compares deleter types through the
-        // library's shared-pointer module, which would come along whole.
         auto info = std::make_unique<TPackedFileInfo>();
         info->DateTime = entry.header.DateTime;
         info->Attributes = entry.header.Attributes;

@@ -73,19 +73,9 @@ struct TEntryHeader {
     std::int32_t LockFlag = 0;
 };
 
-// The catalogue record of one entry, attached to its name in a string list. It names its
-// class for ObjectAs, as runtime::TListObject explains (dynamic_cast would take the setup
-// past its size limit).
+// The catalogue record of one entry, attached to its name in a string list.
 class TPackedFileInfo : public runtime::TListObject {
 public:
-    static const void* ClassId() {
-        static const char id = 0;
-        return &id;
-    }
-    bool InheritsFrom(const void* classId) const override {
-        return classId == ClassId() || TListObject::InheritsFrom(classId);
-    }
-
     std::uint32_t DateTime = 0;
     std::uint16_t Attributes = 0;
     std::int32_t ExpandedSize = 0;

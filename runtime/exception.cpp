@@ -31,25 +31,12 @@ constexpr TErrorText kErrorTexts[] = {
     {kErrorCantResolveFilename, "Too many levels of symbolic links"},
 };
 
-// The number in decimal. Written out here rather than with std::to_string, whose
-// two-digit table and formatting code took setup.exe past its 128,000-byte limit
-// (128,512 bytes with it; this is the only number the setup formats outside the toolkit).
-std::string Decimal(std::uint32_t n) {
-    char digits[10];
-    char* first = digits + sizeof digits;
-    do {
-        *--first = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    return std::string(first, digits + sizeof digits);
-}
-
 }  // namespace
 
 std::string EInOutError::MessageFor(std::uint32_t code) {
     for (const TErrorText& known : kErrorTexts)
         if (known.code == code) return known.text;
-    return "I/O error " + Decimal(code);
+    return "I/O error " + std::to_string(code);
 }
 
 }  // namespace runtime

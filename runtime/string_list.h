@@ -10,21 +10,10 @@
 
 namespace runtime {
 
-// Root of the objects that a string list can carry, one attached to each line. A class
-// that callers look up with ObjectAs names its own identity (ClassId, the address of a
-// variable of its own) and answers InheritsFrom for it, in place of dynamic_cast: the
-// setup is built without run-time type information, since with it and dynamic_cast here
-// the setup without payload measured 130,048 bytes, past its limit of 128,000 (127,488
-// without).
+// Root of the objects that a string list can carry, one attached to each line.
 class TListObject {
 public:
     virtual ~TListObject() = default;
-    static const void* ClassId() {
-        static const char id = 0;
-        return &id;
-    }
-    // Whether the object is of the class with that identity or of one derived from it.
-    virtual bool InheritsFrom(const void* classId) const { return classId == ClassId(); }
 };
 
 class TStringList {
@@ -38,8 +27,7 @@ public:
     // The attached object as its own class, or null when there is none of that class.
     template <class T>
     T* ObjectAs(std::int32_t index) const {
-        TListObject* object = Objects(index).get();
-        return object != nullptr && object->InheritsFrom(T::ClassId()) ? static_cast<T*>(object) : nullptr;
+        return dynamic_cast<T*>(Objects(index).get());
     }
 
     std::int32_t Add(std::string text) { return AddObject(std::move(text), nullptr); }

@@ -1,6 +1,4 @@
-// The class lookups that stand in for dynamic_cast (the setup is built without run-time
-// type information): a string list's attached objects by class, and the streams whose
-// bytes the entry index may keep pointers into.
+// A string list's attached objects looked up by class.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +9,7 @@
 
 namespace {
 
-// A class derived from the catalogue record that declares no identity of its own.
+// A class derived from the catalogue record.
 class TTaggedInfo : public codec::TPackedFileInfo {};
 
 TEST(ObjectAsTest, FindsTheClassAndItsDescendantsOnly) {
