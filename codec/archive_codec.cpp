@@ -28,17 +28,17 @@ void TArchiveCodec::MakeArchiveHeader(TArchiveHeader& header, const std::string&
 }
 
 std::uint8_t TArchiveCodec::MethodFromId(const std::string& methodId) const {
-    if (methodId == kIdRle) return kMethodRle;
-    if (methodId == kIdLzh) return kMethodLzh;
+    const int known = MethodNumberById(methodId);
+    if (known == kMethodRle || known == kMethodLzh) return static_cast<std::uint8_t>(known);
     if (OnExpand) {
-        if (methodId == kIdCustom) return kMethodCustom;
+        if (known == kMethodCustom) return kMethodCustom;
         if (OnRecognize) {
             bool recognized = false;
             OnRecognize(methodId, recognized);
             if (recognized) return kMethodCustom;
         }
     }
-    if (methodId != kIdStored) throw EUnrecognizedCompressionMethod();
+    if (known != kMethodStored) throw EUnrecognizedCompressionMethod();
     return kMethodStored;
 }
 
