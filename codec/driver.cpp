@@ -51,9 +51,13 @@ void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& sour
         break;
     }
     ElapsedTime = static_cast<std::int32_t>(runtime::TickCount() - started);
-    if (method == kMethodStored || running == checksum) return;
+    if (method != kMethodStored) CheckSum(running, checksum, locked, Key);
+}
+
+void CheckSum(std::uint32_t sum, std::uint32_t checksum, bool locked, std::int32_t key) {
+    if (sum == checksum) return;
     if (!locked) throw EBadChecksum();
-    if (running + static_cast<std::uint32_t>(Key) != checksum) throw EInvalidKey();
+    if (sum + static_cast<std::uint32_t>(key) != checksum) throw EInvalidKey();
 }
 
 }  // namespace codec

@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "codec/driver.h"
 #include "codec/errors.h"
 #include "codec/lzh.h"
 #include "runtime/exception.h"
@@ -114,9 +115,8 @@ void ExpandChecked(codec::TArchiveReader& reader, const codec::TArchiveEntry& en
                (entry.header.Method == codec::kMethodLzh ? codec::lzh::kMaxMatch - 1 : 0));
     const std::int32_t read = reader.Expand(entry, dest);
     if (read != entry.header.CompressedSize) throw EDamagedEntry();
-    if (entry.header.Method != codec::kMethodStored || dest.Sum() == entry.header.Checksum) return;
-    if (!entry.Locked()) throw codec::EBadChecksum();
-    if (dest.Sum() + static_cast<std::uint32_t>(key) != entry.header.Checksum) throw codec::EInvalidKey();
+    // The codec has judged the other methods' sums already.
+    if (entry.header.Method == codec::kMethodStored) codec::CheckSum(dest.Sum(), entry.header.Checksum, entry.Locked(), key);
 }
 
 const char* UnexpandableReason(const codec::TEntryHeader& header) {
