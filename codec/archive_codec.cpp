@@ -96,8 +96,8 @@ void TArchiveCodec::ScanArchive(runtime::TStream& archive, runtime::TStringList&
         const TArchiveEntry& entry = reader.Entry();
         // Handed to the list, which shares it from then on. Not make_shared: without
         // type information (the setup's build) its counted block compares deleter types
-        // through the library's shared-pointer module, which would come along whole:
-        // 5,120 bytes more, far past the setup's 128,000-byte limit (setup_size test).
+        // through the library's shared-pointer module, which would come along whole
+        // (its cost: docs/performance.md, "The setup's size").
         auto info = std::make_unique<TPackedFileInfo>();
         info->DateTime = entry.header.DateTime;
         info->Attributes = entry.header.Attributes;

@@ -32,8 +32,9 @@ constexpr TErrorText kErrorTexts[] = {
 };
 
 // The number in decimal. Written out here rather than with std::to_string, whose
-// two-digit table and formatting code took setup.exe past its 128,000-byte limit
-// (128,512 bytes with it; this is the only number the setup formats outside the toolkit).
+// two-digit table and formatting code would take setup.exe past its size limit (this is
+// the only number the setup formats outside the toolkit; docs/performance.md, "The
+// setup's size").
 std::string Decimal(std::uint32_t n) {
     char digits[10];
     char* first = digits + sizeof digits;

@@ -13,9 +13,8 @@ namespace runtime {
 // Root of the objects that a string list can carry, one attached to each line. A class
 // that callers look up with ObjectAs names its own identity (ClassId, the address of a
 // variable of its own) and answers InheritsFrom for it, in place of dynamic_cast: the
-// setup is built without run-time type information, since with it and dynamic_cast here
-// the setup without payload measured 130,048 bytes, past its limit of 128,000 (127,488
-// without).
+// setup is built without run-time type information, which with dynamic_cast here would
+// take it past its size limit (docs/performance.md, "The setup's size").
 class TListObject {
 public:
     virtual ~TListObject() = default;
