@@ -29,8 +29,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "runtime/stream.h"
+#include "codec/lzh.h"
+#include "codec/rle.h"
 #include "runtime/string_list.h"
 
 namespace codec {
@@ -43,15 +46,57 @@ inline constexpr std::int32_t kSmallestArchiveWithEntry = kArchiveHeaderSize + k
 inline constexpr std::uint8_t caMulti = 1;
 inline constexpr std::int32_t kMaxNameLength = 32767;
 
-// Method numbers of an entry, and the archive header's method ids.
+// Method numbers of an entry.
 inline constexpr std::uint8_t kMethodStored = 0;
 inline constexpr std::uint8_t kMethodRle = 1;
 inline constexpr std::uint8_t kMethodLzh = 2;
 inline constexpr std::uint8_t kMethodCustom = 3;
-inline constexpr const char* kIdStored = "NON";
-inline constexpr const char* kIdRle = "RLE";
-inline constexpr const char* kIdLzh = "LZH";
-inline constexpr const char* kIdCustom = "CUS";
+
+// The most bytes that `packedSize` bytes of stored data yield: themselves (0 for a size of
+// 0 or less, as the other methods' bounds).
+constexpr std::int64_t StoredMaxExpandedSize(std::int32_t packedSize) { return packedSize <= 0 ? 0 : packedSize; }
+
+// One method of the format.
+struct TMethodInfo {
+    std::uint8_t Number;  // an entry's Method
+    const char* Id;       // the archive header's MethodId (3 characters)
+    const char* Name;     // what kirv's -m takes, or null: the codec cannot pack it
+    // The most bytes that packed data of a size can yield, or null: only the method's
+    // own expander knows.
+    std::int64_t (*MaxExpandedSize)(std::int32_t packedSize);
+};
+
+// The methods, one row each, in the order of their numbers.
+inline constexpr std::array<TMethodInfo, 4> kMethods = {{
+    // 0: the bytes as they are
+    {kMethodStored, "NON", "non", StoredMaxExpandedSize},
+    // 1: run-length codes (rle.h)
+    {kMethodRle, "RLE", "rle", RleMaxExpandedSize},
+    // 2: an LZ coder over a 4096-byte window with an adaptive Huffman code (lzh_model.h)
+    {kMethodLzh, "LZH", "lzh", LzhMaxExpandedSize},
+    // 3: the application's own, expanded through TArchiveCodec::OnExpand; its yield is
+    // unknown
+    {kMethodCustom, "CUS", nullptr, nullptr},
+}};
+
+static_assert(kMethods[kMethodStored].Number == kMethodStored && kMethods[kMethodRle].Number == kMethodRle &&
+              kMethods[kMethodLzh].Number == kMethodLzh && kMethods[kMethodCustom].Number == kMethodCustom);
+
+// The row of a method number, or null for a number of no method.
+constexpr const TMethodInfo* MethodByNumber(std::uint8_t number) {
+    return number < kMethods.size() ? &kMethods[number] : nullptr;
+}
+
+// The Number of the method whose Id is `id`, or -1 for an id of no method. Each row's Id
+// is compared as a constant, so that this reads nothing of the table at run time (a
+// program that only reads archives links neither the table nor the functions it points to).
+inline int MethodNumberById(const std::string& id) {
+    return [&]<std::size_t... row>(std::index_sequence<row...>) {
+        int number = -1;
+        (void)((id == kMethods[row].Id && (number = kMethods[row].Number, true)) || ...);
+        return number;
+    }(std::make_index_sequence<kMethods.size()>());
+}
 
 struct TArchiveHeader {
     std::array<std::uint8_t, 5> Signature{};

@@ -6,11 +6,9 @@
 namespace codec {
 
 const char* TArchiveWriter::MethodIdFor(std::uint8_t method) {
-    switch (method) {
-    case kMethodRle: return kIdRle;
-    case kMethodLzh: return kIdLzh;
-    default: return kIdStored;
-    }
+    // A method the codec cannot pack (one without a name) is written as stored.
+    const TMethodInfo* info = MethodByNumber(method);
+    return (info != nullptr && info->Name != nullptr ? info : &kMethods[kMethodStored])->Id;
 }
 
 TArchiveWriter::TArchiveWriter(runtime::TStream& out, TArchiveCodec& codec, std::uint8_t method)

@@ -11,17 +11,17 @@
 namespace codec {
 
 std::uint8_t MethodFromId(const std::string& methodId, const TExpansion& expansion) {
-    if (methodId == kIdRle) return kMethodRle;
-    if (methodId == kIdLzh) return kMethodLzh;
+    const int known = MethodNumberById(methodId);
+    if (known == kMethodRle || known == kMethodLzh) return static_cast<std::uint8_t>(known);
     if (expansion.custom != nullptr && *expansion.custom) {
-        if (methodId == kIdCustom) return kMethodCustom;
+        if (known == kMethodCustom) return kMethodCustom;
         if (expansion.recognize != nullptr && *expansion.recognize) {
             bool recognized = false;
             (*expansion.recognize)(methodId, recognized);
             if (recognized) return kMethodCustom;
         }
     }
-    if (methodId != kIdStored) throw EUnrecognizedCompressionMethod();
+    if (known != kMethodStored) throw EUnrecognizedCompressionMethod();
     return kMethodStored;
 }
 
@@ -63,9 +63,13 @@ void ExpandData(runtime::TStream& dest, runtime::TStream& source, std::int32_t s
         break;
     }
     if (elapsed != nullptr) *elapsed = static_cast<std::int32_t>(runtime::TickCount() - started);
-    if (method == kMethodStored || running == checksum) return;
+    if (method != kMethodStored) CheckSum(running, checksum, locked, expansion.key);
+}
+
+void CheckSum(std::uint32_t sum, std::uint32_t checksum, bool locked, std::int32_t key) {
+    if (sum == checksum) return;
     if (!locked) throw EBadChecksum();
-    if (running + static_cast<std::uint32_t>(expansion.key) != checksum) throw EInvalidKey();
+    if (sum + static_cast<std::uint32_t>(key) != checksum) throw EInvalidKey();
 }
 
 }  // namespace codec

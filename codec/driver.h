@@ -54,4 +54,9 @@ void ExpandData(runtime::TStream& dest, runtime::TStream& source, std::int32_t s
 std::uint32_t ExpandCoded(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
                           std::int32_t destSize, std::uint8_t method, const TShowProgressEvent& progress);
 
+// The verdict on an expanded entry: `sum`, the sum of its expanded bytes, against its stored
+// checksum, which holds the key too when the entry is locked. Raises EBadChecksum for an
+// unlocked entry whose sum differs, EInvalidKey for a locked one whose sum and key differ.
+void CheckSum(std::uint32_t sum, std::uint32_t checksum, bool locked, std::int32_t key);
+
 }  // namespace codec

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "codec/lzh.h"
-#include "codec/lzh_encoder.h"
+#include "codec/lzh_match_finder.h"
 
 namespace codec {
 
@@ -40,7 +40,6 @@ constexpr unsigned kHistory = kWindowSize;       // bytes kept before the curren
 constexpr unsigned kBlock = 1u << 16;            // input read per refill of the buffer
 constexpr unsigned kSlack = 2 * kMaxMatch + 8;   // word loads past the last byte read
 constexpr unsigned kLookAhead = kMaxMatch + 1;   // a position and the next one's match
-constexpr unsigned kHashBits = 14;
 
 // Search limits (measured on the corpus, docs/performance.md): chain positions looked
 // at per search; a quarter of them once the match waiting to be sent has kGoodLength
@@ -50,10 +49,12 @@ constexpr unsigned kMaxChain = 12;
 constexpr unsigned kGoodLength = 8;
 constexpr unsigned kLazyLength = 24;
 
-unsigned HashOf(const std::uint8_t* p) {
-    std::uint32_t three;
-    std::memcpy(&three, p, sizeof three);
-    return ((three & 0xFFFFFFu) * 2654435761u) >> (32 - kHashBits);
+// The chains' key of the string at p: its three bytes, the first lowest (a word load:
+// the buffer has slack past the last byte).
+unsigned KeyOf(const std::uint8_t* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word & 0xFFFFFFu;
 }
 
 struct ChainState : SymbolState {
@@ -147,7 +148,7 @@ private:
     // Needs the three bytes at p (a position with fewer is never a match's start).
     void Insert(std::uint32_t p) {
         if (s_.end - p < 3 && p >= kOrigin) return;
-        std::uint32_t& head = s_.head[HashOf(Bytes(p))];
+        std::uint32_t& head = s_.head[HashOf(KeyOf(Bytes(p)))];
         s_.previous[p & (kWindowSize - 1)] = head;
         head = p;
     }
@@ -160,7 +161,7 @@ private:
         const std::uint8_t* key = Bytes(pos);
         unsigned best = std::max(atLeast, static_cast<unsigned>(kMinMatch) - 1);
         unsigned found = 0;
-        std::uint32_t candidate = s_.head[HashOf(key)];
+        std::uint32_t candidate = s_.head[HashOf(KeyOf(key))];
         while (pos - candidate <= kReach && chain-- > 0) {
             const std::uint8_t* other = Bytes(candidate);
             if (other[best] == key[best]) {

@@ -2,7 +2,7 @@
 // TArchiveCodec::BestPacking): a parse that minimises the bits. It writes streams that
 // LzhExpand reads unchanged, but not the standard encoder's bits.
 //
-// Matches. The trees of lzh_encoder.h are fed exactly as in LzhCompress, every position
+// Matches. The trees of lzh_match_finder.h are fed exactly as in LzhCompress, every position
 // in turn, and give the longest match. Since a nearer distance can be cheaper (the upper
 // 6 bits of the distance value have codes of 3 to 8 bits), a second structure finds the
 // nearest match of every shorter length: a chain per hash of the first three bytes,
@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "codec/lzh.h"
-#include "codec/lzh_encoder.h"
+#include "codec/lzh_match_finder.h"
 
 namespace codec {
 
@@ -41,7 +41,6 @@ constexpr unsigned kDepth = 16;
 // keeping: for each code length, the longest match whose distance value has it.
 constexpr unsigned kChoices = 6;
 constexpr unsigned kFarthest = kWindowSize - kMaxMatch - 1;  // 4035: the trees hold nothing older
-constexpr unsigned kHashBits = 14;
 constexpr std::uint32_t kCostScale = 64;  // costs in 1/64 bits
 
 // What a position offers: its literal, and matches with lengths rising and distance
@@ -54,9 +53,9 @@ struct Site {
     std::array<std::uint16_t, kChoices> distance;
 };
 
-unsigned HashOf(const std::uint8_t* p) {
-    const std::uint32_t three = static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-    return (three * 2654435761u) >> (32 - kHashBits);
+// The chains' key of the string at p: its three bytes, the first highest.
+unsigned KeyOf(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
 }
 
 // Positions by the hash of the three bytes that start there, each linked to the one
@@ -68,7 +67,7 @@ struct Chains {
     std::array<std::uint32_t, kWindowSize> previous{};
 
     void Add(const std::uint8_t* bytes, unsigned index, std::uint32_t position) {
-        const unsigned h = HashOf(bytes);
+        const unsigned h = HashOf(KeyOf(bytes));
         previous[index] = head[h];
         head[h] = position;
     }
@@ -191,7 +190,7 @@ void LzhCompressBest(TCodecIo& io) {
         nearest[longest] = s.MatchDistance;
         const std::uint8_t* key = &s.window[r];
         unsigned found = kMinMatch - 1;
-        std::uint32_t p = b.chains.head[HashOf(key)];
+        std::uint32_t p = b.chains.head[HashOf(KeyOf(key))];
         for (unsigned depth = 0; depth < kDepth && p != 0 && position - p <= kFarthest + 1; ++depth) {
             const unsigned at = p & (kWindowSize - 1);
             const std::uint8_t* other = &s.window[at];

@@ -1,5 +1,5 @@
 // The LZH encoder that writes the format's standard streams bit for bit (kirv --exact,
-// TArchiveCodec::ExactPacking): greedy parsing over the match finder of lzh_encoder.h,
+// TArchiveCodec::ExactPacking): greedy parsing over the match finder of lzh_match_finder.h,
 // whose trees are node for node the reference encoder's (codec/reference/lzh_encode.cpp),
 // so that it finds the same matches and writes the same bits. Its time per byte grows
 // with the depth of the trees, which strings arriving in sorted order make into chains
@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "codec/lzh.h"
-#include "codec/lzh_encoder.h"
+#include "codec/lzh_match_finder.h"
 
 namespace codec {
 

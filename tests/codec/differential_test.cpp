@@ -318,6 +318,31 @@ TEST(DefaultAndBestPacking, RepeatsAtTheWindowsReachAndSizesAroundItsBlocksRound
     }
 }
 
+// No reference makes the default encoder's and the better parse's bytes, so a digest of
+// each one's stream pins them: a change to their search, their chains' buckets or their
+// parse that changes a stream fails here, not only one that makes it larger. (When a
+// stream changes on purpose, its figures are replaced.)
+std::uint64_t Fnv1a(const Bytes& bytes) {
+    std::uint64_t h = 14695981039346656037u;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211u;
+    return h;
+}
+
+TEST(DefaultAndBestPacking, StillMakeTheSameBytes) {
+    struct Pinned {
+        bool best;
+        std::size_t size;
+        std::uint64_t digest;
+    };
+    const Bytes plain = ProgramLike(1u << 18, 7);
+    for (const Pinned& pinned : {Pinned{false, 90626, 13788401173556455134u}, Pinned{true, 85892, 8951104774464777999u}}) {
+        std::uint32_t sum = 0;
+        const Bytes packed = DriverPack(plain, pinned.best, sum);
+        EXPECT_EQ(packed.size(), pinned.size) << (pinned.best ? "best" : "default");
+        EXPECT_EQ(Fnv1a(packed), pinned.digest) << (pinned.best ? "best" : "default");
+    }
+}
+
 TEST(BestPacking, IsSmallerOnProgramLikeDataAndExactPackingIsTheStandardEncoder) {
     const Bytes plain = ProgramLike(400000, 21);
     CodecFixture f;

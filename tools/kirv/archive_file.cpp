@@ -3,9 +3,9 @@
 #include <climits>
 #include <vector>
 
+#include "codec/driver.h"
 #include "codec/errors.h"
 #include "codec/lzh.h"
-#include "codec/rle.h"
 #include "runtime/exception.h"
 #include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
@@ -115,32 +115,25 @@ void ExpandChecked(codec::TArchiveReader& reader, const codec::TArchiveEntry& en
                (entry.header.Method == codec::kMethodLzh ? codec::lzh::kMaxMatch - 1 : 0));
     const std::int32_t read = reader.Expand(entry, dest);
     if (read != entry.header.CompressedSize) throw EDamagedEntry();
-    if (entry.header.Method != codec::kMethodStored || dest.Sum() == entry.header.Checksum) return;
-    if (!entry.Locked()) throw codec::EBadChecksum();
-    if (dest.Sum() + static_cast<std::uint32_t>(key) != entry.header.Checksum) throw codec::EInvalidKey();
+    // The codec has judged the other methods' sums already.
+    if (entry.header.Method == codec::kMethodStored) codec::CheckSum(dest.Sum(), entry.header.Checksum, entry.Locked(), key);
 }
 
 const char* UnexpandableReason(const codec::TEntryHeader& header) {
     if (header.CompressedSize < 0 || header.ExpandedSize < 0) return "its header gives a negative size (damaged entry)";
-    if (header.Method == codec::kMethodCustom) return "its method is custom (CUS), which only its own application can expand";
-    if (header.Method > codec::kMethodCustom) return "its method number is none of the archive format's (0-3)";
+    const codec::TMethodInfo* method = codec::MethodByNumber(header.Method);
+    if (method == nullptr) return "its method number is none of the archive format's (0-3)";
+    // Only the custom method has no bound: its expander is the application's.
+    if (method->MaxExpandedSize == nullptr) return "its method is custom (CUS), which only its own application can expand";
     // Refused before any work: an LZH decoder would go on into zero bits up to the claimed size.
-    const std::int32_t packed = header.CompressedSize;
-    const std::int64_t most = header.Method == codec::kMethodLzh   ? codec::LzhMaxExpandedSize(packed)
-                              : header.Method == codec::kMethodRle ? codec::RleMaxExpandedSize(packed)
-                                                                   : packed;
-    if (header.ExpandedSize > most) return "its expanded size is more than its packed size can yield (damaged entry)";
+    if (header.ExpandedSize > method->MaxExpandedSize(header.CompressedSize))
+        return "its expanded size is more than its packed size can yield (damaged entry)";
     return nullptr;
 }
 
 std::string MethodName(std::uint8_t method) {
-    switch (method) {
-    case codec::kMethodStored: return codec::kIdStored;
-    case codec::kMethodRle: return codec::kIdRle;
-    case codec::kMethodLzh: return codec::kIdLzh;
-    case codec::kMethodCustom: return codec::kIdCustom;
-    default: return "#" + std::to_string(method);
-    }
+    const codec::TMethodInfo* info = codec::MethodByNumber(method);
+    return info != nullptr ? info->Id : "#" + std::to_string(method);
 }
 
 }  // namespace kirv

@@ -86,9 +86,16 @@ private:
 }  // namespace
 
 std::uint8_t MethodNumber(const std::string& name) {
-    if (runtime::SameTextAscii(name, "rle")) return codec::kMethodRle;
-    if (runtime::SameTextAscii(name, "lzh")) return codec::kMethodLzh;
+    for (const codec::TMethodInfo& method : codec::kMethods)
+        if (method.Name != nullptr && runtime::SameTextAscii(name, method.Name)) return method.Number;
     return codec::kMethodStored;
+}
+
+std::vector<std::string> MethodNames(bool codersOnly) {
+    std::vector<std::string> names;
+    for (const codec::TMethodInfo& method : codec::kMethods)
+        if (method.Name != nullptr && !(codersOnly && method.Number == codec::kMethodStored)) names.push_back(method.Name);
+    return names;
 }
 
 int RunCreate(const TCreateOptions& options, TConsole& console) {

@@ -88,5 +88,8 @@ int RunDecode(const TStreamOptions& options, TConsole& console);
 
 // The method number of "non", "rle" or "lzh" (any letter case).
 std::uint8_t MethodNumber(const std::string& name);
+// The names that -m takes: every method kirv packs ("non", "rle", "lzh") for archives,
+// and for raw streams only those with a coder ("rle", "lzh").
+std::vector<std::string> MethodNames(bool codersOnly);
 
 }  // namespace kirv

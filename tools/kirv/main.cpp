@@ -55,8 +55,8 @@ int Run(int argc, char** argv, kirv::TConsole& console, bool& outputReported) {
         app.add_flag("--progress", progress, "Show the progress bar even when standard error is no terminal");
     app.add_flag("--no-progress", noProgress, "Show no progress bar")->excludes(progressFlag);
     app.fallthrough();
-    const auto methods = CLI::IsMember({"non", "rle", "lzh"}, CLI::ignore_case);
-    const auto coders = CLI::IsMember({"rle", "lzh"}, CLI::ignore_case);
+    const auto methods = CLI::IsMember(kirv::MethodNames(false), CLI::ignore_case);
+    const auto coders = CLI::IsMember(kirv::MethodNames(true), CLI::ignore_case);
 
     kirv::TCreateOptions create;
     CLI::App* createCmd = app.add_subcommand("create", "Pack files and folders into a new archive");

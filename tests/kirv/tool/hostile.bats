@@ -153,6 +153,17 @@ listed_date() {
     each_row listed_date "${rows[@]}"
 }
 
+@test "list -l names each entry's method by its id, and a number of no method as #N" {
+    local methods=(0 1 2 3 4 255) ids=(NON RLE LZH CUS '#4' '#255') n
+    archive stored methods.kirv m0 m1 m2 m3 m4 m255
+    for n in "${!methods[@]}"; do archive set methods.kirv "$((n + 1))" Method "${methods[n]}"; done
+    kirv_run list -l methods.kirv
+    expect_rc 0 "list of every method number"
+    for n in "${!methods[@]}"; do
+        grep -qE "^${ids[n]} .* m${methods[n]}\$" out.txt || fail "method ${methods[n]} listed as: $(grep " m${methods[n]}$" out.txt)"
+    done
+}
+
 @test "test reports entries that do not add up to the archive's total" {
     archive stored total.kirv --total 5 one.txt two.txt
     kirv_run test total.kirv

@@ -1,8 +1,8 @@
-// The machinery of the LZH encoders: the bit writer and the symbol coder, which all
-// three use (lzh_encode.cpp: the default encoder, lzh_encode_exact.cpp: the standard
-// encoder, lzh_encode_best.cpp: the one that chooses its matches by their cost), and the
-// match finder of 4096 binary search trees, node for node the same trees as the
-// reference encoder (codec/reference/lzh_encode.cpp), which the last two use.
+// The LZH encoders' match finding: the string compares and the hash of a string's first
+// three bytes that the encoders' hash chains share (lzh_encode.cpp, lzh_encode_best.cpp),
+// and the match finder of 4096 binary search trees, node for node the same trees as the
+// reference encoder (codec/reference/lzh_encode.cpp), which the standard encoder
+// (lzh_encode_exact.cpp) and lzh_encode_best.cpp use.
 //
 // Every window position holds the 60-byte string that starts there. Strings are kept
 // in binary search trees chosen by their first byte and a 4-bit mix of the next two;
@@ -10,16 +10,13 @@
 // so that on the way down only the comparisons whose outcome is still open are made.
 // The window has a 59-byte mirror after the ring so that no comparison wraps.
 //
-// What is faster than the reference: strings are compared eight bytes at a time (the
-// first difference found from the lowest set bit of the two words' XOR, on this
-// little-endian machine, and the order from the byte-swapped words), a node whose
-// shared prefix differs from the key's needs no byte at all, the best match is a running
-// maximum of one score (no branches), positions inside a match are put into the trees
-// without looking for a match, the code's path up the model tree is kept for the model
-// update (lzh_fast_model.h), and a node's parent link is replaced with a select.
-// (Packing the trees into one word per node, a search without the branch between its
-// three cases, and comparing 16 bytes at a time with SSE2 were tried and measured
-// slower: the search is bound by the chain of loads from node to node.)
+// Strings are compared eight bytes at a time (the first difference found from the lowest
+// set bit of the two words' XOR, on this little-endian machine, and the order from the
+// byte-swapped words); a node whose shared prefix differs from the key's needs no byte at
+// all; the best match is a running maximum of one score (no branches); positions inside a
+// match are put into the trees without looking for a match; and a node's parent link is
+// replaced with a select. The symbol coder (lzh_bit_writer.h) keeps the code's path up
+// the model tree for the model update.
 #pragma once
 
 #include <algorithm>
@@ -28,12 +25,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "codec/codec_io.h"
-#include "codec/lzh_fast_model.h"
+#include "codec/lzh_bit_writer.h"
 
 namespace codec::lzh_encoder {
-
-using namespace lzh;
 
 inline constexpr int kNil = kWindowSize;           // 4096
 inline constexpr int kFirstRoot = kWindowSize + 1;  // 4097; roots 4097-8192
@@ -80,79 +74,15 @@ inline int CompareFrom(const std::uint8_t* a, const std::uint8_t* b, int from, b
     }
 }
 
-// The symbol coder's state: the adaptive model and the bits not yet written.
-struct SymbolState {
-    TFastModel model;
-    std::uint16_t OutBits = 0;
-    std::uint8_t OutBitCount = 0;
-};
+// The hash chains' buckets: 2^kHashBits, by a string's first three bytes as a 24-bit
+// key, the key's product with 2^32 / phi taken at its top bits. Each encoder forms the
+// key in its own byte order, which decides the strings that share a bucket and so the
+// candidates its bounded walks meet: its streams depend on it.
+inline constexpr unsigned kHashBits = 14;
 
-// Writes symbols with the adaptive model and distances with the fixed distance code,
-// as every LZH encoder here does (the tree encoders of this file and the hash-chain
-// encoder of lzh_encode.cpp).
-class SymbolCoder {
-public:
-    SymbolCoder(TCodecIo& io, SymbolState& s) : io_(io), s_(s) {}
+inline unsigned HashOf(std::uint32_t key) { return (key * 2654435761u) >> (32 - kHashBits); }
 
-    void WriteBits(unsigned n, unsigned v) {
-        s_.OutBits = static_cast<std::uint16_t>(s_.OutBits | (v >> s_.OutBitCount));
-        s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount + n);
-        if (s_.OutBitCount >= 8) {
-            io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits >> 8));
-            s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount - 8);
-            if (s_.OutBitCount >= 8) {
-                io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits));
-                s_.OutBitCount = static_cast<std::uint8_t>(s_.OutBitCount - 8);
-                s_.OutBits = static_cast<std::uint16_t>(v << (n - s_.OutBitCount));
-            } else {
-                s_.OutBits = static_cast<std::uint16_t>(s_.OutBits << 8);
-            }
-        }
-    }
-
-    // The code is read from the leaf up; the positions met on the way are kept (from
-    // the root down, ending at the back of `path`) so that the model update need not
-    // climb the parent links again.
-    void EncodeSymbol(int c) {
-        std::array<std::uint16_t, kNodeCount + 1> path;
-        std::uint32_t code = 0;
-        unsigned length = 0;
-        int k = s_.model.model.HuffParent[static_cast<std::size_t>(kLeafBase + c)];
-        do {
-            path[kNodeCount - length] = static_cast<std::uint16_t>(k);
-            code = (code >> 1) | (static_cast<std::uint32_t>(k & 1) << 31);
-            ++length;
-            k = s_.model.model.HuffParent[static_cast<std::size_t>(k)];
-        } while (k != kRoot);
-        path[kNodeCount - length] = static_cast<std::uint16_t>(kRoot);
-        if (length <= 16) {
-            WriteBits(length, code >> 16);
-        } else {
-            WriteBits(16, code >> 16);
-            WriteBits(length - 16, code & 0xFFFFu);
-        }
-        if (s_.model.RebuildDue()) [[unlikely]] {
-            s_.model.UpdateModel(c);
-        } else {
-            s_.model.UpdateAlongPath(&path[kNodeCount - length], length, TFastModel::NoHook{});
-        }
-    }
-
-    void EncodeDistance(unsigned distance) {
-        const unsigned upper = distance >> 6;
-        WriteBits(DistCodeLen[upper], static_cast<unsigned>(DistCode[upper]) << 8);
-        WriteBits(6, (distance & 63u) << 10);
-    }
-
-    void FlushBits() {
-        if (s_.OutBitCount != 0) io_.EmitByte(static_cast<std::uint8_t>(s_.OutBits >> 8));
-    }
-
-private:
-    TCodecIo& io_;
-    SymbolState& s_;
-};
-
+// The tree match finder, with the symbol coder that the tree encoders write through.
 struct EncoderState : SymbolState {
     // 4156 as in the reference, and 8 more so that a word compare of the last bytes of
     // a string never reads past the array; bytes past a string never decide anything.
