@@ -16,6 +16,7 @@
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "kirv_in_memory.h"
+#include "runtime/exception.h"
 #include "tests/support/test_names.h"
 
 namespace {
