@@ -1,6 +1,7 @@
 // Every command and option of kirv, each defined once: an option that several commands
 // take is added to each by one function below, with one text. `kirv --help-all` shows
-// them all, and the manual page is made from that (tools/kirv/CMakeLists.txt).
+// them all in the form help2man reads, and the manual page is made from that
+// (tools/kirv/CMakeLists.txt, with kirv.h2m for what help does not say).
 // GCC 12 sees a null dereference in the standard library's code as CLI11 inlines it
 // (a false alarm, in a system header); it is silenced for the CLI11 headers alone.
 #pragma GCC diagnostic push
@@ -11,6 +12,7 @@
 #include "tools/kirv/options.h"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "tools/kirv/jobs.h"
@@ -22,6 +24,37 @@ namespace {
 constexpr const char* kVersion = "kirv 1.0";
 constexpr const char* kDescription =
     "Creates, lists, tests and extracts KIRV archives, and packs raw streams with their methods.";
+
+// --help-all: the usage of every command, as "or:" lines under the first, and then each
+// command's options and operands under "COMMAND options:" (help2man's synopsis and
+// sub-sections of OPTIONS). The other forms of help are CLI11's own.
+class TFullHelp : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        if (mode != CLI::AppFormatMode::All) return CLI::Formatter::make_help(app, name, mode);
+        CLI::Formatter wide(*this);
+        wide.column_width(40);
+        const std::vector<const CLI::App*> commands = app->get_subcommands({});
+        std::ostringstream out;
+        out << make_description(app) << make_usage(app, name);
+        for (const CLI::App* command : commands) {
+            const std::string usage = make_usage(command, name + " " + command->get_name());
+            out << "  or:  " << usage.substr(usage.find(':') + 2);
+        }
+        out << wide.make_groups(app, CLI::AppFormatMode::Normal) << wide.make_subcommands(app, CLI::AppFormatMode::Normal);
+        for (const CLI::App* command : commands) {
+            out << "\n" << command->get_name() << " options:\n";
+            for (const CLI::Option* option : command->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+                out << wide.make_option(option, true);
+            // (Every command takes --help and --help-all: said once, above.)
+            for (const CLI::Option* option : command->get_options([&](const CLI::Option* o) {
+                     return o->nonpositional() && o != command->get_help_ptr() && o != command->get_help_all_ptr();
+                 }))
+                out << wide.make_option(option, false);
+        }
+        return out.str();
+    }
+};
 
 // -m: the archive's methods, or the two coders of raw streams.
 CLI::Option* AddMethod(CLI::App& command, std::string& method, bool coders) {
@@ -83,6 +116,7 @@ void Define(TDefinitions& d, TCommandLine& line) {
     app.allow_windows_style_options(false);
     app.set_version_flag("-V,--version", kVersion);
     app.set_help_all_flag("--help-all", "Print the help of every command and exit");
+    app.formatter(std::make_shared<TFullHelp>());
     app.require_subcommand(1);
     CLI::Option* verbose = app.add_flag("-v,--verbose", line.verbose, "List each entry as it is packed or extracted");
     app.add_flag("-q,--quiet", line.quiet, "Say nothing but errors")->excludes(verbose);
