@@ -1,6 +1,6 @@
-// The tool's commands, one function each; main.cpp turns the command line into these
-// option sets. Each returns the exit status: 0 done, 1 a data or file error (already
-// reported). Usage errors and fatal errors leave as exceptions.
+// The tool's commands, one function each; RunCommandLine (command_line.cpp) turns the
+// command line into these option sets. Each returns the exit status: 0 done, 1 a data
+// or file error (already reported). Usage errors and fatal errors leave as exceptions.
 #pragma once
 
 #include <cstdint>
