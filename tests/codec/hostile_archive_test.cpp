@@ -18,6 +18,7 @@
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "kirv_in_memory.h"
+#include "runtime/exception.h"
 #include "runtime/ascii.h"
 #include "runtime/memory/memory_resources.h"
 #include "tools/kirv/archive_file.h"

@@ -1,7 +1,6 @@
 // kirv create: packs files and folders into a new archive. The archive is written
 // under a temporary name beside its final one and renamed into place only when it is
 // complete, so a failure leaves no partial archive (and keeps an older one).
-#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -135,12 +134,10 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     std::int64_t total = 0;
     for (const TInputFile& f : files) total += f.size;
 
-    // Files of at most kInMemory bytes are packed on worker threads into memory, at most
-    // two per thread and kInFlight bytes of files at once; larger ones are packed straight
-    // into the archive, and every entry is written, on this thread in archive order.
-    constexpr std::int64_t kInMemory = 8 << 20;
-    constexpr std::int64_t kInFlight = 64 << 20;
-    const unsigned threads = options.jobs > 1 ? std::min(options.jobs, kMostJobs) : 0;
+    // Files of at most kInMemory bytes are packed on worker threads into memory (jobs.h
+    // bounds how many and how much); larger ones are packed straight into the archive,
+    // and every entry is written, on this thread in archive order.
+    const unsigned threads = WorkerThreads(options.jobs);
     std::vector<std::unique_ptr<codec::TArchiveCodec>> coders;
     for (unsigned i = 0; i < threads; ++i) {
         coders.push_back(std::make_unique<codec::TArchiveCodec>(fs, runtime::PlatformResources()));
@@ -159,16 +156,12 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         turn.in = fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
         if (!turn.in) turn.openError = std::make_exception_ptr(ECannotOpen(f.path, OpenFailureReason(fs, f.path)));
     };
-    std::deque<TTurn> turns;
-    std::int64_t inFlight = 0;
     console.BeginJob(total);
     {
         codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
-        TJobQueue queue(threads);
-        // Writes the first waiting entry; false when it failed (and was reported).
-        const auto takeTurn = [&] {
-            TTurn turn = std::move(turns.front());
-            turns.pop_front();
+        TOrderedWork<TTurn> work(threads);
+        // Writes an entry; false when it failed (and was reported).
+        const auto takeUp = [&](TTurn& turn) {
             const TInputFile& f = *turn.file;
             console.BeginItem(f.size, platform::NativeName(f.name));
             if (!turn.in && !turn.openError) open(turn);
@@ -181,8 +174,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             std::int64_t read = 0;
             try {
                 if (turn.job) {
-                    inFlight -= f.size;
-                    queue.Wait(*turn.job);
+                    work.Wait(*turn.job);
                     codec::TArchiveWriter::CheckName(f.name);
                     turn.job->Progress().Replay(console);
                     if (turn.job->Error()) std::rethrow_exception(turn.job->Error());
@@ -207,25 +199,24 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
             return true;
         };
+        work.SetSteps(nullptr, takeUp);
         for (const TInputFile& f : files) {
             const bool parallel = threads > 0 && f.size <= kInMemory;
-            while (!turns.empty() && (turns.size() >= 2 * threads || (parallel && inFlight + f.size > kInFlight)))
-                if (!takeTurn()) return 1;
+            const std::int64_t held = parallel ? f.size : 0;
+            if (!work.MakeRoom(held)) return 1;
             TTurn turn;
             turn.file = &f;
             if (parallel) {
                 open(turn);
                 if (turn.in) {
                     turn.job = std::make_unique<TPackJob>(coders, MethodNumber(options.method), *turn.in, f.size);
-                    inFlight += f.size;
-                    queue.Start(*turn.job);
+                    work.Start(*turn.job);
                 }
             }
-            turns.push_back(std::move(turn));
-            if (threads == 0 && !takeTurn()) return 1;
+            const std::int64_t holds = turn.job ? held : 0;
+            if (!work.Add(std::move(turn), holds)) return 1;
         }
-        while (!turns.empty())
-            if (!takeTurn()) return 1;
+        if (!work.Finish()) return 1;
         writer.Finish();
     }
     console.EndJob();
