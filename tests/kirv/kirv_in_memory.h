@@ -49,9 +49,7 @@ struct KirvInMemory {
     std::map<std::string, std::string> Files() {
         std::map<std::string, std::string> out;
         for (const std::string& path : fs.Files()) {
-            if (path == kArchivePath) continue;
-            const Bytes b = fs.Contents(path);
-            out[path] = std::string(b.begin(), b.end());
+            if (path != kArchivePath) out[path] = ToText(fs.Contents(path));
         }
         return out;
     }
