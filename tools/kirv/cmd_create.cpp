@@ -49,9 +49,8 @@ std::string TemporaryNameFor(runtime::IFileSystem& fs, const std::string& archiv
 // Packs one file on a worker into memory.
 class TPackJob : public TJob {
 public:
-    TPackJob(const std::vector<std::unique_ptr<codec::TArchiveCodec>>& coders, std::uint8_t method,
-             runtime::TStream& in, std::int64_t size)
-        : coders_(coders), method_(method), in_(in), size_(static_cast<std::int32_t>(size)) {}
+    TPackJob(const codec::TPacking& packing, std::uint8_t method, runtime::TStream& in, std::int64_t size)
+        : packing_(packing), method_(method), in_(in), size_(static_cast<std::int32_t>(size)) {}
     const TProgressLog& Progress() const { return progress_; }
     runtime::TMemoryStream& Packed() { return packed_; }
     std::uint32_t Sum() const { return sum_; }
@@ -59,12 +58,12 @@ public:
     std::int64_t Read() const { return read_; }
 
 private:
-    void Work(unsigned worker) override {
-        codec::TArchiveCodec& codec = *coders_[worker];
-        codec.OnShowProgress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
+    void Work(unsigned) override {
+        codec::TPacking packing = packing_;
+        packing.progress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
         TCountingReader counted(in_);
         try {
-            sum_ = codec::TArchiveWriter::Pack(codec, method_, counted, size_, packed_);
+            sum_ = codec::TArchiveWriter::Pack(packing, method_, counted, size_, packed_);
         } catch (...) {
             read_ = counted.Count();
             throw;
@@ -72,7 +71,7 @@ private:
         read_ = counted.Count();
     }
 
-    const std::vector<std::unique_ptr<codec::TArchiveCodec>>& coders_;
+    const codec::TPacking& packing_;  // the command's settings
     std::uint8_t method_;
     runtime::TStream& in_;
     std::int32_t size_;
@@ -138,13 +137,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     // bounds how many and how much); larger ones are packed straight into the archive,
     // and every entry is written, on this thread in archive order.
     const unsigned threads = WorkerThreads(options.jobs);
-    std::vector<std::unique_ptr<codec::TArchiveCodec>> coders;
-    for (unsigned i = 0; i < threads; ++i) {
-        coders.push_back(std::make_unique<codec::TArchiveCodec>(fs, runtime::PlatformResources()));
-        coders.back()->Key = codec.Key;
-        coders.back()->BestPacking = codec.BestPacking;
-        coders.back()->ExactPacking = codec.ExactPacking;
-    }
+    const codec::TPacking packing = codec.Packing();
     struct TTurn {
         const TInputFile* file = nullptr;
         std::unique_ptr<runtime::TFileStream> in;  // null when it could not be opened
@@ -209,7 +202,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             if (parallel) {
                 open(turn);
                 if (turn.in) {
-                    turn.job = std::make_unique<TPackJob>(coders, MethodNumber(options.method), *turn.in, f.size);
+                    turn.job = std::make_unique<TPackJob>(packing, MethodNumber(options.method), *turn.in, f.size);
                     work.Start(*turn.job);
                 }
             }

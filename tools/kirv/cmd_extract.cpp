@@ -219,7 +219,7 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
             work.TakeUpBegun();
             console.BeginItem(std::max(e.header.CompressedSize, 0), platform::NativeName(e.name));
             try {
-                placement.Extract(codec, e, turn.final, [&](runtime::TFileStream& file) {
+                placement.Extract(e, turn.final, [&](runtime::TFileStream& file) {
                     TSummingStream summed(&file);
                     ExpandChecked(*archive.reader, e, summed, codec.Key);
                 });
@@ -243,7 +243,7 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
         work.Wait(*turn.expand);
         std::unique_ptr<TEntryFile> file;
         try {
-            placement.Begin(codec, e, turn.final, pending);
+            placement.Begin(e, turn.final, pending);
             // Created here: files created in one folder by several threads at once wait for
             // each other (the folder's lock) more than they gain.
             file = placement.Create(turn.final);

@@ -1,12 +1,13 @@
-// How kirv extract puts an entry's file in place: every file is written under a
-// temporary name beside its final path and renamed over that path only once it has
-// checked out, so a failing entry never leaves a half-written file under a good name
-// and the file it would replace stays as it was. Nothing is written through a link
-// below the target folder, and no link there is replaced. What is written, and in
-// which order, is the command's (cmd_extract.cpp).
+// How kirv extract puts an entry's file in place: the entry writer's strict policy
+// (codec/entry_writer.h). Every file is written under a temporary name beside its final
+// path and renamed over that path only once it has checked out, so a failing entry never
+// leaves a half-written file under a good name and the file it would replace stays as it
+// was. Nothing is written through a link below the target folder, and no link there is
+// replaced. On the platform's file system a temporary file is also removed should the
+// process be interrupted. What is written, and in which order, is the command's
+// (cmd_extract.cpp).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "codec/archive_codec.h"
+#include "codec/entry_writer.h"
 #include "runtime/file_system.h"
 #include "tools/kirv/platform.h"
 
@@ -36,34 +38,22 @@ struct TExtractTarget {
     std::function<std::unique_ptr<runtime::IFileSystem>()> workerFileSystem = nullptr;
 };
 
-// `write` puts an entry's bytes into its file (expanding them, or writing those a worker
-// expanded) and raises what expanding them raised.
-using TWriteEntry = std::function<void(runtime::TFileStream& file)>;
+using TWriteEntry = codec::TWriteBytes;
 
 // An entry's file while it is written under a temporary name beside its final path:
 // from its creation (TPlacement::Create) until it is put in place, and removed on every
-// other way out.
+// other way out, an interruption of the process included.
 class TEntryFile {
 public:
-    TEntryFile(const TExtractTarget& target, std::string final, std::string temporary,
-               std::unique_ptr<runtime::TFileStream> file);
-    TEntryFile(const TEntryFile&) = delete;
-    TEntryFile& operator=(const TEntryFile&) = delete;
-    ~TEntryFile();
-
+    TEntryFile(const TExtractTarget& target, std::unique_ptr<codec::TPendingFile> file);
     // Writes the file (`write`), gives it the entry's time and attributes and puts it in
     // place; raises on every failure, the file removed. `fs` is the calling thread's.
     void Finish(runtime::IFileSystem& fs, const codec::TArchiveEntry& e, const TWriteEntry& write);
 
 private:
-    void Drop();
-
-    const TExtractTarget& target_;
-    runtime::IFileSystem* fs_;
-    const std::string final_;
-    std::string temporary_;  // empty once the file is in place
-    std::unique_ptr<runtime::TFileStream> file_;
+    // In this order, so that the file is removed before it is no longer looked after.
     std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt_;
+    std::unique_ptr<codec::TPendingFile> file_;
 };
 
 // The files of one extraction below its target folder. Begin and Create run on the
@@ -71,25 +61,23 @@ private:
 class TPlacement {
 public:
     // `folder` ends in a backslash.
-    TPlacement(const TExtractTarget& target, std::string folder) : target_(target), folder_(std::move(folder)) {}
-    const std::string& Folder() const { return folder_; }
+    TPlacement(const TExtractTarget& target, const std::string& folder);
 
     // What comes before an entry's file is created: its path checked for links, the room
     // on the disk (less `pending`, the bytes that entries before it still have to write)
     // and its folders made. Raises on every failure, with the final path in the messages
     // that name a file.
-    void Begin(codec::TArchiveCodec& codec, const codec::TArchiveEntry& e, const std::string& final,
-               std::int64_t pending);
+    void Begin(const codec::TArchiveEntry& e, const std::string& final, std::int64_t pending) {
+        writer_.Begin(e, final, pending);
+    }
     // Creates the entry's temporary file beside `final`.
     std::unique_ptr<TEntryFile> Create(const std::string& final);
     // Begin, Create and Finish in one, on this thread; the temporary file never outlives the call.
-    void Extract(codec::TArchiveCodec& codec, const codec::TArchiveEntry& e, const std::string& final,
-                 const TWriteEntry& write);
+    void Extract(const codec::TArchiveEntry& e, const std::string& final, const TWriteEntry& write);
 
 private:
     const TExtractTarget& target_;
-    const std::string folder_;
-    std::atomic<unsigned> counter_ = 0;  // of the temporary names
+    codec::TEntryWriter writer_;
 };
 
 }  // namespace kirv
