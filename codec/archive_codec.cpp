@@ -1,14 +1,10 @@
 // The codec component: its settings, the archive resource, the listing, the walk that
 // expands entries into files, and one stream through a coder. The encoders that
-// RunCodec's packing direction brings in stay out of a program that never packs: the
-// linker drops what nothing calls.
+// RunCodec's packing direction brings in (PackCoded) stay out of a program that never
+// packs: the linker drops what nothing calls.
 #include "codec/archive_codec.h"
 
-#include <new>
-
 #include "codec/errors.h"
-#include "codec/lzh.h"
-#include "codec/rle.h"
 #include "runtime/ascii.h"
 
 namespace codec {
@@ -28,6 +24,14 @@ TExpansion TArchiveCodec::Expansion() const {
     expansion.custom = &OnExpand;
     expansion.recognize = &OnRecognize;
     return expansion;
+}
+
+TPacking TArchiveCodec::Packing() const {
+    TPacking packing;
+    packing.progress = OnShowProgress;
+    packing.best = BestPacking;
+    packing.exact = ExactPacking;
+    return packing;
 }
 
 unsigned TArchiveCodec::WriteFlags() const {
@@ -131,23 +135,7 @@ void TArchiveCodec::RunCodec(runtime::TStream& dest, runtime::TStream& source, s
         checksum = ExpandCoded(dest, source, sourceSize, destSize, method, OnShowProgress);
         return;
     }
-    try {
-        TCodecIo io(source, dest, sourceSize, OnShowProgress);
-        if (method == kMethodRle) RleCompress(io);
-        if (method == kMethodLzh) {
-            if (BestPacking) {
-                LzhCompressBest(io);
-            } else if (ExactPacking) {
-                LzhCompressExact(io);
-            } else {
-                LzhCompress(io);
-            }
-        }
-        io.Finish();
-        checksum = io.InSum;
-    } catch (const std::bad_alloc&) {
-        throw runtime::EOutOfMemory();
-    }
+    checksum = PackCoded(dest, source, sourceSize, method, Packing());
 }
 
 bool NameInList(const runtime::TStringList& list, const std::string& name) {

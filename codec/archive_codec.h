@@ -67,6 +67,9 @@ public:
     // What a reader made with these settings expands with: the key, the progress event
     // and the custom expander with its recognizer.
     TExpansion Expansion() const;
+    // What packing with these settings uses: the progress event and BestPacking and
+    // ExactPacking.
+    TPacking Packing() const;
     // The entry writer's policy these settings give: MakeDirectories and
     // ExceptionOnFileError.
     unsigned WriteFlags() const;

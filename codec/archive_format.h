@@ -29,11 +29,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 
-#include "runtime/stream.h"
 #include "codec/lzh.h"
 #include "codec/rle.h"
+#include "runtime/stream.h"
 #include "runtime/string_list.h"
 
 namespace codec {
@@ -87,15 +86,11 @@ constexpr const TMethodInfo* MethodByNumber(std::uint8_t number) {
     return number < kMethods.size() ? &kMethods[number] : nullptr;
 }
 
-// The Number of the method whose Id is `id`, or -1 for an id of no method. Each row's Id
-// is compared as a constant, so that this reads nothing of the table at run time (a
-// program that only reads archives links neither the table nor the functions it points to).
+// The Number of the method whose Id is `id`, or -1 for an id of no method.
 inline int MethodNumberById(const std::string& id) {
-    return [&]<std::size_t... row>(std::index_sequence<row...>) {
-        int number = -1;
-        (void)((id == kMethods[row].Id && (number = kMethods[row].Number, true)) || ...);
-        return number;
-    }(std::make_index_sequence<kMethods.size()>());
+    for (const TMethodInfo& method : kMethods)
+        if (id == method.Id) return method.Number;
+    return -1;
 }
 
 struct TArchiveHeader {

@@ -23,8 +23,8 @@ void TArchiveWriter::CheckName(const std::string& name) {
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) throw EEntryNameTooLong();
 }
 
-std::uint32_t TArchiveWriter::Pack(TArchiveCodec& codec, std::uint8_t method, runtime::TStream& data, std::int32_t size,
-                                   runtime::TStream& out) {
+std::uint32_t TArchiveWriter::Pack(const TPacking& packing, std::uint8_t method, runtime::TStream& data,
+                                   std::int32_t size, runtime::TStream& out) {
     std::uint32_t sum = 0;
     if (method == kMethodStored) {
         // Stored bytes are copied block by block and summed on the way.
@@ -38,7 +38,7 @@ std::uint32_t TArchiveWriter::Pack(TArchiveCodec& codec, std::uint8_t method, ru
             left -= n;
         }
     } else {
-        codec.RunCodec(out, data, size, 0, method, sum, TCodecDirection::Compress);
+        sum = PackCoded(out, data, size, method, packing);
     }
     return sum;
 }
@@ -74,7 +74,7 @@ void TArchiveWriter::Add(const TArchiveEntrySource& source) {
     TEntryHeader entry;
     const std::int32_t headerAt = BeginEntry(source, entry);
     const std::int32_t dataAt = out_.Position();
-    const std::uint32_t sum = Pack(codec_, method_, *source.data, source.size, out_);
+    const std::uint32_t sum = Pack(codec_.Packing(), method_, *source.data, source.size, out_);
     EndEntry(source, entry, headerAt, dataAt, sum);
 }
 

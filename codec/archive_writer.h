@@ -33,10 +33,9 @@ public:
     void AddPacked(const TArchiveEntrySource& entry, std::uint32_t sum, runtime::TStream& packed, std::int32_t packedSize);
     // Raises EEntryNameTooLong for a name the entry header cannot hold.
     static void CheckName(const std::string& name);
-    // Packs `size` bytes of `data` with the method into `out` (with the codec's settings
-    // and progress event); returns the sum of the bytes read. Codecs of their own may
-    // pack entries on several threads at once.
-    static std::uint32_t Pack(TArchiveCodec& codec, std::uint8_t method, runtime::TStream& data, std::int32_t size,
+    // Packs `size` bytes of `data` with the method into `out`; returns the sum of the
+    // bytes read. Several threads may pack at once, each with a TPacking of its own.
+    static std::uint32_t Pack(const TPacking& packing, std::uint8_t method, runtime::TStream& data, std::int32_t size,
                               runtime::TStream& out);
     // Writes the final TotalSize into the archive header.
     void Finish();

@@ -38,6 +38,27 @@ std::uint32_t ExpandCoded(runtime::TStream& dest, runtime::TStream& source, std:
     }
 }
 
+std::uint32_t PackCoded(runtime::TStream& dest, runtime::TStream& source, std::int32_t size, std::uint8_t method,
+                        const TPacking& packing) {
+    try {
+        TCodecIo io(source, dest, size, packing.progress);
+        if (method == kMethodRle) RleCompress(io);
+        if (method == kMethodLzh) {
+            if (packing.best) {
+                LzhCompressBest(io);
+            } else if (packing.exact) {
+                LzhCompressExact(io);
+            } else {
+                LzhCompress(io);
+            }
+        }
+        io.Finish();
+        return io.InSum;
+    } catch (const std::bad_alloc&) {
+        throw runtime::EOutOfMemory();
+    }
+}
+
 void ExpandData(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
                 std::uint32_t checksum, std::uint8_t method, const std::string& methodId, bool locked,
                 const TExpansion& expansion, std::int32_t* elapsed) {

@@ -1,5 +1,6 @@
 // The stream codec driver: one entry's packed data through its method into an output
-// stream, and the verdict on what came out.
+// stream, and the verdict on what came out; and the other direction, bytes through an
+// encoder (PackCoded), which a program that never packs does not link.
 //
 // Contract:
 // - ExpandData reads at most sourceSize bytes from where `source` stands and writes the
@@ -47,6 +48,19 @@ std::uint8_t MethodFromId(const std::string& methodId, const TExpansion& expansi
 void ExpandData(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
                 std::uint32_t checksum, std::uint8_t method, const std::string& methodId, bool locked,
                 const TExpansion& expansion, std::int32_t* elapsed = nullptr);
+
+// What packing needs besides the bytes: where it reports progress and which LZH
+// encoder packs. TArchiveCodec::Packing() makes one from the component's settings.
+struct TPacking {
+    TShowProgressEvent progress;  // the percentage of the input read
+    bool best = false;            // LzhCompressBest, matches chosen for a smaller stream
+    bool exact = false;           // LzhCompressExact, the standard encoder's stream; best goes first
+};
+
+// Packs `size` bytes of `source` with RLE or LZH into `dest` (any other method writes
+// nothing); returns the sum of the bytes read. Running out of memory raises EOutOfMemory.
+std::uint32_t PackCoded(runtime::TStream& dest, runtime::TStream& source, std::int32_t size, std::uint8_t method,
+                        const TPacking& packing);
 
 // Runs `sourceSize` packed bytes of `source` through the method's decoder (RLE or LZH;
 // any other method writes nothing) into `dest` and returns the sum of the bytes written.

@@ -59,7 +59,7 @@ std::string ExtractFilePath(const std::string& path) {
 }
 
 std::optional<std::int64_t>* TEntryWriter::FreeSpaceFigure(const std::string& path) {
-    if ((flags_ & kWriteCountFreeSpace) == 0) return nullptr;
+    if (!Has(kWriteCountFreeSpace)) return nullptr;
     const int drive = DriveOf(path);
     if (drive < 0 || drive >= static_cast<int>(freeSpace_.size())) return nullptr;
     return &freeSpace_[static_cast<std::size_t>(drive)];
@@ -77,20 +77,79 @@ bool TEntryWriter::RoomFor(const std::string& path, std::int64_t size) {
     return **figure + replaced >= size;
 }
 
+bool TEntryWriter::ClearPath(const std::string& path, bool make) {
+    const std::string& base = options_.base;
+    for (std::size_t i = base.size(); i < path.size(); ++i) {
+        // A doubled separator adds no folder of its own.
+        if (path[i] != '\\' || (i > 0 && path[i - 1] == '\\')) continue;
+        const std::string part = path.substr(0, i);
+        if (fs_.IsLink(part)) throw ELinkInTheWay(part);
+        if (fs_.DirectoryExists(part)) continue;
+        if (!make) return false;
+        if (!fs_.MakeDir(part)) throw runtime::EInOutError(fs_.LastError());
+    }
+    if (fs_.IsLink(path)) throw ELinkInTheWay(path);
+    return true;
+}
+
+void TEntryWriter::Begin(const TArchiveEntry& entry, const std::string& path, std::int64_t pending) {
+    const bool cleared = !Has(kWriteRefuseLinks) || ClearPath(path, false);
+    // The file it replaces stays until the new one is complete: its room does not count.
+    if (FreeSpaceFor(fs_, ExtractFilePath(path)) - pending < entry.header.ExpandedSize)
+        throw EInsufficientDiskSpace(path);
+    if (Has(kWriteMakeFolders)) {
+        if (Has(kWriteRefuseLinks)) {
+            ForceDirs(fs_, options_.base);
+            // A path whose every folder was there has been looked at whole.
+            if (!cleared) ClearPath(path, true);
+        } else {
+            ForceDirs(fs_, ExtractFilePath(path));
+        }
+    }
+}
+
+std::unique_ptr<TPendingFile> TEntryWriter::Create(const std::string& path) {
+    const std::string stem = ExtractFilePath(path) + options_.temporaryStem;
+    for (;;) {
+        const std::string candidate = stem + std::to_string(++temporaries_) + ".tmp";
+        if (std::unique_ptr<runtime::TFileStream> file = fs_.CreateNewFileStream(candidate))
+            return std::make_unique<TPendingFile>(*this, path, candidate, std::move(file));
+        // Taken by a file, a folder or a link (the creation fails for each, not on every
+        // system with the same error): passed over. (Looked at only then: the free name
+        // costs no more than its creation.)
+        if (fs_.LastError() == runtime::kErrorFileExists || fs_.IsLink(candidate) || fs_.FileExists(candidate) ||
+            fs_.DirectoryExists(candidate))
+            continue;
+        throw runtime::EFCreateError(path);
+    }
+}
+
+void TEntryWriter::Place(const TArchiveEntry& entry, const std::string& path, const TWriteBytes& write) {
+    Begin(entry, path, 0);
+    Create(path)->Finish(fs_, entry, write);
+}
+
 TEntryWriter::TResult TEntryWriter::Write(TArchiveReader& reader, const TArchiveEntry& entry, const std::string& path) {
     // Refused before the file it would replace is truncated, so that an existing file is
     // never lost to it.
     if (entry.Locked() && reader.Expansion().key == 0) throw EInvalidKey();
+    const auto expand = [&](runtime::TFileStream& file) {
+        reader.Expand(entry, file);
+        if (Has(kWriteWholeSizes) && file.Size() != entry.header.ExpandedSize) throw EBadChecksum();
+    };
+    if (Has(kWriteBesideAndRename)) {
+        Place(entry, path, expand);
+        return TResult::Written;
+    }
     if (!RoomFor(path, entry.header.ExpandedSize)) throw EInsufficientDiskSpace(path);
-    if ((flags_ & kWriteMakeFolders) != 0) ForceDirs(fs_, ExtractFilePath(path));
+    if (Has(kWriteMakeFolders)) ForceDirs(fs_, ExtractFilePath(path));
     std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);
     if (!out) {
-        if ((flags_ & kWriteRaiseOnCreate) != 0) throw runtime::EFCreateError(path);
+        if (Has(kWriteRaiseOnCreate)) throw runtime::EFCreateError(path);
         return TResult::Skipped;
     }
     try {
-        reader.Expand(entry, *out);
-        if ((flags_ & kWriteWholeSizes) != 0 && out->Size() != entry.header.ExpandedSize) throw EBadChecksum();
+        expand(*out);
     } catch (const EInvalidKey&) {
         out.reset();
         fs_.EraseFile(path);
@@ -102,11 +161,64 @@ TEntryWriter::TResult TEntryWriter::Write(TArchiveReader& reader, const TArchive
     }
     out->SetDosDateTime(entry.header.DateTime);
     out.reset();
-    if ((flags_ & kWriteFreshFiles) == 0 || entry.FileAttributes() != runtime::kAttrArchive)
+    if (!Has(kWriteFreshFiles) || entry.FileAttributes() != runtime::kAttrArchive)
         fs_.ChangeAttributes(path, entry.FileAttributes());
     if (std::optional<std::int64_t>* figure = FreeSpaceFigure(path); figure && figure->has_value())
         **figure -= Charge(entry.header.ExpandedSize);
     return TResult::Written;
+}
+
+// ---- TPendingFile ----
+
+namespace {
+
+// Puts a finished file in place over whatever file has its name. A read-only file
+// there is replaced like any other (the entry brings its own attributes); when the
+// replacement fails, it keeps its attributes.
+bool PutInPlace(runtime::IFileSystem& fs, const TEntryWriterOptions& options, const std::string& temporary,
+                const std::string& final) {
+    const std::int64_t existing = fs.ReadAttributes(final);
+    const bool readOnly =
+        existing >= 0 && (existing & runtime::kAttrDirectory) == 0 && (existing & runtime::kAttrReadOnly) != 0;
+    if (readOnly) fs.ChangeAttributes(final, static_cast<std::uint32_t>(existing) & ~runtime::kAttrReadOnly);
+    const bool replaced = options.replace ? options.replace(temporary, final)
+                                          : (!fs.FileExists(final) || fs.EraseFile(final)) && fs.MoveFileTo(temporary, final);
+    if (!replaced && readOnly) fs.ChangeAttributes(final, static_cast<std::uint32_t>(existing));
+    return replaced;
+}
+
+}  // namespace
+
+TPendingFile::TPendingFile(const TEntryWriter& writer, std::string final, std::string temporary,
+                           std::unique_ptr<runtime::TFileStream> file)
+    : options_(writer.options_), fs_(&writer.fs_), final_(std::move(final)), temporary_(std::move(temporary)),
+      file_(std::move(file)) {}
+
+TPendingFile::~TPendingFile() { Drop(); }
+
+void TPendingFile::Finish(runtime::IFileSystem& fs, const TArchiveEntry& entry, const TWriteBytes& write) {
+    fs_ = &fs;
+    try {
+        write(*file_);
+        file_->SetDosDateTime(entry.header.DateTime);
+        file_.reset();  // closed before it is renamed or discarded
+        fs.ChangeAttributes(temporary_, entry.FileAttributes());
+        if (!PutInPlace(fs, options_, temporary_, final_)) throw ECannotReplace();
+        temporary_.clear();
+    } catch (...) {
+        Drop();
+        throw;
+    }
+}
+
+// Removes the temporary file, whatever attributes it was given.
+void TPendingFile::Drop() {
+    file_.reset();
+    if (!temporary_.empty() && fs_->FileExists(temporary_)) {
+        fs_->ChangeAttributes(temporary_, runtime::kAttrNormal);
+        fs_->EraseFile(temporary_);
+    }
+    temporary_.clear();
 }
 
 }  // namespace codec

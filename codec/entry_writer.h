@@ -1,8 +1,9 @@
 // TEntryWriter: the one step from an archive entry to a file. Every program that writes
 // entries to disk writes them through it; what differs between them is its policy,
-// chosen by flags when it is made.
+// chosen by flags (and, for the flags that need them, the options beside) when it is
+// made. The setup writes in place; kirv writes beside and renames, and refuses links.
 //
-// Write(reader, entry, path), in this order:
+// Write(reader, entry, path), writing in place, in this order:
 // 1. A locked entry without a key raises EInvalidKey: nothing is touched, not even the
 //    file it would replace.
 // 2. Room: the drive's free space, the file at the path counting as free
@@ -20,10 +21,18 @@
 //    entry's attributes (likewise).
 // The reader's stream is then wherever the entry's method stopped reading; where to
 // read next is the caller's choice.
+//
+// With kWriteBesideAndRename the steps are Begin, Create and TPendingFile::Finish
+// (Place runs the three; Write too): every file is written under a temporary name beside
+// its final path and renamed over that path only once it has checked out, so a failing
+// entry never leaves a half-written file under a good name, and the file it would replace
+// stays as it was (its room does not count as free). Every failure raises.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,29 +60,105 @@ enum TEntryWriteFlags : unsigned {
     // that stopped short or ran past its count. The checksum alone misses these where
     // it happens to match (a checksum of 0 for nothing written).
     kWriteWholeSizes = 1u << 4,
+    // Written under a temporary name beside the final path, renamed once checked out
+    // (see above). The temporary file is created exclusively: a name that something took
+    // meanwhile, a planted link included, is passed over, never opened.
+    kWriteBesideAndRename = 1u << 5,
+    // No symbolic link or junction below the base folder is followed or replaced: one in
+    // an entry's path or at its name raises ELinkInTheWay. The base folder itself may be
+    // a link: the user chose it. Folders below it are made one level at a time, each
+    // looked at first.
+    kWriteRefuseLinks = 1u << 6,
 };
+
+// How a TEntryWriter is set up: its flags and what some of them need.
+struct TEntryWriterOptions {
+    unsigned flags = 0;
+    // kWriteRefuseLinks: the folder every path lies below, ending in a backslash; with
+    // kWriteMakeFolders it is made first (ForceDirs).
+    std::string base;
+    // kWriteBesideAndRename: the start of each temporary file's name, in the folder of
+    // its final path (a counter and ".tmp" follow): short, so that a long final name
+    // does not make it too long.
+    std::string temporaryStem;
+    // kWriteBesideAndRename: puts a finished file over its final path, replacing a file
+    // there; false when it cannot. Empty: the old file is erased, then the new one moved
+    // (not atomic).
+    std::function<bool(const std::string& from, const std::string& to)> replace;
+};
+
+// Puts an entry's bytes into its file (expanding them, or writing bytes expanded
+// elsewhere) and raises what expanding them raised.
+using TWriteBytes = std::function<void(runtime::TFileStream& file)>;
+
+class TPendingFile;
 
 class TEntryWriter {
 public:
     enum class TResult { Written, Skipped };
 
-    TEntryWriter(runtime::IFileSystem& fileSystem, unsigned flags) : fs_(fileSystem), flags_(flags) {}
+    TEntryWriter(runtime::IFileSystem& fileSystem, unsigned flags) : fs_(fileSystem) { options_.flags = flags; }
+    TEntryWriter(runtime::IFileSystem& fileSystem, TEntryWriterOptions options)
+        : fs_(fileSystem), options_(std::move(options)) {}
     TEntryWriter(const TEntryWriter&) = delete;
     TEntryWriter& operator=(const TEntryWriter&) = delete;
 
     // Writes the entry, read by `reader`, as the file at `path` (see above).
     TResult Write(TArchiveReader& reader, const TArchiveEntry& entry, const std::string& path);
 
+    // kWriteBesideAndRename, one step at a time, so that another thread may write a file's
+    // bytes while this one begins the next entry (Begin and Create run on one thread). Begin: the key, the links on the path,
+    // the room on the disk less `pending` (the bytes that files begun earlier still have
+    // to write) and the folders. Create: the temporary file beside `path`.
+    void Begin(const TArchiveEntry& entry, const std::string& path, std::int64_t pending);
+    std::unique_ptr<TPendingFile> Create(const std::string& path);
+    // Begin, Create and Finish in one, on this thread.
+    void Place(const TArchiveEntry& entry, const std::string& path, const TWriteBytes& write);
+
 private:
+    friend class TPendingFile;
+
     bool RoomFor(const std::string& path, std::int64_t size);
     // The running figure of the path's drive (kWriteCountFreeSpace), or null.
     std::optional<std::int64_t>* FreeSpaceFigure(const std::string& path);
+    // Checks the path's folders below the base folder, and its name, for links (see
+    // kWriteRefuseLinks); with `make` makes the missing folders. True when every folder
+    // of the path was there.
+    bool ClearPath(const std::string& path, bool make);
+    bool Has(unsigned flag) const { return (options_.flags & flag) != 0; }
 
     runtime::IFileSystem& fs_;
-    unsigned flags_;
+    TEntryWriterOptions options_;
     // Each drive's free space (by drive number, 0 the current drive) as the system last
     // told it, less what was written since.
     std::array<std::optional<std::int64_t>, 27> freeSpace_;
+    unsigned temporaries_ = 0;  // of the temporary names
+};
+
+// An entry's file under its temporary name beside its final path, from its creation
+// until it is put in place; removed on every other way out.
+class TPendingFile {
+public:
+    TPendingFile(const TEntryWriter& writer, std::string final, std::string temporary,
+                 std::unique_ptr<runtime::TFileStream> file);
+    TPendingFile(const TPendingFile&) = delete;
+    TPendingFile& operator=(const TPendingFile&) = delete;
+    ~TPendingFile();
+
+    const std::string& TemporaryPath() const { return temporary_; }
+    // Writes the file (`write`), gives it the entry's date and attributes and puts it in
+    // place; raises on every failure, the file removed. `fs` is the calling thread's
+    // object for the writer's file system.
+    void Finish(runtime::IFileSystem& fs, const TArchiveEntry& entry, const TWriteBytes& write);
+
+private:
+    void Drop();
+
+    const TEntryWriterOptions& options_;
+    runtime::IFileSystem* fs_;
+    const std::string final_;
+    std::string temporary_;  // empty once the file is in place
+    std::unique_ptr<runtime::TFileStream> file_;
 };
 
 // The free bytes on the path's drive (-1 when unknown) plus the size of the file at the

@@ -49,6 +49,21 @@ public:
     EArchiveTotalTooLarge() : Exception("Entries add up to more than the 2147483647 bytes of an archive's total size") {}
 };
 
+// A finished file could not be put over the file of its name (TEntryWriter, writing
+// beside and renaming).
+class ECannotReplace : public runtime::Exception {
+public:
+    ECannotReplace() : Exception("the file of this name cannot be replaced; it is left as it was") {}
+};
+
+// A symbolic link or junction (or another reparse point) below the folder an entry
+// writer writes in, in an entry's path or at its name: it neither follows nor replaces one.
+class ELinkInTheWay : public runtime::Exception {
+public:
+    explicit ELinkInTheWay(const std::string& path)
+        : Exception("not extracted: " + path + " is a symbolic link or junction, which extract does not follow or replace") {}
+};
+
 // A library module named to OpenArchiveResource could not be loaded.
 class ELibraryNotLoaded : public runtime::Exception {
 public:

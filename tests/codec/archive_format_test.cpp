@@ -159,7 +159,7 @@ struct SumCase {
     std::uint32_t sum;
 };
 
-void PrintTo(const SumCase& c, std::ostream* os) { *os << c.what; }
+using test_support::PrintTo;
 
 class Checksum : public ::testing::TestWithParam<SumCase> {};
 

@@ -7,6 +7,7 @@
 
 #include "archive_builder.h"
 #include "codec/errors.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct BadHeader {
     std::function<void(CodecFixture&, runtime::TStream&)> expect;
 };
 
-void PrintTo(const BadHeader& b, std::ostream* os) { *os << b.what; }
+using test_support::PrintTo;
 
 template <class E>
 std::function<void(CodecFixture&, runtime::TStream&)> Raises(const std::string& message) {
@@ -123,8 +124,6 @@ struct EntryCase {
     bool result;
 };
 
-void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.what; }
-
 EntryToBuild WithNameLength(EntryToBuild e, std::int16_t n) {
     e.nameLength = n;
     return e;
@@ -153,12 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"name length -1", ArchiveBuilder().Entry(WithNameLength(Stored("abc", Bytes{}), -1)).Build(), false},
                       EntryCase{"name length -32768",
                                 ArchiveBuilder().Entry(WithNameLength(Stored("abc", Bytes{}), INT16_MIN)).Build(), false}),
-    [](const auto& p) {
-        std::string n = p.param.what;
-        for (char& c : n)
-            if (c == ' ' || c == '-') c = '_';
-        return n;
-    });
+    test_support::RowName());
 
 // ---- ScanArchive ----
 
@@ -259,8 +253,6 @@ struct ScanCase {
     Bytes archive;
     std::vector<std::string> listed;
 };
-
-void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
 EntryToBuild WithSizes(EntryToBuild e, std::optional<std::int32_t> compressed, std::optional<std::int32_t> expanded) {
     e.compressed = compressed;

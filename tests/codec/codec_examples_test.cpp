@@ -6,20 +6,14 @@
 #include <cctype>
 #include <vector>
 
-#include "codec/archive_codec.h"
-#include "runtime/memory/memory_file_system.h"
-#include "runtime/memory/memory_resources.h"
+#include "codec_test_support.h"
 #include "tests/support/test_names.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace codec_test;
 
-struct Fixture {
-    runtime::TMemoryFileSystem fs;
-    runtime::TMemoryResources resources;
-    codec::TArchiveCodec codec{fs, resources};
-
+struct Fixture : CodecFixture {
     Bytes Run(const Bytes& in, std::uint8_t method, codec::TCodecDirection direction, std::int32_t destSize = 0) {
         runtime::TMemoryStream source{in};
         runtime::TMemoryStream dest;
@@ -37,7 +31,7 @@ struct Example {
 };
 
 // Names the row in test output instead of dumping its bytes.
-void PrintTo(const Example& e, std::ostream* os) { *os << e.what; }
+using test_support::PrintTo;
 
 Bytes Repeat(std::uint8_t b, std::size_t n) { return Bytes(n, b); }
 

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "codec/archive_codec.h"
-#include "runtime/memory/memory_file_system.h"
-#include "runtime/memory/memory_resources.h"
+#include "codec_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace codec_test;
 
 Bytes MixedInput(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
@@ -43,15 +42,14 @@ struct RoundTrip {
     std::size_t size;
 };
 
-void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 class RoundTrips : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(RoundTrips, ExpandGivesBackTheInput) {
     const RoundTrip& t = GetParam();
-    runtime::TMemoryFileSystem fs;
-    runtime::TMemoryResources resources;
-    codec::TArchiveCodec codec(fs, resources);
+    CodecFixture f;
+    codec::TArchiveCodec& codec = f.codec;
     const Bytes input = MixedInput(t.size, static_cast<unsigned>(t.size));
 
     runtime::TMemoryStream plain{input};

@@ -1,5 +1,6 @@
-// Shared pieces of the codec tests: a component over an in-memory file system,
-// streams that record how they are used or fail on purpose, the exception checks,
+// Shared pieces of the codec tests, and of the other tests that pack or expand archives:
+// bytes and text, a component over an in-memory file system, archives packed with the
+// archive writer, streams that record how they are used or fail on purpose, the exception checks,
 // and an independent writer and reader of LZH symbol streams that drive the
 // adaptive model symbol by symbol.
 #pragma once
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "codec/archive_codec.h"
+#include "codec/archive_writer.h"
 #include "codec/lzh_model.h"
 #include "runtime/memory/memory_file_system.h"
 #include "runtime/memory/memory_resources.h"
@@ -24,6 +26,7 @@ namespace codec_test {
 using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes FromText(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline std::string ToText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 inline std::uint32_t SumOf(const Bytes& b) {
     std::uint32_t sum = 0;
@@ -43,12 +46,40 @@ inline Bytes Pattern(std::size_t size, std::uint32_t seed, std::uint32_t alphabe
     return out;
 }
 
+// Pattern's bytes as lower-case letters: the first `letters` of the alphabet.
+inline std::string PatternText(std::size_t size, std::uint32_t seed, std::uint32_t letters) {
+    std::string text = ToText(Pattern(size, seed, letters));
+    for (char& c : text) c = static_cast<char>('a' + c);
+    return text;
+}
+
 // One component over an in-memory file system and in-memory resources.
 struct CodecFixture {
     runtime::TMemoryFileSystem fs;
     runtime::TMemoryResources resources;
     codec::TArchiveCodec codec{fs, resources};
 };
+
+// A file for WriteArchive: its name as stored, its bytes, date and attributes.
+struct FileToPack {
+    std::string name;
+    Bytes data;
+    std::uint32_t dosDateTime;
+    std::uint16_t attributes;
+};
+
+// Packs files with the archive writer, as kirv create and the build pack them, with the
+// codec's settings (its key, ExactPacking).
+inline Bytes WriteArchive(codec::TArchiveCodec& codec, std::uint8_t method, const std::vector<FileToPack>& files) {
+    runtime::TMemoryStream out;
+    codec::TArchiveWriter writer(out, codec, method);
+    for (const FileToPack& file : files) {
+        runtime::TMemoryStream data{file.data};
+        writer.Add({file.name, file.dosDateTime, file.attributes, &data, static_cast<std::int32_t>(file.data.size())});
+    }
+    writer.Finish();
+    return out.Bytes();
+}
 
 // Packs bytes with a method through the compress direction of the driver; exact: LZH
 // with the format's standard encoder (ExactPacking).

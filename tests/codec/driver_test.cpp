@@ -9,6 +9,7 @@
 #include "codec/errors.h"
 #include "codec/rle.h"
 #include "codec_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ struct KeyCase {
     bool accepted;
 };
 
-void PrintTo(const KeyCase& k, std::ostream* os) { *os << k.what; }
+using test_support::PrintTo;
 
 class LockedEntries : public ::testing::TestWithParam<std::tuple<KeyCase, int>> {};
 
@@ -312,8 +313,6 @@ struct StopCase {
     std::size_t produced;  // bytes the run-length decoder writes
 };
 
-void PrintTo(const StopCase& s, std::ostream* os) { *os << s.what; }
-
 class ProgressStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(ProgressStop, EndsTheInputOfTheRunLengthDecoder) {
@@ -331,7 +330,7 @@ TEST_P(ProgressStop, EndsTheInputOfTheRunLengthDecoder) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, ProgressStop,
                          ::testing::Values(StopCase{"first", 1, 0}, StopCase{"second", 2, 8192}, StopCase{"third", 3, 16384}),
-                         [](const auto& p) { return std::string(p.param.what); });
+                         test_support::RowName());
 
 // ---- Run-length decoding of hand-made codes ----
 
@@ -432,8 +431,6 @@ struct WriteFailure {
     std::size_t size;
     std::int64_t limit;
 };
-
-void PrintTo(const WriteFailure& w, std::ostream* os) { *os << w.what; }
 
 class FailingOutput : public ::testing::TestWithParam<WriteFailure> {};
 

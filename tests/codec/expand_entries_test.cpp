@@ -94,8 +94,7 @@ struct Expander {
         return Expand(archive, &names);
     }
     std::string Text(const std::string& path) {
-        const Bytes b = fs.mem.Contents(path);
-        return std::string(b.begin(), b.end());
+        return ToText(fs.mem.Contents(path));
     }
 };
 
@@ -210,7 +209,7 @@ struct CheckCase {
     std::vector<std::string> files;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
+using test_support::PrintTo;
 
 class OnCheckFile : public ::testing::TestWithParam<CheckCase> {};
 
@@ -273,8 +272,6 @@ struct AfterTheTotalCase {
     Bytes archive;
     std::vector<std::string> written;
 };
-
-void PrintTo(const AfterTheTotalCase& c, std::ostream* os) { *os << c.what; }
 
 class AfterTheTotal : public ::testing::TestWithParam<AfterTheTotalCase> {};
 
@@ -491,8 +488,6 @@ struct Failure {
     std::function<void(Expander&)> raise;  // expands, expecting the failure
     std::function<void(Expander&)> after;  // what is left on the disk
 };
-
-void PrintTo(const Failure& f, std::ostream* os) { *os << f.what; }
 
 const std::vector<std::string> kSelection = {"first.txt", "sub\\dir\\new.dat", "old.dat"};
 
@@ -746,8 +741,6 @@ struct Hostile {
     std::int32_t expanded;
     std::uint8_t method;
 };
-
-void PrintTo(const Hostile& h, std::ostream* os) { *os << h.what; }
 
 class HostileSizes : public ::testing::TestWithParam<Hostile> {};
 

@@ -25,7 +25,7 @@ struct PackedRow {
     Bytes plain;
 };
 
-void PrintTo(const PackedRow& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 class WhatPackersWrite : public ::testing::TestWithParam<PackedRow> {};
 

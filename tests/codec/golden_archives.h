@@ -9,17 +9,11 @@
 #include <vector>
 
 #include "archive_builder.h"
-#include "codec/archive_writer.h"
 #include "runtime/dos_time.h"
 
 namespace codec_test {
 
-struct GoldenFile {
-    std::string name;  // as stored in the archive
-    Bytes data;
-    std::uint32_t dosDateTime;
-    std::uint16_t attributes;
-};
+using GoldenFile = FileToPack;
 
 struct GoldenArchive {
     std::string fileName;  // in tests/data
@@ -89,14 +83,7 @@ inline Bytes WriteGolden(const GoldenArchive& g, bool exact = true) {
     CodecFixture f;
     f.codec.ExactPacking = exact;
     f.codec.Key = g.key;
-    runtime::TMemoryStream out;
-    codec::TArchiveWriter writer(out, f.codec, g.method);
-    for (const auto& file : g.files) {
-        runtime::TMemoryStream data{file.data};
-        writer.Add({file.name, file.dosDateTime, file.attributes, &data, static_cast<std::int32_t>(file.data.size())});
-    }
-    writer.Finish();
-    return out.Bytes();
+    return WriteArchive(f.codec, g.method, g.files);
 }
 
 }  // namespace codec_test

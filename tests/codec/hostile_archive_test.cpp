@@ -18,6 +18,7 @@
 #include "codec/lzh.h"
 #include "codec/rle.h"
 #include "kirv_in_memory.h"
+#include "runtime/exception.h"
 #include "runtime/ascii.h"
 #include "runtime/memory/memory_resources.h"
 #include "tools/kirv/archive_file.h"
@@ -44,7 +45,7 @@ struct HostileRow {
     Files kirvFiles;
 };
 
-void PrintTo(const HostileRow& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 std::string Show(const Files& files) {
     std::string out;
@@ -93,10 +94,7 @@ TEST_P(HostileArchives, TheLibraryKeepsItsBehaviourAndKirvWritesOnlyWhatIsSafe) 
         EXPECT_EQ(raised, row.libraryRaises);
         EXPECT_EQ(f.fs.OpenHandles(), 0);
         Files files;
-        for (const std::string& path : f.fs.Files()) {
-            const Bytes b = f.fs.Contents(path);
-            files[path] = std::string(b.begin(), b.end());
-        }
+        for (const std::string& path : f.fs.Files()) files[path] = ToText(f.fs.Contents(path));
         const Files got = WithoutUserFile(files);
         EXPECT_TRUE(SameFiles(got, row.libraryFiles)) << "written:\n" << Show(got);
     }
@@ -115,12 +113,7 @@ TEST_P(HostileArchives, TheLibraryKeepsItsBehaviourAndKirvWritesOnlyWhatIsSafe) 
 
 // ---- the rows ----
 
-const std::string kText = [] {
-    const Bytes b = Pattern(6000, 21, 6);
-    std::string s(b.begin(), b.end());
-    for (char& c : s) c = static_cast<char>('a' + c);
-    return s;
-}();
+const std::string kText = PatternText(6000, 21, 6);
 
 EntryToBuild A() { return Stored("a.txt", "alpha"); }
 EntryToBuild B() { return Stored("b.txt", "bravo"); }

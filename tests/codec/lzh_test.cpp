@@ -12,6 +12,7 @@
 #include "codec/lzh_fast_model.h"
 #include "codec/lzh_model.h"
 #include "codec_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ struct MatchCase {
     std::vector<std::pair<int, int>> symbols;  // (literal, -1) or (length, distance)
 };
 
-void PrintTo(const MatchCase& m, std::ostream* os) { *os << m.what; }
+using test_support::PrintTo;
 
 class Matches : public ::testing::TestWithParam<MatchCase> {};
 

@@ -9,71 +9,18 @@
 #include "codec/errors.h"
 #include "golden_archives.h"
 #include "runtime/win32/handle.h"
+#include "tests/support/test_names.h"
+#include "tests/support/win32_files.h"
 
 namespace {
 
 using namespace codec_test;
 
-// A fresh folder under the user's temporary folder, removed with all it holds.
-class TempFolder {
-public:
-    TempFolder() {
-        char base[MAX_PATH];
-        const DWORD n = ::GetTempPathA(MAX_PATH, base);
-        EXPECT_GT(n, 0u);
-        static int counter = 0;
-        path_ = std::string(base) + "kirv_test_" + std::to_string(::GetCurrentProcessId()) + "_" +
-                std::to_string(++counter) + "\\";
-        EXPECT_TRUE(::CreateDirectoryA(path_.c_str(), nullptr) != 0) << path_;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() { Remove(path_); }
+using test_support::ReadWholeFile;
+using test_support::TempFolder;
+using test_support::WriteWholeFile;
 
-    const std::string& Path() const { return path_; }
-
-private:
-    static void Remove(const std::string& folder) {
-        WIN32_FIND_DATAA found;
-        const HANDLE search = ::FindFirstFileA((folder + "*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = found.cFileName;
-                if (name == "." || name == "..") continue;
-                const std::string full = folder + name;
-                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                    Remove(full + "\\");
-                } else {
-                    ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    ::DeleteFileA(full.c_str());
-                }
-            } while (::FindNextFileA(search, &found));
-            ::FindClose(search);
-        }
-        ::RemoveDirectoryA(folder.c_str());
-    }
-
-    std::string path_;
-};
-
-Bytes FileBytes(const std::string& path) {
-    runtime::win32::FileHandle h = runtime::win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!static_cast<bool>(h)) return {};
-    Bytes out(static_cast<std::size_t>(::GetFileSize(h.Get(), nullptr)));
-    DWORD n = 0;
-    if (!out.empty()) ::ReadFile(h.Get(), out.data(), static_cast<DWORD>(out.size()), &n, nullptr);
-    out.resize(n);
-    return out;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    runtime::win32::FileHandle h = runtime::win32::TakeFile(
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(static_cast<bool>(h)) << path;
-    DWORD n = 0;
-    ::WriteFile(h.Get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
-}
+Bytes FileBytes(const std::string& path) { return FromText(ReadWholeFile(path).value_or("")); }
 
 // The file's last-write time as a local MS-DOS date-time.
 std::uint32_t DosDateTimeOf(const std::string& path) {
@@ -140,7 +87,7 @@ TEST(Win32Expand, TheSelectionListGetsTheWrittenPath) {
 TEST(Win32Expand, AnExistingWritableFileIsReplaced) {
     Platform p;
     ASSERT_TRUE(::CreateDirectoryA((p.folder.Path() + "Out").c_str(), nullptr));
-    WriteText(p.Out("readme.txt"), std::string(5000, 'o'));
+    WriteWholeFile(p.Out("readme.txt"), std::string(5000, 'o'));
     runtime::TMemoryStream s{GoldenBytes("stored.kirv")};
     p.codec.ExpandEntries(s, nullptr);
     EXPECT_TRUE(FileBytes(p.Out("readme.txt")) == GoldenNamed("stored.kirv").files[0].data);
@@ -152,7 +99,7 @@ struct Blocked {
     const char* message;
 };
 
-void PrintTo(const Blocked& b, std::ostream* os) { *os << b.what; }
+using test_support::PrintTo;
 
 class Win32ExpandBlocked : public ::testing::TestWithParam<Blocked> {};
 
@@ -160,7 +107,7 @@ TEST_P(Win32ExpandBlocked, AnExistingFileThatCannotBeOpenedStopsTheExpansion) {
     Platform p;
     ASSERT_TRUE(::CreateDirectoryA((p.folder.Path() + "Out").c_str(), nullptr));
     const std::string path = p.Out("readme.txt");
-    WriteText(path, "old contents");
+    WriteWholeFile(path, "old contents");
     runtime::win32::FileHandle holder;
     if (GetParam().readOnly) {
         ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -187,7 +134,7 @@ TEST_P(Win32ExpandBlocked, AnExistingFileThatCannotBeOpenedStopsTheExpansion) {
 INSTANTIATE_TEST_SUITE_P(Files, Win32ExpandBlocked,
                          ::testing::Values(Blocked{"read_only", true, "File access denied"},
                                            Blocked{"held_open", false, "File in use by another process"}),
-                         [](const auto& p) { return std::string(p.param.what); });
+                         test_support::RowName());
 
 TEST(Win32Expand, ABadChecksumKeepsTheFileWithAttributesButNotItsDate) {
     Platform p;
@@ -208,7 +155,7 @@ TEST(Win32Expand, ABadChecksumKeepsTheFileWithAttributesButNotItsDate) {
 TEST(Win32Expand, ALockedEntryWithoutAKeyLeavesTheExistingFile) {
     Platform p;
     ASSERT_TRUE(::CreateDirectoryA((p.folder.Path() + "Out").c_str(), nullptr));
-    WriteText(p.Out("secret.txt"), "replaced");
+    WriteWholeFile(p.Out("secret.txt"), "replaced");
     runtime::TMemoryStream s{GoldenBytes("locked.kirv")};
     ExpectThrowWithMessage<codec::EInvalidKey>([&] { p.codec.ExpandEntries(s, nullptr); },
                                                "File locked -- valid key required");

@@ -13,29 +13,22 @@
 
 #include "app/install_logic.h"
 #include "codec/archive_codec.h"
-#include "codec/archive_writer.h"
 #include "codec/errors.h"
 #include "runtime/exception.h"
 #include "runtime/memory/memory_file_system.h"
 #include "runtime/memory/memory_resources.h"
 #include "runtime/stream.h"
+#include "tests/codec/codec_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using codec_test::Bytes;
+using codec_test::CodecFixture;
+using codec_test::FromText;
+using codec_test::ToText;
 
 // Text that packs into many 8192-byte chunks: the codec reports progress several times.
-std::string LargeText() {
-    std::string text;
-    std::uint32_t x = 7;
-    while (text.size() < 120000) {
-        x = x * 1103515245u + 12345u;
-        text += static_cast<char>('a' + (x >> 16) % 26);
-    }
-    return text;
-}
+std::string LargeText() { return codec_test::PatternText(120000, 7, 26); }
 
 struct Entry {
     std::string name;
@@ -46,27 +39,18 @@ constexpr std::uint32_t kArchiveDate = 0x5882A000;  // 2024-04-02 20:00:00
 
 // Packs entries as the build packs the product (LZH).
 Bytes Pack(const std::vector<Entry>& entries) {
-    runtime::TMemoryFileSystem fs;
-    runtime::TMemoryResources resources;
-    codec::TArchiveCodec codec(fs, resources);
-    runtime::TMemoryStream out;
-    codec::TArchiveWriter writer(out, codec, codec::kMethodLzh);
-    for (const Entry& e : entries) {
-        runtime::TMemoryStream data(FromText(e.text));
-        writer.Add({e.name, kArchiveDate, 0x20, &data, static_cast<std::int32_t>(e.text.size())});
-    }
-    writer.Finish();
-    return out.Bytes();
+    std::vector<codec_test::FileToPack> files;
+    for (const Entry& e : entries) files.push_back({e.name, FromText(e.text), kArchiveDate, 0x20});
+    CodecFixture f;
+    return codec_test::WriteArchive(f.codec, codec::kMethodLzh, files);
 }
 
 // Flips a byte in the middle of an entry's packed data.
 Bytes Damage(Bytes archive, std::int32_t entry) {
-    runtime::TMemoryFileSystem fs;
-    runtime::TMemoryResources resources;
-    codec::TArchiveCodec codec(fs, resources);
+    CodecFixture f;
     runtime::TMemoryStream stream(archive);
     runtime::TStringList catalogue;
-    codec.ScanArchive(stream, catalogue);
+    f.codec.ScanArchive(stream, catalogue);
     const auto* info = catalogue.ObjectAs<codec::TPackedFileInfo>(entry);
     if (info == nullptr) throw std::logic_error("no such entry");
     const auto at = static_cast<std::size_t>(info->HeaderPosition + codec::kEntryHeaderSize +
@@ -139,8 +123,7 @@ protected:
     bool Run(bool backupWanted) { return extraction_.Run(kDest, backupWanted, fileCount_, destDirSlash_); }
 
     std::string Text(const std::string& relative) {
-        const Bytes b = fs_.Contents(std::string(kDest) + "\\" + relative);
-        return std::string(b.begin(), b.end());
+        return ToText(fs_.Contents(std::string(kDest) + "\\" + relative));
     }
     bool Exists(const std::string& relative) { return fs_.FileExists(std::string(kDest) + "\\" + relative); }
     void Put(const std::string& relative, const std::string& text, std::uint32_t attributes = runtime::kAttrArchive) {

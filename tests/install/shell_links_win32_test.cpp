@@ -14,6 +14,7 @@
 #include "app/shell_links.h"
 #include "app/shell_links_win32.h"
 #include "runtime/registry.h"
+#include "tests/support/win32_files.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ std::string TempFolder(const std::string& name) {
     std::string folder = std::string(temp) + name;
     ::CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
-}
-
-void WriteFile(const std::string& path) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    ::CloseHandle(h);
 }
 
 struct ReadBack {
@@ -93,7 +88,7 @@ protected:
 TEST_F(Win32ShellLinks, StartMenuShortcutReadsBackWithEveryProperty) {
     const std::string programs = TempFolder("kirv-programs");
     const std::string dest = TempFolder("kirv-dest") + "\\";
-    WriteFile(dest + "QUILLON.EXE");
+    test_support::WriteWholeFile(dest + "QUILLON.EXE", "");
     const std::string lnk = programs + "\\Quillon.lnk";
     ::DeleteFileA(lnk.c_str());
     app::AddStartMenuShortcut(*LinksInto(programs), dest, app::TProductInfo{});
@@ -151,7 +146,7 @@ TEST_F(Win32ShellLinks, ShortcutPathTooLongForTheNameBufferIsNeverWritten) {
         ::CreateDirectoryA(programs.c_str(), nullptr);
     }
     const std::string dest = TempFolder("kirv-dest-long") + "\\";
-    WriteFile(dest + "QUILLON.EXE");
+    test_support::WriteWholeFile(dest + "QUILLON.EXE", "");
     EXPECT_THROW(app::AddStartMenuShortcut(*LinksInto(programs), dest, app::TProductInfo{}), app::EShellOleError);
     EXPECT_EQ(::GetFileAttributesA((programs + "\\Quillon.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
 }

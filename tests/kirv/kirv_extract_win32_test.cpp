@@ -11,37 +11,16 @@
 
 #include "archive_builder.h"
 #include "runtime/win32/handle.h"
+#include "tests/support/win32_files.h"
 #include "tools/kirv/commands.h"
 
 namespace {
 
 using namespace codec_test;
 
-std::string FreshFolder() {
-    char base[MAX_PATH];
-    const DWORD n = ::GetTempPathA(MAX_PATH, base);
-    const std::string path = std::string(base, n) + "kirv_extract_" + std::to_string(::GetCurrentProcessId());
-    ::CreateDirectoryA(path.c_str(), nullptr);
-    return path + "\\";
-}
+using test_support::WriteWholeFile;
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    runtime::win32::FileHandle h = runtime::win32::TakeFile(
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(static_cast<bool>(h)) << path;
-    DWORD n = 0;
-    ::WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-}
-
-std::string Text(const std::string& path) {
-    runtime::win32::FileHandle h = runtime::win32::TakeFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!static_cast<bool>(h)) return "<missing>";
-    char buffer[256];
-    DWORD n = 0;
-    ::ReadFile(h.Get(), buffer, sizeof buffer, &n, nullptr);
-    return std::string(buffer, n);
-}
+std::string Text(const std::string& path) { return test_support::ReadWholeFile(path).value_or("<missing>"); }
 
 std::vector<std::string> Temporaries(const std::string& folder) {
     std::vector<std::string> out;
@@ -55,17 +34,18 @@ std::vector<std::string> Temporaries(const std::string& folder) {
 }
 
 TEST(KirvExtractWin32, AFileHeldOpenStaysAndAReadOnlyFileIsReplaced) {
-    const std::string root = FreshFolder();
+    const test_support::TempFolder folder;
+    const std::string& root = folder.Path();
     const std::string out = root + "out\\";
     ::CreateDirectoryA(out.c_str(), nullptr);
-    WriteBytes(root + "a.kirv", ArchiveBuilder()
-                                    .Header()
-                                    .Entry(Stored("held.txt", "new held"))
-                                    .Entry(Stored("ro.txt", "new read-only"))
-                                    .Entry(Stored("c.txt", "charlie"))
-                                    .Build());
-    WriteBytes(out + "held.txt", FromText("old held"));
-    WriteBytes(out + "ro.txt", FromText("old read-only"));
+    WriteWholeFile(root + "a.kirv", ToText(ArchiveBuilder()
+                                               .Header()
+                                               .Entry(Stored("held.txt", "new held"))
+                                               .Entry(Stored("ro.txt", "new read-only"))
+                                               .Entry(Stored("c.txt", "charlie"))
+                                               .Build()));
+    WriteWholeFile(out + "held.txt", "old held");
+    WriteWholeFile(out + "ro.txt", "old read-only");
     ASSERT_TRUE(::SetFileAttributesA((out + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
 
     std::vector<std::string> errors;
@@ -88,13 +68,6 @@ TEST(KirvExtractWin32, AFileHeldOpenStaysAndAReadOnlyFileIsReplaced) {
     EXPECT_EQ(Text(out + "ro.txt"), "new read-only");
     EXPECT_EQ(Text(out + "c.txt"), "charlie");
     EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
-
-    for (const char* name : {"out\\held.txt", "out\\ro.txt", "out\\c.txt", "a.kirv"}) {
-        ::SetFileAttributesA((root + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA((root + name).c_str());
-    }
-    ::RemoveDirectoryA(out.c_str());
-    ::RemoveDirectoryA(root.c_str());
 }
 
 }  // namespace

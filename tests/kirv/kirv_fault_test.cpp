@@ -34,7 +34,7 @@ struct FaultRow {
     Files after;  // every file afterwards (besides the archive)
 };
 
-void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 class KirvFaults : public ::testing::TestWithParam<FaultRow> {};
 

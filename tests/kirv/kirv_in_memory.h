@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codec_test_support.h"
-#include "runtime/exception.h"
+#include "tools/kirv/command_line.h"
 #include "tools/kirv/commands.h"
 
 namespace codec_test {
@@ -26,25 +26,22 @@ struct KirvInMemory {
     kirv::TExisting existing = kirv::TExisting::Replace;
     unsigned jobs = 1;  // -j: workers expand the entries; the files are written on this thread
 
-    // Runs `kirv extract [--key K] -C FOLDER C:\in.kirv [NAME...]` (FOLDER: C:\Target).
+    // Runs `kirv extract -f|-k [-j N] --key K -C FOLDER -- C:\in.kirv [NAME...]` (FOLDER:
+    // C:\Target), as main() does, over the in-memory file system.
     int Extract(const Bytes& archive, std::int32_t key = 0, const std::vector<std::string>& names = {}) {
         fs.AddFile(kArchivePath, archive);
         kirv::TConsole console([this](const std::string& line) { errors.push_back(line); });
-        kirv::TExtractOptions options;
-        options.key = key;
-        options.folder = folder;
-        options.existing = existing;
-        options.jobs = jobs;
-        options.archive = kArchivePath;
-        options.names = names;
+        std::vector<std::string> args = {"kirv", "extract", "-j", std::to_string(jobs), "--key", std::to_string(key),
+                                         "-C", folder};
+        if (existing == kirv::TExisting::Replace) args.push_back("-f");
+        if (existing == kirv::TExisting::Keep) args.push_back("-k");
+        args.push_back("--");
+        args.push_back(kArchivePath);
+        args.insert(args.end(), names.begin(), names.end());
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
         const kirv::TExtractTarget target{fs, 77, {}};
-        try {
-            status = kirv::RunExtract(options, console, target);
-        } catch (const runtime::Exception& e) {
-            // What main() makes of an error that ends the command.
-            errors.push_back(e.Message());
-            status = 1;
-        }
+        status = kirv::RunCommandLine(static_cast<int>(argv.size()), argv.data(), console, &target);
         return status;
     }
 
@@ -52,9 +49,7 @@ struct KirvInMemory {
     std::map<std::string, std::string> Files() {
         std::map<std::string, std::string> out;
         for (const std::string& path : fs.Files()) {
-            if (path == kArchivePath) continue;
-            const Bytes b = fs.Contents(path);
-            out[path] = std::string(b.begin(), b.end());
+            if (path != kArchivePath) out[path] = ToText(fs.Contents(path));
         }
         return out;
     }

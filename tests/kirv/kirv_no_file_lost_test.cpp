@@ -39,7 +39,7 @@ struct NamesRow {
     std::vector<std::string> said;   // the messages, in order
 };
 
-void PrintTo(const NamesRow& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 class CreateRefuses : public ::testing::TestWithParam<NamesRow> {};
 
@@ -84,8 +84,6 @@ struct OrderRow {
     std::vector<std::string> packed;
 };
 
-void PrintTo(const OrderRow& r, std::ostream* os) { *os << r.what; }
-
 class CreateOrders : public ::testing::TestWithParam<OrderRow> {};
 
 TEST_P(CreateOrders, NoEmptyFileAfterTheLastByte) {
@@ -114,8 +112,6 @@ struct EmptyRow {
     std::map<std::string, std::string> files;
 };
 
-void PrintTo(const EmptyRow& r, std::ostream* os) { *os << r.what; }
-
 class ExtractMakes : public ::testing::TestWithParam<EmptyRow> {};
 
 TEST_P(ExtractMakes, EmptyEntriesAfterTheLastByte) {
@@ -143,8 +139,6 @@ struct FolderRow {
     const char* written;
 };
 
-void PrintTo(const FolderRow& r, std::ostream* os) { *os << r.what; }
-
 class ExtractInto : public ::testing::TestWithParam<FolderRow> {};
 
 // A target folder of one or two letters is a folder to make, not a drive's root.
@@ -171,8 +165,6 @@ struct ExistingRow {
     const char* a;  // what A.TXT holds afterwards
     bool reported;
 };
-
-void PrintTo(const ExistingRow& r, std::ostream* os) { *os << r.what; }
 
 class ExtractOver : public ::testing::TestWithParam<ExistingRow> {};
 

@@ -27,7 +27,7 @@ const ErrorTextRow kRows[] = {
     {"the largest 32-bit number, unsigned", 4294967295u, "I/O error 4294967295"},
 };
 
-void PrintTo(const ErrorTextRow& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 class ErrorText : public testing::TestWithParam<ErrorTextRow> {};
 

@@ -144,7 +144,7 @@ const Row kRows[] = {
 };
 
 void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
-void PrintTo(const Row& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 class LinkSeam : public ::testing::TestWithParam<std::tuple<Kind, Row>> {};
 

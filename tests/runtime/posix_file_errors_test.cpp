@@ -46,7 +46,7 @@ struct ErrorRow {
     const char* message;
 };
 
-void PrintTo(const ErrorRow& r, std::ostream* os) { *os << r.what; }
+using test_support::PrintTo;
 
 void MakeFile(const fs::path& path) { std::ofstream(path) << "a file"; }
 

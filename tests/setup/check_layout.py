@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bmp2png import read_bmp  # noqa: E402
+from screenshot import read_screenshot  # noqa: E402
 
 failures = []
 
@@ -77,7 +77,7 @@ def main(out):
     cx, cy, cw, ch = main_window['client']
     check(cx == 0 and cx + cw == sw and cy + ch == sh, f'the client area {main_window["client"]} does not reach the screen edges')
 
-    width, height, pixels = read_bmp(os.path.join(out, 'welcome.bmp'))
+    width, height, pixels = read_screenshot(os.path.join(out, 'welcome.bmp'))
 
     def pixel(x, y):  # client coordinates
         row = pixels[cy + y]

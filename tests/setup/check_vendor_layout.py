@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bmp2png import read_bmp  # noqa: E402
+from screenshot import read_screenshot  # noqa: E402
 from check_layout import check, read_report, run_check, windows_of  # noqa: E402
 
 
@@ -33,7 +33,7 @@ def main(out):
 
     main_window = windows_of(report, 'TfrmMain')[0]
     cx, cy, cw, ch = main_window['client']
-    width, height, pixels = read_bmp(os.path.join(out, 'welcome.bmp'))
+    width, height, pixels = read_screenshot(os.path.join(out, 'welcome.bmp'))
 
     def pixel(x, y):  # client coordinates
         row = pixels[cy + y]

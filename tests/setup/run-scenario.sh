@@ -29,10 +29,23 @@
 #              saved as OUT\archive.kirv is extracted with the build machine's kirv and
 #              compared (diff -r) with the folder named in OUT\destination.txt (the walk
 #              command writes both)
-# Screenshots (BMP) are also written as PNG beside them.
+# Screenshots (BMP) are also written as PNG beside them, and the checks read their pixels,
+# with ImageMagick's convert: KIRV_CONVERT (as the build found it), or else the first
+# convert that says it is ImageMagick's, /usr/bin's first (Debian: imagemagick).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 needs=$(sed -n 's/^# needs: *//p' "$2")
+
+if [ -z "${KIRV_CONVERT:-}" ]; then
+    for candidate in /usr/bin/convert $(type -ap convert); do
+        if "$candidate" -version 2>/dev/null | grep -q ImageMagick; then KIRV_CONVERT=$candidate; break; fi
+    done
+fi
+if [ -z "${KIRV_CONVERT:-}" ]; then
+    echo "run-scenario.sh: ImageMagick's convert not found (Debian: apt-get install imagemagick)" >&2
+    exit 1
+fi
+export KIRV_CONVERT
 
 if [[ " $needs " == *" smalldrive "* || " $needs " == *" fulldrive "* ]] && [ -z "${KIRV_SCENARIO_MOUNT_NS:-}" ]; then
     if [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2>/dev/null; then
@@ -143,7 +156,7 @@ body() {
 to_png() {
     local bmp
     for bmp in "$out"/*.bmp; do
-        [ -e "$bmp" ] && python3 "$here/bmp2png.py" "$bmp"
+        [ -e "$bmp" ] && "$KIRV_CONVERT" "$bmp" "${bmp%.bmp}.png"
     done
     return 0
 }

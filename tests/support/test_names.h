@@ -1,10 +1,11 @@
-// Test names made of a table row's words, for parameterised tests: GoogleTest takes
-// only letters, digits and '_' in a name.
+// Test names and printed rows made of a table row's words, for parameterised tests:
+// GoogleTest takes only letters, digits and '_' in a name.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 namespace test_support {
@@ -23,5 +24,14 @@ struct RowName {
         return AsTestName(info.param.what);
     }
 };
+
+// Prints a row that carries a `what` as those words in GoogleTest's messages, not as its
+// bytes. A test file brings it to its rows with `using test_support::PrintTo;` in their
+// namespace (GoogleTest finds it there by the row's type).
+template <class Row>
+    requires requires(const Row& row, std::ostream& os) { os << row.what; }
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.what;
+}
 
 }  // namespace test_support

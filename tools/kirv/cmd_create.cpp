@@ -1,7 +1,6 @@
 // kirv create: packs files and folders into a new archive. The archive is written
 // under a temporary name beside its final one and renamed into place only when it is
 // complete, so a failure leaves no partial archive (and keeps an older one).
-#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -50,9 +49,8 @@ std::string TemporaryNameFor(runtime::IFileSystem& fs, const std::string& archiv
 // Packs one file on a worker into memory.
 class TPackJob : public TJob {
 public:
-    TPackJob(const std::vector<std::unique_ptr<codec::TArchiveCodec>>& coders, std::uint8_t method,
-             runtime::TStream& in, std::int64_t size)
-        : coders_(coders), method_(method), in_(in), size_(static_cast<std::int32_t>(size)) {}
+    TPackJob(const codec::TPacking& packing, std::uint8_t method, runtime::TStream& in, std::int64_t size)
+        : packing_(packing), method_(method), in_(in), size_(static_cast<std::int32_t>(size)) {}
     const TProgressLog& Progress() const { return progress_; }
     runtime::TMemoryStream& Packed() { return packed_; }
     std::uint32_t Sum() const { return sum_; }
@@ -60,12 +58,12 @@ public:
     std::int64_t Read() const { return read_; }
 
 private:
-    void Work(unsigned worker) override {
-        codec::TArchiveCodec& codec = *coders_[worker];
-        codec.OnShowProgress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
+    void Work(unsigned) override {
+        codec::TPacking packing = packing_;
+        packing.progress = codec::TShowProgressEvent::Of<&TProgressLog::Percent>(&progress_);
         TCountingReader counted(in_);
         try {
-            sum_ = codec::TArchiveWriter::Pack(codec, method_, counted, size_, packed_);
+            sum_ = codec::TArchiveWriter::Pack(packing, method_, counted, size_, packed_);
         } catch (...) {
             read_ = counted.Count();
             throw;
@@ -73,7 +71,7 @@ private:
         read_ = counted.Count();
     }
 
-    const std::vector<std::unique_ptr<codec::TArchiveCodec>>& coders_;
+    const codec::TPacking& packing_;  // the command's settings
     std::uint8_t method_;
     runtime::TStream& in_;
     std::int32_t size_;
@@ -135,19 +133,11 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     std::int64_t total = 0;
     for (const TInputFile& f : files) total += f.size;
 
-    // Files of at most kInMemory bytes are packed on worker threads into memory, at most
-    // two per thread and kInFlight bytes of files at once; larger ones are packed straight
-    // into the archive, and every entry is written, on this thread in archive order.
-    constexpr std::int64_t kInMemory = 8 << 20;
-    constexpr std::int64_t kInFlight = 64 << 20;
-    const unsigned threads = options.jobs > 1 ? std::min(options.jobs, kMostJobs) : 0;
-    std::vector<std::unique_ptr<codec::TArchiveCodec>> coders;
-    for (unsigned i = 0; i < threads; ++i) {
-        coders.push_back(std::make_unique<codec::TArchiveCodec>(fs, runtime::PlatformResources()));
-        coders.back()->Key = codec.Key;
-        coders.back()->BestPacking = codec.BestPacking;
-        coders.back()->ExactPacking = codec.ExactPacking;
-    }
+    // Files of at most kInMemory bytes are packed on worker threads into memory (jobs.h
+    // bounds how many and how much); larger ones are packed straight into the archive,
+    // and every entry is written, on this thread in archive order.
+    const unsigned threads = WorkerThreads(options.jobs);
+    const codec::TPacking packing = codec.Packing();
     struct TTurn {
         const TInputFile* file = nullptr;
         std::unique_ptr<runtime::TFileStream> in;  // null when it could not be opened
@@ -159,16 +149,12 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         turn.in = fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
         if (!turn.in) turn.openError = std::make_exception_ptr(ECannotOpen(f.path, OpenFailureReason(fs, f.path)));
     };
-    std::deque<TTurn> turns;
-    std::int64_t inFlight = 0;
     console.BeginJob(total);
     {
         codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
-        TJobQueue queue(threads);
-        // Writes the first waiting entry; false when it failed (and was reported).
-        const auto takeTurn = [&] {
-            TTurn turn = std::move(turns.front());
-            turns.pop_front();
+        TOrderedWork<TTurn> work(threads);
+        // Writes an entry; false when it failed (and was reported).
+        const auto takeUp = [&](TTurn& turn) {
             const TInputFile& f = *turn.file;
             console.BeginItem(f.size, platform::NativeName(f.name));
             if (!turn.in && !turn.openError) open(turn);
@@ -181,8 +167,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             std::int64_t read = 0;
             try {
                 if (turn.job) {
-                    inFlight -= f.size;
-                    queue.Wait(*turn.job);
+                    work.Wait(*turn.job);
                     codec::TArchiveWriter::CheckName(f.name);
                     turn.job->Progress().Replay(console);
                     if (turn.job->Error()) std::rethrow_exception(turn.job->Error());
@@ -207,25 +192,24 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
             return true;
         };
+        work.SetSteps(nullptr, takeUp);
         for (const TInputFile& f : files) {
             const bool parallel = threads > 0 && f.size <= kInMemory;
-            while (!turns.empty() && (turns.size() >= 2 * threads || (parallel && inFlight + f.size > kInFlight)))
-                if (!takeTurn()) return 1;
+            const std::int64_t held = parallel ? f.size : 0;
+            if (!work.MakeRoom(held)) return 1;
             TTurn turn;
             turn.file = &f;
             if (parallel) {
                 open(turn);
                 if (turn.in) {
-                    turn.job = std::make_unique<TPackJob>(coders, MethodNumber(options.method), *turn.in, f.size);
-                    inFlight += f.size;
-                    queue.Start(*turn.job);
+                    turn.job = std::make_unique<TPackJob>(packing, MethodNumber(options.method), *turn.in, f.size);
+                    work.Start(*turn.job);
                 }
             }
-            turns.push_back(std::move(turn));
-            if (threads == 0 && !takeTurn()) return 1;
+            const std::int64_t holds = turn.job ? held : 0;
+            if (!work.Add(std::move(turn), holds)) return 1;
         }
-        while (!turns.empty())
-            if (!takeTurn()) return 1;
+        if (!work.Finish()) return 1;
         writer.Finish();
     }
     console.EndJob();

@@ -2,7 +2,6 @@
 // -j, entries are checked on worker threads, each with its own stream over the archive
 // and its own coder; the verdicts are reported in archive order.
 #include <cstdio>
-#include <deque>
 #include <memory>
 
 #include "runtime/exception.h"
@@ -53,47 +52,48 @@ int RunTest(const TTestOptions& options, TConsole& console) {
     for (const codec::TArchiveEntry& e : archive.entries) total += e.header.CompressedSize > 0 ? e.header.CompressedSize : 0;
 
     // One view of the archive per thread; with -j 1 the one opened already.
-    const unsigned threads = options.jobs > 1 ? std::min(options.jobs, kMostJobs) : 0;
+    const unsigned threads = WorkerThreads(options.jobs);
     std::vector<std::unique_ptr<TArchiveView>> views;
     const std::vector<TEntryReading> readings = ReadingsFor(archive, codec.FileSystem(), threads, views);
     TConsole* const live = threads == 0 ? &console : nullptr;
 
     console.BeginJob(total);
     int bad = 0;
-    // The entries started and not yet reported (null: one that cannot be tested), in
-    // archive order; at most two per thread wait.
-    std::deque<std::unique_ptr<TTestJob>> pending;
-    std::size_t reported = 0;
-    TJobQueue queue(threads);
-    const auto reportFirst = [&] {
-        const codec::TArchiveEntry& e = archive.entries[reported++];
-        const std::unique_ptr<TTestJob> job = std::move(pending.front());
-        pending.pop_front();
+    // An entry's turn: its job (null: one that cannot be tested). A test keeps no bytes:
+    // its entries hold no memory.
+    struct TTurn {
+        const codec::TArchiveEntry* entry;
+        std::unique_ptr<TTestJob> job;
+    };
+    TOrderedWork<TTurn> work(threads);
+    work.SetSteps(nullptr, [&](TTurn& turn) {
+        const codec::TArchiveEntry& e = *turn.entry;
         console.BeginItem(e.header.CompressedSize > 0 ? e.header.CompressedSize : 0, platform::NativeName(e.name));
         if (const char* reason = UnexpandableReason(e.header)) {
             console.Error(platform::NativeName(e.name), std::string("cannot be tested: ") + reason);
             ++bad;
-            return;
+            return true;
         }
-        queue.Wait(*job);
-        job->Progress().Replay(console);
+        work.Wait(*turn.job);
+        turn.job->Progress().Replay(console);
         try {
-            if (job->Error()) std::rethrow_exception(job->Error());
+            if (turn.job->Error()) std::rethrow_exception(turn.job->Error());
         } catch (const runtime::Exception& ex) {
             console.Error(platform::NativeName(e.name), ex.Message());
             ++bad;
         }
-    };
+        return true;
+    });
     for (const codec::TArchiveEntry& e : archive.entries) {
-        while (pending.size() >= 2 * std::max(threads, 1u)) reportFirst();
-        if (UnexpandableReason(e.header) != nullptr) {
-            pending.push_back(nullptr);
-            continue;
+        work.MakeRoom(0);
+        TTurn turn{&e, nullptr};
+        if (UnexpandableReason(e.header) == nullptr) {
+            turn.job = std::make_unique<TTestJob>(readings, e, live);
+            work.Start(*turn.job);
         }
-        pending.push_back(std::make_unique<TTestJob>(readings, e, live));
-        queue.Start(*pending.back());
+        work.Add(std::move(turn), 0);
     }
-    while (!pending.empty()) reportFirst();
+    work.Finish();
     console.EndJob();
     const auto count = static_cast<int>(archive.entries.size());
     if (!console.Quiet()) std::printf("%d entries tested, %d failed\n", count, bad);

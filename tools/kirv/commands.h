@@ -1,15 +1,15 @@
-// The tool's commands, one function each; main.cpp turns the command line into these
-// option sets. Each returns the exit status: 0 done, 1 a data or file error (already
-// reported). Usage errors and fatal errors leave as exceptions.
+// The tool's commands, one function each; RunCommandLine (command_line.cpp) turns the
+// command line into these option sets. Each returns the exit status: 0 done, 1 a data
+// or file error (already reported). Usage errors and fatal errors leave as exceptions.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/file_system.h"
 #include "tools/kirv/console.h"
+#include "tools/kirv/placement.h"
 
 namespace kirv {
 
@@ -66,22 +66,7 @@ int RunList(const TListOptions& options, TConsole& console);
 int RunTest(const TTestOptions& options, TConsole& console);
 int RunExtract(const TExtractOptions& options, TConsole& console);
 
-// Where extract writes: the machine's file system, or another one (tests use the
-// in-memory one).
-struct TExtractTarget {
-    runtime::IFileSystem& fs;
-    std::uint32_t processId;  // part of the temporary names
-    // Renames a finished file over its final path, replacing a file there; false when
-    // it cannot. Empty: erase the old file, then move the new one (not atomic).
-    std::function<bool(const std::string& from, const std::string& to)> replace;
-    // The file system is the platform's: a temporary file is removed should the process
-    // be interrupted while it is written.
-    bool platformFiles = false;
-    // Another object for the same file system, for a worker thread (-j) that writes files
-    // while this thread checks and makes the paths of the next. Empty: every file is
-    // written on the commands' thread (the in-memory file system is one thread's).
-    std::function<std::unique_ptr<runtime::IFileSystem>()> workerFileSystem = nullptr;
-};
+// Extracts to `target` (placement.h), not the machine's file system.
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);
 int RunDecode(const TStreamOptions& options, TConsole& console);

@@ -6,6 +6,8 @@ namespace kirv {
 
 unsigned MachineCores() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostJobs); }
 
+unsigned WorkerThreads(unsigned jobs) { return jobs > 1 ? std::min(jobs, kMostJobs) : 0; }
+
 TJobQueue::TJobQueue(unsigned threads) {
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Serve(i); });

@@ -97,20 +97,6 @@ public:
     explicit EFileChanged(const std::string& name) : Exception(name + ": file changed while it was packed") {}
 };
 
-// An extracted file could not be renamed over the file of its name (in use, or a folder).
-class ECannotReplace : public runtime::Exception {
-public:
-    ECannotReplace() : Exception("the file of this name cannot be replaced; it is left as it was") {}
-};
-
-// A symbolic link or junction (or another reparse point) below the target folder, in
-// an entry's path or at its name: extract neither follows nor replaces one.
-class ELinkInTheWay : public runtime::Exception {
-public:
-    explicit ELinkInTheWay(const std::string& path)
-        : Exception("not extracted: " + path + " is a symbolic link or junction, which extract does not follow or replace") {}
-};
-
 // An entry whose method stopped reading its packed data elsewhere than where its
 // header says the data ends: what lies in between is no part of the entry as written.
 // An entry whose method produces more than its header's expanded size (an RLE entry

@@ -79,6 +79,7 @@ usage_row() {
         "0|--version" \
         "0|-V" \
         "0|--help" \
+        "0|--help-all" \
         "0|create --help" \
         "0|list --help" \
         "0|test --help" \

@@ -1,0 +1,212 @@
+// Every command and option of kirv, each defined once: an option that several commands
+// take is added to each by one function below, with one text. `kirv --help-all` shows
+// them all in the form help2man reads, and the manual page is made from that
+// (tools/kirv/CMakeLists.txt, with kirv.h2m for what help does not say).
+// GCC 12 sees a null dereference in the standard library's code as CLI11 inlines it
+// (a false alarm, in a system header); it is silenced for the CLI11 headers alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
+
+#include "tools/kirv/options.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "tools/kirv/jobs.h"
+
+namespace kirv {
+
+namespace {
+
+constexpr const char* kVersion = "kirv 1.0";
+constexpr const char* kDescription =
+    "Creates, lists, tests and extracts KIRV archives, and packs raw streams with their methods.";
+
+// --help-all: the usage of every command, as "or:" lines under the first, and then each
+// command's options and operands under "COMMAND options:" (help2man's synopsis and
+// sub-sections of OPTIONS). The other forms of help are CLI11's own.
+class TFullHelp : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        if (mode != CLI::AppFormatMode::All) return CLI::Formatter::make_help(app, name, mode);
+        CLI::Formatter wide(*this);
+        wide.column_width(40);
+        const std::vector<const CLI::App*> commands = app->get_subcommands({});
+        std::ostringstream out;
+        out << make_description(app) << make_usage(app, name);
+        for (const CLI::App* command : commands) {
+            const std::string usage = make_usage(command, name + " " + command->get_name());
+            out << "  or:  " << usage.substr(usage.find(':') + 2);
+        }
+        out << wide.make_groups(app, CLI::AppFormatMode::Normal) << wide.make_subcommands(app, CLI::AppFormatMode::Normal);
+        for (const CLI::App* command : commands) {
+            out << "\n" << command->get_name() << " options:\n";
+            for (const CLI::Option* option : command->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+                out << wide.make_option(option, true);
+            // (Every command takes --help and --help-all: said once, above.)
+            for (const CLI::Option* option : command->get_options([&](const CLI::Option* o) {
+                     return o->nonpositional() && o != command->get_help_ptr() && o != command->get_help_all_ptr();
+                 }))
+                out << wide.make_option(option, false);
+        }
+        return out.str();
+    }
+};
+
+// -m: the archive's methods, or the two coders of raw streams.
+CLI::Option* AddMethod(CLI::App& command, std::string& method, bool coders) {
+    if (coders)
+        return command.add_option("-m,--method", method, "rle or lzh")
+            ->check(CLI::IsMember(MethodNames(true), CLI::ignore_case))
+            ->required();
+    return command.add_option("-m,--method", method, "Packing method: non (stored), rle or lzh")
+        ->check(CLI::IsMember(MethodNames(false), CLI::ignore_case))
+        ->capture_default_str();
+}
+
+// --best and --exact, which exclude each other; `what` is what is packed.
+void AddEncoder(CLI::App& command, bool& best, bool& exact, const char* what) {
+    CLI::Option* bestFlag = command.add_flag(
+        "--best", best, std::string("LZH: choose matches better for a smaller ") + what + " (slower)");
+    command.add_flag("--exact", exact, "LZH: the format's standard encoder, bit for bit (slow on sorted text)")
+        ->excludes(bestFlag);
+}
+
+CLI::Option* AddKey(CLI::App& command, std::int32_t& key, const char* what) {
+    return command.add_option("--key", key, what)->type_name("K");
+}
+
+CLI::Option* AddDirectory(CLI::App& command, std::string& folder, const char* what) {
+    return command.add_option("-C,--directory", folder, what)->type_name("DIR");
+}
+
+// -j N: threads for the entries; the machine's cores when not given.
+void AddJobs(CLI::App& command, unsigned& jobs) {
+    jobs = MachineCores();
+    command.add_option("-j,--jobs", jobs, "Threads that work on entries (default: the machine's cores; 1: one at a time)")
+        ->check(CLI::Range(1u, kMostJobs))
+        ->type_name("N");
+}
+
+void AddArchive(CLI::App& command, std::string& archive, const char* what = "The archive") {
+    command.add_option("ARCHIVE", archive, what)->required();
+}
+
+// IN and OUT of encode and decode.
+void AddStreamFiles(CLI::App& command, TStreamOptions& stream) {
+    command.add_option("IN", stream.input, "Input file; standard input when omitted or -")->type_name("IN");
+    command.add_option("OUT", stream.output, "Output file; standard output when omitted or -")->type_name("OUT");
+}
+
+// The commands and their options, read into `line`; `given` tells which command was given.
+struct TDefinitions {
+    CLI::App app{kDescription, "kirv"};
+    CLI::App* commands[6] = {};
+    CLI::Option* createKey = nullptr;
+    CLI::Option* decodeCount = nullptr;
+};
+
+void Define(TDefinitions& d, TCommandLine& line) {
+    CLI::App& app = d.app;
+    // Arguments that begin with '/' are paths (kirv.exe list /tmp/a.kirv), never
+    // Windows-style options; subcommands take this from the app as they are added.
+    app.allow_windows_style_options(false);
+    app.set_version_flag("-V,--version", kVersion);
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
+    app.formatter(std::make_shared<TFullHelp>());
+    app.require_subcommand(1);
+    CLI::Option* verbose = app.add_flag("-v,--verbose", line.verbose, "List each entry as it is packed or extracted");
+    app.add_flag("-q,--quiet", line.quiet, "Say nothing but errors")->excludes(verbose);
+    CLI::Option* progress =
+        app.add_flag("--progress", line.progress, "Show the progress bar even when standard error is no terminal");
+    app.add_flag("--no-progress", line.noProgress, "Show no progress bar")->excludes(progress);
+    app.fallthrough();
+
+    CLI::App& create = *app.add_subcommand("create", "Pack files and folders into a new archive");
+    AddMethod(create, line.create.method, false);
+    AddEncoder(create, line.create.best, line.create.exact, "archive");
+    d.createKey = AddKey(create, line.create.key, "Lock every entry with this key (greater than 0)");
+    AddDirectory(create, line.create.folder, "Take the paths from this folder (names are relative to it)");
+    create.add_flag("-f,--force", line.create.force, "Replace the archive when it exists");
+    AddJobs(create, line.create.jobs);
+    AddArchive(create, line.create.archive, "The archive to write (an existing one only with -f)");
+    create.add_option("PATH", line.create.paths, "Files and folders to pack (folders recursively)")->required();
+
+    CLI::App& list = *app.add_subcommand("list", "List the entries of an archive");
+    CLI::Option* longForm =
+        list.add_flag("-l,--long", line.listLong, "Also the method, attributes, checksum and lock of each entry");
+    list.add_flag("-n,--names", line.listNames, "Only the names, one a line")->excludes(longForm);
+    AddArchive(list, line.list.archive);
+
+    CLI::App& test = *app.add_subcommand("test", "Expand every entry without writing files and check it");
+    AddKey(test, line.test.key, "Key of a locked archive");
+    AddJobs(test, line.test.jobs);
+    AddArchive(test, line.test.archive);
+
+    CLI::App& extract = *app.add_subcommand("extract", "Write entries as files");
+    AddKey(extract, line.extract.key, "Key of a locked archive");
+    AddDirectory(extract, line.extract.folder, "Extract under this folder (made when missing)");
+    CLI::Option* force = extract.add_flag("-f,--force", line.extractForce, "Replace files that exist");
+    extract.add_flag("-k,--keep", line.extractKeep, "Keep files that exist and go on")->excludes(force);
+    AddJobs(extract, line.extract.jobs);
+    AddArchive(extract, line.extract.archive);
+    extract.add_option("NAME", line.extract.names, "Entries to extract (letter case ignored); all when none given");
+
+    CLI::App& encode = *app.add_subcommand("encode", "Pack a raw stream (no archive header)");
+    AddMethod(encode, line.encode.method, true);
+    AddEncoder(encode, line.encode.best, line.encode.exact, "stream");
+    AddStreamFiles(encode, line.encode);
+
+    CLI::App& decode = *app.add_subcommand("decode", "Unpack a raw stream (no archive header)");
+    AddMethod(decode, line.decode.method, true);
+    d.decodeCount = decode.add_option("-n,--count", line.decode.count, "Bytes to produce (needed for lzh)")
+                        ->check(CLI::NonNegativeNumber)
+                        ->type_name("COUNT");
+    AddStreamFiles(decode, line.decode);
+
+    d.commands[static_cast<int>(TCommand::Create)] = &create;
+    d.commands[static_cast<int>(TCommand::List)] = &list;
+    d.commands[static_cast<int>(TCommand::Test)] = &test;
+    d.commands[static_cast<int>(TCommand::Extract)] = &extract;
+    d.commands[static_cast<int>(TCommand::Encode)] = &encode;
+    d.commands[static_cast<int>(TCommand::Decode)] = &decode;
+}
+
+}  // namespace
+
+std::optional<int> ReadCommandLine(int argc, const char* const* argv, TCommandLine& line, TConsole& console) {
+    TDefinitions d;
+    Define(d, line);
+    // A first word that is no option and no command: say so, and which commands there are.
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (const CLI::App* command : d.commands) known = known || command->get_name() == argv[1];
+        if (!known) {
+            console.Error(std::string("unknown command '") + argv[1] + "'");
+            std::fputs("The commands are:\n", stderr);
+            for (const CLI::App* command : d.commands)
+                std::fprintf(stderr, "  %-8s %s\n", command->get_name().c_str(), command->get_description().c_str());
+            std::fputs("Run with --help for more information.\n", stderr);
+            return kExitUsage;
+        }
+    }
+    try {
+        d.app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return d.app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        console.Error(e.what());
+        std::fputs("Run with --help for more information.\n", stderr);
+        return kExitUsage;
+    }
+    for (int c = 0; c < 6; ++c)
+        if (d.commands[c]->parsed()) line.command = static_cast<TCommand>(c);
+    line.createKeyGiven = d.createKey->count() > 0;
+    line.decode.haveCount = d.decodeCount->count() > 0;
+    return std::nullopt;
+}
+
+}  // namespace kirv
