@@ -107,9 +107,10 @@ public:
     TResult Write(TArchiveReader& reader, const TArchiveEntry& entry, const std::string& path);
 
     // kWriteBesideAndRename, one step at a time, so that another thread may write a file's
-    // bytes while this one begins the next entry (Begin and Create run on one thread). Begin: the key, the links on the path,
-    // the room on the disk less `pending` (the bytes that files begun earlier still have
-    // to write) and the folders. Create: the temporary file beside `path`.
+    // bytes while this one begins the next entry (Begin and Create run on one thread).
+    // Begin: the links on the path, the room on the disk less `pending` (the bytes that
+    // files begun earlier still have to write) and the folders; a locked entry is the
+    // caller's to refuse first. Create: the temporary file beside `path`.
     void Begin(const TArchiveEntry& entry, const std::string& path, std::int64_t pending);
     std::unique_ptr<TPendingFile> Create(const std::string& path);
     // Begin, Create and Finish in one, on this thread.
