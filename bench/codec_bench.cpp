@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/install_logic.h"
 #include "codec/archive_codec.h"
 #include "codec/archive_reader.h"
 #include "codec/archive_writer.h"
@@ -24,6 +25,7 @@
 #include "codec/reference/reference.h"
 #include "runtime/memory/memory_file_system.h"
 #include "runtime/memory/memory_resources.h"
+#include "tests/support/silent_view.h"
 #include "tools/kirv/commands.h"
 
 namespace {
@@ -149,10 +151,10 @@ void SourceAndSink(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
 }
 
-// An archive of `entries` small LZH entries cut from the corpus, expanded one entry per
-// ExpandEntries call with a one-name selection from the archive resource that
-// OpenArchiveResource opened, as the setup's extraction loop does with its embedded archive.
-void ExpandOneAtATime(benchmark::State& state) {
+// An archive of `entries` small LZH entries cut from the corpus, installed by the setup's
+// extraction loop from its embedded resource into an empty folder of the memory file
+// system, every question answered No.
+void InstallEntries(benchmark::State& state) {
     const auto entries = static_cast<int>(state.range(0));
     const Bytes& text = CorpusFile("mixed.bin");
     // Every archive's entries come from the same 2 MiB of the corpus, so that archives
@@ -160,6 +162,7 @@ void ExpandOneAtATime(benchmark::State& state) {
     const std::size_t kSpan = std::min<std::size_t>(text.size() - 4000, 2u << 20);
     Codec c;
     runtime::TMemoryStream archive;
+    std::int64_t perPass = 0;
     {
         codec::TArchiveWriter writer(archive, c.codec, codec::kMethodLzh);
         std::size_t pos = 0;
@@ -169,27 +172,28 @@ void ExpandOneAtATime(benchmark::State& state) {
             std::string name = "d";
             name.append(std::to_string(i / 100)).append("\\f").append(std::to_string(i)).append(".dat");
             writer.Add({name, 0, 0x20, &data, static_cast<std::int32_t>(size)});
+            perPass += static_cast<std::int64_t>(size);
             pos = (pos + size) % kSpan;
         }
         writer.Finish();
     }
     // The setup reads its archive from an embedded resource.
     c.resources.AddResource("", "ARCHIVE", "DATA", archive.Bytes());
-    const std::unique_ptr<runtime::TStream> resource = c.codec.OpenArchiveResource("data", "");
-    runtime::TStringList names;
-    c.codec.ScanArchive(*resource, names);
-    c.codec.MakeDirectories = true;
-    c.codec.SetTargetPath("C:\\dest");
-    std::int64_t perPass = 0;
-    for (std::int32_t i = 0; i < names.Count(); ++i) {
-        if (const auto* info = names.ObjectAs<codec::TPackedFileInfo>(i)) perPass += info->ExpandedSize;
-    }
+    const app::TProductInfo product;
     for (auto _ : state) {
-        for (std::int32_t i = 0; i < names.Count(); ++i) {
-            runtime::TStringList selection;
-            selection.Add(names[i]);
-            c.codec.ExpandEntries(*resource, &selection);
+        state.PauseTiming();
+        {
+            runtime::TMemoryFileSystem fs;
+            codec::TArchiveCodec codec(fs, c.resources);
+            test_support::SilentView view;
+            app::TExtraction extraction(codec, fs, view, product);
+            std::int32_t fileCount = 0;
+            std::string destDirSlash;
+            state.ResumeTiming();
+            extraction.Run("C:\\dest", false, fileCount, destDirSlash);
+            state.PauseTiming();
         }
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * perPass);
     state.counters["entries_per_s"] =
@@ -283,7 +287,7 @@ BENCHMARK_CAPTURE(ReferenceExpand, lzh_pe, codec::kMethodLzh, "pe.bin")->Unit(be
 BENCHMARK_CAPTURE(ReferenceCompress, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceExpand, lzh_text, codec::kMethodLzh, "text.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK(SourceAndSink)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExpandOneAtATime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(InstallEntries)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(KirvExtractFailing)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
