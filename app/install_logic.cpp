@@ -146,9 +146,10 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
     fileCount = static_cast<std::int32_t>(entries.size());
     destDirSlash = WithBackslash(destDir);
     const std::string backupFolder = destDirSlash + texts::kBackupFolder;
-    // Each file the system makes new (what was at the path has been moved or erased), no
-    // other program's writes counted on meanwhile, and every file as large as its entry
-    // says: an installation never ends "complete" with a file its archive did not hold.
+    // In place, as the codec's settings say; the drive's free space counted down by what
+    // this run writes; each file one the system makes new (what was at the path has been
+    // moved or erased above); and every file as large as its entry says, so that an
+    // installation never completes with a file its archive did not hold.
     codec::TEntryWriter writer(fs_, codec_.WriteFlags() | codec::kWriteCountFreeSpace | codec::kWriteFreshFiles |
                                         codec::kWriteWholeSizes);
 
