@@ -80,10 +80,42 @@ TEST(NamePattern, SelectsAsTheShellAndFoldersSelectWhatIsUnder) {
         {"a?txt", "a\\txt", false, "'?' not a separator"},
         {"*.md", "docs\\b.txt", false, "no match"},
         {"", "a", false, "an empty pattern selects nothing"},
+        {"*a*a*b", "aab", true, "each run of several '*'s where it first fits"},
+        {"*a*a*b", "ab", false, "but not two runs on one character"},
+        {"a*a", "a", false, "the first and the last run do not overlap"},
+        {"a*b*c", "abxbc", true, "a later run after the earlier one's first place"},
+        {"*.txt", ".txt", true, "'*' of no characters"},
+        {"a**b", "ab", true, "two '*'s as one"},
+        {"*?x", "ax", true, "'?' beside '*'"},
+        {"*/x", "docs", false, "a pattern of more parts than the name"},
+        {"docs", "docs\\", true, "a name ending in a separator is under the folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(kirv::NameMatches(row.pattern, row.name), row.selected) << row.pattern << " / " << row.name;
+    }
+}
+
+// Matching tries no place of a run twice: each of these would take hours if a '*' tried
+// every length and the rest of the pattern after each.
+TEST(NamePattern, ManyStarsOverLongNamesEndAtOnce) {
+    const std::string dashes(3000, '-');
+    const std::string as(30000, 'a');
+    struct Row {
+        std::string pattern;
+        std::string name;
+        bool selected;
+    };
+    const Row rows[] = {
+        {"*-*-*-*-*-*.log", dashes, false},
+        {"*-*-*-*-*-*.log", dashes + ".log", true},
+        {"*a*a*a*a*b", as, false},
+        {"*a*a*a*a*b", as + "b", true},
+        {"*-*-*-*/*-*-*-*/*.log", dashes + "\\" + dashes + "\\" + dashes, false},
+        {"*?*?*?*?*?*x", as, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(kirv::NameMatches(row.pattern, row.name), row.selected) << row.pattern;
     }
 }
 

@@ -2,6 +2,9 @@
 // message, the texts and names the setup gets from it, and the version numbers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,23 @@ TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
          "acme.product:1: shortcut 'Acme?' (made from the name): the name holds a control byte or one of < > : \" | "
          "? *, which Windows file names cannot hold",
          "a name that no shortcut file holds"},
+        {"name = Acme\nprogram = ..\\Bin\\Photo.exe\n",
+         "acme.product:2: program '..\\Bin\\Photo.exe': a part of the name is '.' or '..', which names no file of its "
+         "own",
+         "a program whose name climbs (the comparison drops the '..')"},
+        {"name = Acme\nprogram = Bin\\Photo.exe\nreadme = ./Read Me.txt\n",
+         "acme.product:3: readme './Read Me.txt': a part of the name is '.' or '..', which names no file of its own",
+         "a README under '.'"},
+        {"name = Acme\nprogram = Bin\\Photo.exe\nkeep = Data\\. .\\prefs.ini\n",
+         "acme.product:3: keep 'Data\\. .\\prefs.ini': a part of the name is '.' or '..', which names no file of its "
+         "own",
+         "a kept file under dots that Windows reads as '..'"},
+        {kGood + "shortcut = .\n",
+         "acme.product:8: shortcut '.': a part of the name is '.' or '..', which names no file of its own",
+         "a shortcut named '.'"},
+        {kGood + "shortcut = ..\n",
+         "acme.product:8: shortcut '..': a part of the name is '.' or '..', which names no file of its own",
+         "a shortcut named '..'"},
         {"name = Acme\nversion = 4.70000\nprogram = Bin\\Photo.exe\n",
          "acme.product:2: version '4.70000': a number larger than 65535, the most that a part of a Windows version "
          "number holds",
@@ -144,28 +164,67 @@ TEST(ProductDescription, IconMustBeAnIconFile) {
     const std::string outside = icon.substr(0, icon.size() - 1);
     const std::string bitmap = "BM" + icon.substr(2);
     struct Row {
-        const std::string* bytes;
+        const char* unreadable;
+        const std::string& bytes;
         const char* message;  // null: accepted
         const char* what;
     };
     const Row rows[] = {
-        {&icon, nullptr, "an icon file"},
-        {nullptr, "acme.product:3: icon '/src/acme.ico': the file cannot be read", "no such file"},
-        {&bitmap, "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): it does not begin as one",
+        {nullptr, icon, nullptr, "an icon file"},
+        {"the file cannot be read", "", "acme.product:3: icon '/src/acme.ico': the file cannot be read", "no such file"},
+        {nullptr, bitmap, "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): it does not begin as one",
          "a bitmap"},
-        {&truncated,
+        {nullptr, truncated,
          "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): it ends within its list of pictures",
          "cut within its list"},
-        {&outside, "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): a picture lies outside the file",
+        {nullptr, outside,
+         "acme.product:3: icon '/src/acme.ico': not an icon file (.ico): a picture lies outside the file",
          "cut within its picture"},
     };
     for (const Row& row : rows) {
         TProblems problems;
         const TDescription d = setup_product::ParseDescription("name = Acme\nprogram = Bin\\Photo.exe\nicon = acme.ico\n",
                                                                "acme.product", problems);
-        setup_product::CheckIcon(d, "acme.product", "/src/acme.ico", row.bytes, problems);
+        setup_product::CheckIcon(d, "acme.product", "/src/acme.ico", row.unreadable, row.bytes, problems);
         EXPECT_EQ(problems, row.message == nullptr ? TProblems{} : TProblems{row.message}) << row.what;
     }
+}
+
+// The icon is read only from a regular file and never past its bound.
+TEST(ProductDescription, IconIsReadFromARegularFileWithABound) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("setup_product_icon_" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    const auto write = [&](const char* name, std::size_t size) {
+        std::ofstream(folder / name, std::ios::binary) << std::string(size, 'i');
+        return (folder / name).string();
+    };
+    struct Row {
+        std::string path;
+        const char* reason;  // null: read
+        std::size_t size;
+        const char* what;
+    };
+    std::vector<Row> rows = {
+        {write("largest.ico", setup_product::kLargestIcon), nullptr, setup_product::kLargestIcon, "at the bound"},
+        {write("larger.ico", setup_product::kLargestIcon + 1), "larger than 1 MiB, more than any icon of a setup needs",
+         setup_product::kLargestIcon + 1, "a byte past it"},
+        {(folder / "missing.ico").string(), "the file cannot be read", 0, "no such file"},
+        {folder.string(), "not a regular file", 0, "a folder"},
+    };
+#ifndef _WIN32
+    rows.push_back({"/dev/zero", "not a regular file", 0, "a device without end"});
+#endif
+    for (const Row& row : rows) {
+        std::string bytes;
+        const char* reason = setup_product::ReadIcon(row.path, bytes);
+        EXPECT_STREQ(reason, row.reason) << row.what;
+        EXPECT_LE(bytes.size(), row.size) << row.what;
+        if (row.reason == nullptr) {
+            EXPECT_EQ(bytes.size(), row.size) << row.what;
+        }
+    }
+    fs::remove_all(folder);
 }
 
 // The fields of a PRODUCT resource, in order.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "runtime/ascii.h"
@@ -160,30 +161,65 @@ char Folded(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The pattern from p on against the name from n on, to their ends, or (with `prefix`) to
-// a separator of the name at the pattern's end.
-bool MatchFrom(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n, bool prefix) {
-    for (; p < pattern.size(); ++p, ++n) {
-        const char want = Folded(pattern[p]);
-        if (want == '*') {
-            for (std::size_t k = n;; ++k) {
-                if (MatchFrom(pattern, p + 1, name, k, prefix)) return true;
-                if (k == name.size() || Folded(name[k]) == '\\') return false;
-            }
-        }
-        if (n == name.size()) return false;
-        const char got = Folded(name[n]);
-        if (want == '?' ? got == '\\' : got != want) return false;
+// One part of a pattern (no separator in it) against one part of a name. Its runs between
+// '*'s are found in order, each where it first fits after the run before: the first run at
+// the part's start, the last at its end. A run found further on could only leave less of
+// the name to the runs after it, so this never tries a place twice, and the work is at
+// most the name's length times the pattern's, however many '*'s the pattern holds.
+bool RunFitsAt(std::string_view run, std::string_view name, std::size_t at) {
+    if (at + run.size() > name.size()) return false;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (run[i] != '?' && Folded(run[i]) != Folded(name[at + i])) return false;
     }
-    return n == name.size() || (prefix && Folded(name[n]) == '\\');
+    return true;
+}
+
+bool PartMatches(std::string_view pattern, std::string_view name) {
+    const std::size_t firstStar = pattern.find('*');
+    if (firstStar == std::string_view::npos) return pattern.size() == name.size() && RunFitsAt(pattern, name, 0);
+    const std::string_view first = pattern.substr(0, firstStar);
+    const std::size_t lastStar = pattern.rfind('*');
+    const std::string_view last = pattern.substr(lastStar + 1);
+    if (first.size() + last.size() > name.size()) return false;
+    if (!RunFitsAt(first, name, 0) || !RunFitsAt(last, name, name.size() - last.size())) return false;
+    const std::size_t end = name.size() - last.size();
+    std::size_t at = first.size();
+    for (std::size_t p = firstStar + 1; p < lastStar;) {
+        const std::size_t star = pattern.find('*', p);
+        const std::string_view run = pattern.substr(p, star - p);
+        while (at + run.size() <= end && !RunFitsAt(run, name, at)) ++at;
+        if (at + run.size() > end) return false;
+        at += run.size();
+        p = star + 1;
+    }
+    return true;
+}
+
+// The next part of a name or pattern from `at` on, and `at` moved past its separator
+// (to npos after the last part).
+std::string_view NextPart(std::string_view text, std::size_t& at) {
+    std::size_t end = at;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    const std::string_view part = text.substr(at, end - at);
+    at = end < text.size() ? end + 1 : std::string_view::npos;
+    return part;
 }
 
 }  // namespace
 
+// Neither '*' nor '?' matches a separator, so the pattern's parts match the name's first
+// parts one by one; the name may go on below them.
 bool NameMatches(const std::string& pattern, const std::string& name) {
-    std::string trimmed = pattern;
-    while (!trimmed.empty() && Folded(trimmed.back()) == '\\') trimmed.pop_back();
-    return !trimmed.empty() && MatchFrom(trimmed, 0, name, 0, true);
+    std::string_view wanted = pattern;
+    while (!wanted.empty() && IsSeparator(wanted.back())) wanted.remove_suffix(1);
+    if (wanted.empty()) return false;
+    std::size_t p = 0, n = 0;
+    while (p != std::string_view::npos) {
+        if (n == std::string_view::npos) return false;
+        const std::string_view want = NextPart(wanted, p);
+        if (!PartMatches(want, NextPart(name, n))) return false;
+    }
+    return true;
 }
 
 std::string Printable(const std::string& name) {

@@ -113,9 +113,9 @@ int Run(const std::vector<std::string>& args) {
         if (!description.icon.empty()) iconFile = IconPath(descriptionFile, description.icon);
     }
     std::string icon;
-    const bool iconRead = ReadFile(iconFile, icon);
-    setup_product::CheckIcon(description, descriptionFile.empty() ? iconFile : descriptionFile, iconFile,
-                             iconRead ? &icon : nullptr, problems);
+    const char* unreadable = setup_product::ReadIcon(iconFile, icon);
+    setup_product::CheckIcon(description, descriptionFile.empty() ? iconFile : descriptionFile, iconFile, unreadable,
+                             icon, problems);
     if (!problems.empty()) {
         for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

@@ -1,6 +1,8 @@
 #include "tools/setup_product/product_description.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "app/product_info.h"
@@ -39,6 +41,9 @@ constexpr const char* kVersionNumber =
 constexpr const char* kFromName = " (made from the name)";
 constexpr const char* kBadIcon = "icon '%1': %2";
 constexpr const char* kIconUnreadable = "the file cannot be read";
+constexpr const char* kIconNotRegular = "not a regular file";
+constexpr const char* kIconTooLarge = "larger than 1 MiB, more than any icon of a setup needs";
+constexpr const char* kDotPart = "%1 '%2'%3: a part of the name is '.' or '..', which names no file of its own";
 }  // namespace messages
 
 std::string Format(const char* text, const std::string& a, const std::string& b = "", const std::string& c = "",
@@ -86,6 +91,24 @@ std::string KeyNames() {
     std::string names;
     for (const TKey& key : kKeys) names += (names.empty() ? "" : ", ") + std::string(key.name);
     return names;
+}
+
+// Whether a part of the name is made of dots (and the blanks Windows drops after them):
+// "." and ".." name the folder or its parent, and a comparison that drops them would take
+// ..\Bin\Photo.exe for Bin\Photo.exe.
+bool HasDotPart(const std::string& name) {
+    bool dots = false, others = false;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            if (dots && !others) return true;
+            dots = others = false;
+        } else if (name[i] == '.') {
+            dots = true;
+        } else if (name[i] != ' ') {
+            others = true;
+        }
+    }
+    return false;
 }
 
 bool HasControl(const std::string& text) {
@@ -187,6 +210,10 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
     for (std::string TDescription::*value : {&TDescription::program, &TDescription::readme, &TDescription::keep}) {
         std::string& name = d.*value;
         if (name.empty()) continue;
+        if (HasDotPart(name)) {
+            problems.push_back(Where(file, LineOf(d, value)) + Format(messages::kDotPart, kKeys[KeyIndex(value)].name, name));
+            continue;
+        }
         const std::string identity = kirv::FileIdentity(name);
         bool found = false;
         for (const std::string& entry : entries)
@@ -209,6 +236,8 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
     if (!d.program.empty() && !(shortcut.empty() && !Given(d, &TDescription::shortcut))) {
         if (shortcut.empty())
             problems.push_back(Where(file, shortcutLine) + messages::kEmptyShortcut);
+        else if (HasDotPart(shortcut))
+            problems.push_back(Where(file, shortcutLine) + Format(messages::kDotPart, "shortcut", shortcut, shortcutFrom));
         else if (shortcut.find_first_of("\\/") != std::string::npos)
             problems.push_back(Where(file, shortcutLine) + Format(messages::kShortcutFolder, shortcut, shortcutFrom));
         else if (const char* reason = kirv::UnwritableNameReason(shortcut + ".lnk"))
@@ -243,9 +272,24 @@ const char* IconProblem(const std::string& bytes) {
 
 }  // namespace
 
-void CheckIcon(const TDescription& d, const std::string& file, const std::string& path, const std::string* bytes,
-               TProblems& problems) {
-    const char* reason = bytes == nullptr ? messages::kIconUnreadable : IconProblem(*bytes);
+const char* ReadIcon(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return messages::kIconUnreadable;
+    if (!std::filesystem::is_regular_file(status)) return messages::kIconNotRegular;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return messages::kIconUnreadable;
+    // One byte more than the bound tells a file too large, however it grows meanwhile.
+    bytes.assign(kLargestIcon + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return messages::kIconUnreadable;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes.size() > kLargestIcon ? messages::kIconTooLarge : nullptr;
+}
+
+void CheckIcon(const TDescription& d, const std::string& file, const std::string& path, const char* unreadable,
+               const std::string& bytes, TProblems& problems) {
+    const char* reason = unreadable != nullptr ? unreadable : IconProblem(bytes);
     if (reason != nullptr)
         problems.push_back(Where(file, LineOf(d, &TDescription::icon)) + Format(messages::kBadIcon, path, reason));
 }

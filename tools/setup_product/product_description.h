@@ -77,10 +77,17 @@ std::string ShortcutName(const TDescription& description);
 void CheckDescription(TDescription& description, const std::vector<std::string>& entries, const std::string& file,
                       const std::string& folder, TProblems& problems);
 
+// The most an icon file may hold.
+inline constexpr std::size_t kLargestIcon = 1 << 20;
+
+// Reads the icon file at `path` into `bytes`: null, or why it cannot be used (it cannot be
+// read, is no regular file or holds more than kLargestIcon bytes; no more than that is read).
+const char* ReadIcon(const std::string& path, std::string& bytes);
+
 // Checks the description's icon: the file at `path` (the description's icon relative to
-// its folder), whose bytes are those given, or null when it cannot be read.
+// its folder), as ReadIcon found it: why it cannot be used, or null and its bytes.
 void CheckIcon(const TDescription& description, const std::string& file, const std::string& path,
-               const std::string* bytes, TProblems& problems);
+               const char* unreadable, const std::string& bytes, TProblems& problems);
 
 // The bytes of the setup's PRODUCT resource for the description.
 std::string ProductResource(const TDescription& description);
