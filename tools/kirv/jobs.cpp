@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/kirv/platform.h"
+
 namespace kirv {
 
 unsigned MachineCores() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostJobs); }
@@ -9,6 +11,7 @@ unsigned MachineCores() { return std::clamp(std::thread::hardware_concurrency(),
 unsigned WorkerThreads(unsigned jobs) { return jobs > 1 ? std::min(jobs, kMostJobs) : 0; }
 
 TJobQueue::TJobQueue(unsigned threads) {
+    if (threads > 0) platform::BoundHeapForWorkers();
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Serve(i); });
 }

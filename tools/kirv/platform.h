@@ -66,6 +66,10 @@ private:
     int slot_;
 };
 
+// Has the heap give back the large buffers that worker threads free, before the workers
+// start, so that what the process holds stays near what is in flight (jobs.h) at any -j.
+void BoundHeapForWorkers();
+
 // Prepares the file system for extraction into `folder` (free space is measured there).
 void PrepareExtraction(const std::string& folder);
 

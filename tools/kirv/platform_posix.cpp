@@ -8,6 +8,10 @@
 #include <ctime>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "runtime/dos_time.h"
 #include "runtime/posix/posix_file_system.h"
 #include "tools/kirv/code_page.h"
@@ -97,6 +101,17 @@ void PrepareExtraction(const std::string& folder) {
     }
     static_cast<runtime::TPosixFileSystem&>(runtime::PlatformFileSystem())
         .SetFreeSpaceRoot(length > 0 ? native.substr(0, length) : std::string(1, '.'));
+}
+
+void BoundHeapForWorkers() {
+#ifdef __GLIBC__
+    // glibc keeps a freed block in the arena of the thread that freed it, and raises its
+    // threshold for mapping blocks of their own to the largest block freed: each worker's
+    // arena would then keep entries of up to kInMemory bytes long after they are written.
+    // Blocks of 1 MiB and more are mapped and unmapped each time, and the arenas are few.
+    static const bool bounded = (mallopt(M_MMAP_THRESHOLD, 1 << 20), mallopt(M_ARENA_MAX, 4), true);
+    static_cast<void>(bounded);
+#endif
 }
 
 namespace {

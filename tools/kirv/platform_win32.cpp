@@ -101,6 +101,8 @@ void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY)
 
 bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
 
+void BoundHeapForWorkers() {}
+
 void PrepareExtraction(const std::string&) {}
 
 namespace {

@@ -123,3 +123,34 @@ tested_alike() { alike "test $*" with_archives test "$@" --progress; }
     }
     each_row expect_usage 0 65 -1 two
 }
+
+# The tool's own heap (glibc's, natively; AddressSanitizer replaces it): entries expanded
+# on workers are freed in other threads' arenas, which kept them.
+@test "extract holds at most twice what may be in flight, at any -j" {
+    [ $under_wine = 0 ] || skip "the bound is set for glibc's heap"
+    if ldd "${KIRV_COMMAND[0]}" 2>/dev/null | grep -q libasan; then skip "AddressSanitizer's heap"; fi
+    # 40 entries as large as workers expand in memory (jobs.h: kInMemory), 64 MiB in flight.
+    python3 - <<'PY'
+import os
+os.makedirs("big", exist_ok=True)
+for i in range(40):
+    with open("big/f%02d.bin" % i, "wb") as f:
+        f.write(bytes([i]) * (8 << 20))
+PY
+    kirv create -q -m lzh -C big big.kirv .
+    rm -rf big
+    peak_of() {
+        python3 - "$1" "${KIRV_COMMAND[@]}" <<'PY'
+import resource, subprocess, sys
+subprocess.run(sys.argv[2:] + ["extract", "-q", "-j", sys.argv[1], "-C", "x", "big.kirv"], check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)
+PY
+    }
+    within_bound() {
+        local peak
+        peak=$(peak_of "$1") || fail "extract -j $1 failed"
+        rm -rf x
+        [ "$peak" -le 128 ] || fail "extract -j $1: $peak MiB at its peak, more than twice the 64 MiB in flight"
+    }
+    each_row within_bound 2 8 15 64
+}
