@@ -423,6 +423,11 @@ TEST(EntryWriter, CountingFreeSpaceAsksOnlyWhenItsFigureFallsShort) {
         {"not counted: asked for every entry", 0, 10000000, false, 4, ""},
         {"room runs short: asked for each entry, the last refused", codec::kWriteCountFreeSpace, 2300, false, 4,
          "d: Not enough disk space to expand C:\\Out\\d"},
+        // Each file counted as 64 KiB more than its 64 KiB parts (its records): 128 KiB for
+        // each of the first three, so the figure falls short before "d", which a count of the
+        // parts alone would let pass unasked on a disk that may be fuller than it says.
+        {"a nearly full disk: asked again once the counted files use it up", codec::kWriteCountFreeSpace, 300000,
+         false, 2, ""},
         {"a read-only file in the way still raises", codec::kWriteCountFreeSpace, 10000000, true, 1,
          "c: File access denied"},
     };

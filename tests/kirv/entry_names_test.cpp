@@ -56,6 +56,30 @@ TEST(CodePage, NamesTheCodePageCannotHoldAreRefused) {
     }
 }
 
+// What a listing or a message shows of a name: nothing that steers the terminal.
+TEST(PrintableName, ControlsAreShownAsTheirBytes) {
+    struct Row {
+        const char* what;
+        std::string name;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"a plain name", "docs\\a b.txt", "docs\\a b.txt"},
+        {"a letter beyond ASCII stays", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"a tab", "a\tb", "a\\x09b"},
+        {"an escape sequence", "\x1B[31mred", "\\x1B[31mred"},
+        {"DEL", "a\x7F" "b", "a\\x7Fb"},
+        {"a C1 control", "a\xC2\x9B" "b", "a\\xC2\\x9Bb"},
+        {"a right-to-left override", "a\xE2\x80\xAEtxt.exe", "a\\xE2\\x80\\xAEtxt.exe"},
+        {"a right-to-left isolate", "\xE2\x81\xA7x", "\\xE2\\x81\\xA7x"},
+        {"another character of that block stays", "\xE2\x80\x94", "\xE2\x80\x94"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(kirv::Printable(row.name), row.shown);
+    }
+}
+
 TEST(NamePattern, SelectsAsTheShellAndFoldersSelectWhatIsUnder) {
     struct Row {
         const char* pattern;

@@ -237,10 +237,14 @@ TEST(ExtractRefuses, OutputPastTheExpandedSize) {
     };
     EntryToBuild rleShort = Packed("rle.txt", runs, codec::kMethodRle);
     rleShort.expanded = 10;
+    // Within the allowance of an LZH decoder's last match, which is LZH's alone.
+    EntryToBuild rleForty = Packed("forty.txt", runs, codec::kMethodRle);
+    rleForty.expanded = static_cast<std::int32_t>(runs.size()) - 40;
     EntryToBuild storedShort = Stored("stored.txt", "twelve bytes");
     storedShort.expanded = 5;
     const Row rows[] = {
         {"an RLE entry claiming 10 bytes that unpacks to 5000", rleShort, true},
+        {"an RLE entry that unpacks to 40 bytes more than it claims, its sum theirs", rleForty, true},
         {"a stored entry claiming 5 of its 12 bytes", storedShort, true},
         {"an LZH entry of its own size", Packed("lzh.txt", runs, codec::kMethodLzh), false},
         {"an RLE entry of its own size", Packed("fine.txt", runs, codec::kMethodRle), false},
