@@ -32,6 +32,7 @@ struct FaultRow {
     int status;
     std::vector<std::string> reported;
     Files after;  // every file afterwards (besides the archive)
+    std::map<std::string, std::int64_t> attributes = {};  // of some of them afterwards
 };
 
 using test_support::PrintTo;
@@ -53,6 +54,7 @@ void ExpectClearAndNothingLost(const FaultRow& row, unsigned jobs) {
     for (auto& [path, text] : got)
         if (text.size() > 40) text = "<" + std::to_string(text.size()) + " bytes>";
     EXPECT_EQ(got, row.after) << k.AllErrors();
+    for (const auto& [path, attributes] : row.attributes) EXPECT_EQ(k.fs.ReadAttributes(path), attributes) << path;
     EXPECT_EQ(k.fs.Links(), links);
 }
 
@@ -124,6 +126,19 @@ std::vector<FaultRow> Rows() {
          },
          0, 1, {"big.bin: the file of this name cannot be replaced; it is left as it was"},
          {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
+        {"a read-only entry over a read-only file in use",
+         [] {
+             EntryToBuild e = NewBig();
+             e.attributes = runtime::kAttrReadOnly | runtime::kAttrArchive;
+             return TwoEntries(e);
+         },
+         [](runtime::TMemoryFileSystem& fs) {
+             fs.AddFile("C:\\Target\\big.bin", FromText("old contents"), runtime::kAttrReadOnly);
+             fs.SetLockedByOtherProcess("C:\\Target\\big.bin", true);
+         },
+         0, 1, {"big.bin: the file of this name cannot be replaced; it is left as it was"},
+         {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}},
+         {{"C:\\Target\\big.bin", runtime::kAttrReadOnly}}},
         {"a folder where the file goes", [] { return TwoEntries(NewBig()); },
          [](runtime::TMemoryFileSystem& fs) { fs.AddFolder("C:\\Target\\big.bin"); }, 0, 1,
          {"big.bin: the file of this name cannot be replaced"}, {{c, "charlie"}}},
