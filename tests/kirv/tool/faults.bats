@@ -208,6 +208,23 @@ extract_interrupted() {
     no_temporaries stopped "extract interrupted by SIG$1"
 }
 
+# Started with SIGHUP ignored (as nohup starts it), the tool keeps it ignored: a hang-up
+# while it packs does not end it.
+@test "create with SIGHUP ignored: a hang-up does not stop it" {
+    native_only "signals to a native process"
+    (trap '' HUP; exec "${KIRV_COMMAND[@]}" create -m lzh -C "$BATS_FILE_TMPDIR/big" kept.kirv . >out.bin 2>err.txt) &
+    local pid=$!
+    sleep 0.3
+    kill -HUP $pid || true
+    rc=0
+    wait $pid || rc=$?
+    clean_output
+    expect_rc 0 "create with SIGHUP ignored, sent SIGHUP"
+    kirv_run test kept.kirv
+    expect_rc 0 "the archive made with SIGHUP ignored"
+    no_temporaries_here "create with SIGHUP ignored"
+}
+
 @test "create interrupted by SIGTERM: the old archive stays, no temporary file" { create_interrupted TERM; }
 @test "create interrupted by SIGHUP: the old archive stays, no temporary file" { create_interrupted HUP; }
 @test "extract interrupted by SIGTERM: no temporary file" { extract_interrupted TERM; }
