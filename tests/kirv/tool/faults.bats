@@ -129,6 +129,34 @@ on_full_disk() {
         "an entry that expands past its size, which would fill the disk"
 }
 
+# With -j, the room for an entry counts what the entries before it still have to write.
+# Two slow entries after the two small ones keep both workers expanding, so the first
+# small file waits to be written when the second is begun: it is refused up front, and no
+# write fails part way.
+@test "a full disk with -j: an entry is refused for the room that files still on their way take" {
+    [ "$under_wine" = 0 ] || skip "a mount namespace of a native process"
+    { [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; } || skip "no mount namespace can be made here"
+    mkdir parts full
+    head -c 40000 /dev/urandom >parts/first.bin
+    head -c 30000 /dev/urandom >parts/second.bin
+    head -c 8000000 /dev/urandom >parts/slow1.bin
+    head -c 8000000 /dev/urandom >parts/slow2.bin
+    kirv create -q -m lzh -C parts queued.kirv first.bin second.bin slow1.bin slow2.bin
+    rc=0
+    unshare -m bash -c '
+        mount -t tmpfs -o size=64k kirv-full full || exit 99
+        "${@:2}" extract -j 2 -C full "$1" >err.txt 2>&1
+        echo $? >full-rc.txt
+        cp full/first.bin full-first.bin 2>/dev/null
+        exit 0' kirv-full queued.kirv "${KIRV_COMMAND[@]}" || rc=$?
+    [ "$rc" != 99 ] || skip "no tmpfs can be mounted here"
+    rc=$(cat full-rc.txt)
+    expect_rc 1 "a full disk with -j"
+    expect_same parts/first.bin full-first.bin "the entry that fits"
+    expect_err 'kirv: second.bin: Not enough disk space to expand full\second.bin' "the entry that no longer fits"
+    if grep -q "Stream write error" err.txt; then fail "a write failed part way: $(cat err.txt)"; fi
+}
+
 # A folder that cannot be written or made, as a user without the rights (root passes
 # permission checks, so this needs setpriv).
 rights_folders() {
