@@ -275,7 +275,7 @@ const char* IconProblem(const std::string& bytes) {
 const char* ReadIcon(const std::string& path, std::string& bytes) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error) return messages::kIconUnreadable;
+    if (error || !std::filesystem::exists(status)) return messages::kIconUnreadable;
     if (!std::filesystem::is_regular_file(status)) return messages::kIconNotRegular;
     std::ifstream in(path, std::ios::binary);
     if (!in) return messages::kIconUnreadable;
