@@ -138,7 +138,7 @@ std::vector<std::string> NameProblems(const std::vector<TInputFile>& files) {
     std::vector<std::string> problems;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (const char* reason = UnwritableNameReason(names[i])) problems.push_back(EUnsafeInputName(names[i], reason).Message());
-        if (folded[i] != kFoldsWithNone)
+        else if (folded[i] != kFoldsWithNone)
             problems.push_back(EUnsafeInputName(names[i], "Windows folds its name together with that of " + names[folded[i]] +
                                                               " (a file or folder name there is the same in any"
                                                               " letter case and without trailing dots and spaces)")

@@ -31,7 +31,7 @@ void CheckLimits(const std::vector<TInputFile>& files);
 
 // The names that would be lost on Windows, one message (EUnsafeInputName's) for each, in
 // the order gathered: a name that Windows cannot hold as a file (UnwritableNameReason),
-// and each name that Windows folds together with an earlier one (FoldedTogether).
+// and each other name that Windows folds together with an earlier one (FoldedTogether).
 std::vector<std::string> NameProblems(const std::vector<TInputFile>& files);
 
 // Puts the empty files that come after the last file holding something just before it,

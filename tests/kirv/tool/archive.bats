@@ -195,17 +195,25 @@ extracts_all() {
     printf 'lower\n' >fold/a.txt
     printf 'one\n' >fold/Sub/q.txt
     printf 'two\n' >fold/sub/q.txt
-    local folded=('a.txt' 'sub\q.txt') name
+    printf 'small\n' >fold/café.txt
+    printf 'capital\n' >fold/CAFÉ.txt
+    local folded=('a.txt' 'sub\q.txt') trailing=() name
     if [ "$under_wine" = 0 ]; then
         printf 'x\n' >fold/x
         printf 'x blank\n' >'fold/x '
         printf 'x dot\n' >fold/x.
-        folded+=('x ' 'x.')
+        trailing+=('x ' 'x.')
     fi
     kirv_run create -C fold fold.kirv .
     expect_rc 1 "create"
     for name in "${folded[@]}"; do
         expect_err "kirv: $name: cannot be packed: Windows folds its name together with" "folded name $name is said"
+    done
+    # The letter é is written in the code page of the platform's names: only its
+    # neighbours are compared here.
+    expect_err ".txt: cannot be packed: Windows folds its name together with that of CAF" "café.txt and CAFÉ.txt are said"
+    for name in "${trailing[@]}"; do
+        expect_err "kirv: $name: cannot be packed: a part of the name ends in a dot or a blank" "name $name is said"
     done
     expect_no_file fold.kirv "nothing written for names folded together"
     no_temporaries_here "names folded together"
