@@ -70,7 +70,7 @@ public:
 class EEntryNameRefused : public runtime::Exception {
 public:
     EEntryNameRefused(const std::string& name, const char* reason)
-        : Exception("Damaged archive: the entry \"" + name + "\" is not installed: " + reason) {}
+        : Exception("Damaged archive: entry " + name + " not installed: " + reason) {}
 };
 
 // A library module named to OpenArchiveResource could not be loaded.

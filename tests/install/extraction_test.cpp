@@ -517,7 +517,7 @@ TEST(ExtractionRefuses, NamesThatLeaveTheFolderOrThatWindowsFoldsTogether) {
             extraction.Run("C:\\Q", true, count, slash);
             ADD_FAILURE() << "no exception";
         } catch (const codec::EEntryNameRefused& e) {
-            EXPECT_EQ(e.Message(), "Damaged archive: the entry \"" + refused + "\" is not installed: " + row.reason);
+            EXPECT_EQ(e.Message(), "Damaged archive: entry " + refused + " not installed: " + row.reason);
         }
         std::map<std::string, Bytes> after;
         for (const std::string& path : fs.Files()) after[path] = fs.Contents(path);
