@@ -439,14 +439,21 @@ utf8_archive() {
     expect_same "cp/$UTF8_NAME" "cpone/$UTF8_NAME" "a UTF-8 name given to extract"
 }
 
-@test "create: a name that Windows-1252 cannot hold is refused by name, and no archive is written" {
+# Every name refused is said in the one run, with those that Windows folds together.
+@test "create: names that Windows-1252 cannot hold are refused by name, and no archive is written" {
     native_only "kirv.exe takes names in the ANSI code page"
-    mkdir -p cpbad
+    mkdir -p cpbad/sub
     printf 'x\n' >cpbad/ok.txt
     printf 'x\n' >$'cpbad/\xe6\x97\xa5\xe6\x9c\xac.txt'
+    printf 'x\n' >$'cpbad/sub/\xce\xb1.txt'
+    printf 'x\n' >cpbad/OK.TXT
     kirv_run create -C cpbad cpbad.kirv .
     expect_rc 1 "a name outside the code page"
     expect_err $'\xe6\x97\xa5\xe6\x9c\xac.txt: cannot be packed: the name has a character that Windows-1252' \
         "a name outside the code page, named"
+    expect_err $'sub\\\xce\xb1.txt: cannot be packed: the name has a character that Windows-1252' \
+        "a second name outside the code page, named in the same run"
+    expect_err "ok.txt: cannot be packed: Windows folds its name together with that of OK.TXT" \
+        "names folded together, said in the same run"
     expect_no_file cpbad.kirv "a name outside the code page: no archive"
 }
