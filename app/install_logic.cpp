@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "app/main_layout.h"
-#include "runtime/ascii.h"
+#include "codec/entry_names.h"
+#include "codec/errors.h"
 
 namespace app {
 
@@ -104,6 +106,17 @@ void MakeBackupFolders(runtime::IFileSystem& fs, const std::string& backupFolder
     }
 }
 
+// Raises EEntryNameRefused for an entry the setup must not write: a name that leaves the
+// installation folder or that no Windows file can have (kirv's rules, codec/entry_names.h),
+// or one whose file an earlier entry of this run has written; `identities` holds the
+// files of the earlier entries.
+void RefuseUnsafeName(const std::string& name, std::set<std::string>& identities) {
+    const char* reason = codec::UnsafeNameReason(name);
+    if (reason == nullptr) reason = codec::UnwritableNameReason(name);
+    if (reason == nullptr && !identities.insert(codec::FileIdentity(name)).second) reason = codec::kSameNameReason;
+    if (reason != nullptr) throw codec::EEntryNameRefused(name, reason);
+}
+
 }  // namespace
 
 void TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& name,
@@ -161,6 +174,19 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         ~ResetGauge() { gauge.reset(); }
     } resetGauge{gauge_};
 
+    // An error ends the run with the dialog left on the screen: it names the entry that
+    // failed and shows the bar as it stood.
+    const auto ShownOnError = [this](const auto& step) {
+        try {
+            step();
+        } catch (...) {
+            UpdateScreen(true);
+            throw;
+        }
+    };
+    // The kept file, and the files of the entries installed so far, as Windows tells files apart.
+    const std::string keepIdentity = codec::FileIdentity(product_.KeepFile);
+    std::set<std::string> identities;
     const std::size_t count = entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         const codec::TArchiveEntry& entry = entries[i];
@@ -179,8 +205,10 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         UpdateScreen(last);
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
+        // A refused name fails before anything is done to the file it names.
+        if (installed) ShownOnError([&] { RefuseUnsafeName(name, identities); });
         if (installed && fs_.FileExists(target)) {
-            if (*product_.KeepFile != '\0' && runtime::SameTextAscii(name, product_.KeepFile)) {
+            if (!keepIdentity.empty() && codec::FileIdentity(name) == keepIdentity) {
                 // The question opens over a dialog that is up to date.
                 UpdateScreen(true);
                 keep = view_.Ask(product_.KeepQuestion, TQuestionType::Confirmation);
@@ -201,16 +229,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
             }
             if (!keep && !backedUp) fs_.EraseFile(target);
         }
-        if (installed && !keep) {
-            try {
-                writer.Write(*reader, entry, codec_.OutputPath(name));
-            } catch (...) {
-                // An error ends the run with the dialog left on the screen: it names the
-                // entry that failed and shows the bar as it stood.
-                UpdateScreen(true);
-                throw;
-            }
-        }
+        if (installed && !keep) ShownOnError([&] { writer.Write(*reader, entry, codec_.OutputPath(name)); });
         gauge_->EndEntry();
         UpdateScreen(last);
     }

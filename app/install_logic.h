@@ -110,7 +110,10 @@ protected:
 // The extraction loop of the progress dialog: opens the archive resource, lists it and
 // installs its entries one by one into the destination folder, asking about an existing
 // copy of the product's kept file (the site database) and backing up or removing each
-// file that an entry replaces.
+// file that an entry replaces. It writes only inside the destination folder, each file
+// once: an entry whose name leaves the folder, that no Windows file can have, or whose
+// file an earlier entry wrote (names compared as Windows compares them,
+// codec/entry_names.h) raises codec::EEntryNameRefused before anything is done for it.
 class TExtraction {
 public:
     TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view,

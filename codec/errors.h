@@ -64,6 +64,15 @@ public:
         : Exception("not extracted: " + path + " is a symbolic link or junction, which extract does not follow or replace") {}
 };
 
+// An entry the setup refuses before it touches anything for it: its name would land
+// outside the folder it installs into, no Windows file can have it, or an earlier entry
+// already has its file. Only a damaged or altered archive holds one.
+class EEntryNameRefused : public runtime::Exception {
+public:
+    EEntryNameRefused(const std::string& name, const char* reason)
+        : Exception("Damaged archive: entry " + name + " not installed: " + reason) {}
+};
+
 // A library module named to OpenArchiveResource could not be loaded.
 class ELibraryNotLoaded : public runtime::Exception {
 public:

@@ -1,6 +1,6 @@
-// Letter case the way the archive's names and the setup's file names compare: ASCII
-// letters a to z are the capitals A to Z, every other byte stands for itself (whatever
-// the code page makes of it). The one place the program folds letter case.
+// ASCII letter case: letters a to z are the capitals A to Z, every other byte stands for
+// itself (whatever the code page makes of it). File names compare as Windows compares
+// them, with the letters of their code page folded too: codec/entry_names.h.
 #pragma once
 
 #include <string>

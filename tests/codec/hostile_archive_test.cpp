@@ -22,6 +22,7 @@
 #include "runtime/ascii.h"
 #include "runtime/memory/memory_resources.h"
 #include "tools/kirv/archive_file.h"
+#include "tools/kirv/platform.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -179,6 +180,7 @@ Bytes AtAndOverTheBound(std::uint8_t method, const Bytes& packed, std::int64_t b
 std::vector<HostileRow> Rows() {
     const std::string dev = "not extracted: the name is a device name";
     const std::string chars = "not extracted: the name holds a control byte or one of";
+    const std::string trailing = "not extracted: a part of the name ends in a dot or a blank";
     const std::string outside = "not extracted, it would land outside the target folder";
     std::vector<HostileRow> rows = {
         // Cut short.
@@ -351,6 +353,14 @@ std::vector<HostileRow> Rows() {
              {"C:\\TARGET\\PIPE|.TXT", "s"}, {"C:\\TARGET\\B.TXT", "bravo"}},
          .reported = {"a.txt:stream: " + chars, "what?.txt: " + chars, "tab\\x09.txt: " + chars, "pipe|.txt: " + chars},
          .kirvFiles = {{"C:\\TARGET\\B.TXT", "bravo"}}},
+        {.what = "a part ending in a dot or a blank",
+         .archive = Archive({Stored("Docs\\notes.", "n"), Stored("Docs.\\x", "n"), Stored("x ", "n"), B()}),
+         .listed = 4,
+         .libraryRaises = "",
+         .libraryFiles = {{"C:\\TARGET\\DOCS\\NOTES.", "n"}, {"C:\\TARGET\\DOCS.\\X", "n"}, {"C:\\TARGET\\X ", "n"},
+             {"C:\\TARGET\\B.TXT", "bravo"}},
+         .reported = {"Docs\\notes.: " + trailing, "Docs.\\x: " + trailing, "x : " + trailing},
+         .kirvFiles = {{"C:\\TARGET\\B.TXT", "bravo"}}},
         {.what = "a name longer than 259 characters",
          .archive = Archive({Stored(std::string(260, 'n'), "l"), Stored(std::string(259, 'k'), "k")}),
          .listed = 2,
@@ -368,15 +378,21 @@ std::vector<HostileRow> Rows() {
         // Names that repeat one another.
         {.what = "duplicate names",
          .archive = Archive({Stored("same.txt", "one"), Stored("SAME.TXT", "two"), Stored("sub\\..\\x", "-"), Stored("same.txt", "three"),
-             Stored("dir\\f", "four"), Stored("DIR//f. ", "five")}),
-         .listed = 6,
+             Stored("dir\\f", "four"), Stored("DIR//f", "five"), Stored("caf\xE9.txt", "six"), Stored("CAF\xC9.txt", "seven"),
+             Stored("\x9A\xFF", "eight"), Stored("\x8A\x9F", "nine")}),
+         .listed = 10,
          .libraryRaises = "",
-         .libraryFiles = {{"C:\\TARGET\\SAME.TXT", "three"}, {"C:\\TARGET\\X", "-"}, {"C:\\TARGET\\DIR\\F", "four"},
-             {"C:\\TARGET\\DIR\\F. ", "five"}},
+         .libraryFiles = {{"C:\\TARGET\\SAME.TXT", "three"}, {"C:\\TARGET\\X", "-"}, {"C:\\TARGET\\DIR\\F", "five"},
+             {"C:\\TARGET\\CAF\xE9.TXT", "six"}, {"C:\\TARGET\\CAF\xC9.TXT", "seven"}, {"C:\\TARGET\\\x9A\xFF", "eight"},
+             {"C:\\TARGET\\\x8A\x9F", "nine"}},
          .reported = {"SAME.TXT: not extracted: an earlier entry has the same name",
              "same.txt: not extracted: an earlier entry has the same name",
-             "DIR//f. : not extracted: an earlier entry has the same name"},
-         .kirvFiles = {{"C:\\TARGET\\SAME.TXT", "one"}, {"C:\\TARGET\\DIR\\F", "four"}}},
+             "DIR//f: not extracted: an earlier entry has the same name",
+             kirv::platform::NativeName("CAF\xC9.txt") + ": not extracted: an earlier entry has the same name",
+             kirv::platform::NativeName("\x8A\x9F") + ": not extracted: an earlier entry has the same name"},
+         .kirvFiles = {{"C:\\TARGET\\SAME.TXT", "one"}, {"C:\\TARGET\\DIR\\F", "four"},
+             {"C:\\TARGET\\" + runtime::UpperAscii(kirv::platform::NativeName("caf\xE9.txt")), "six"},
+             {"C:\\TARGET\\" + kirv::platform::NativeName("\x9A\xFF"), "eight"}}},
     };
     // Expanded sizes beyond what the packed data can yield.
     const struct {

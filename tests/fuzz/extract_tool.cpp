@@ -19,6 +19,7 @@
 #include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
 #include "tools/kirv/entry_names.h"
+#include "tools/kirv/platform.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ std::string WithBackslashes(std::string path) {
 }
 
 // The paths (as the memory file system names them) of the entries that pass the
-// tool's checks; empty when the archive cannot be opened.
+// tool's checks, under the names the tool writes (the platform's: UTF-8 on POSIX, the
+// archive's bytes on Windows); empty when the archive cannot be opened.
 std::set<std::string> PassingPaths(const std::vector<std::uint8_t>& bytes) {
     runtime::TMemoryFileSystem fs;
     runtime::TMemoryResources resources;
@@ -56,7 +58,7 @@ std::set<std::string> PassingPaths(const std::vector<std::uint8_t>& bytes) {
             if (walkEnded || kirv::UnsafeNameReason(e.name) != nullptr ||
                 kirv::UnwritableNameReason(e.name) != nullptr || kirv::UnexpandableReason(e.header) != nullptr)
                 continue;
-            named.AddFile(kTarget + WithBackslashes(e.name), {});
+            named.AddFile(kTarget + WithBackslashes(kirv::platform::NativeName(e.name)), {});
         }
         for (const std::string& path : named.Files()) paths.insert(path);
     } catch (const runtime::Exception&) {

@@ -104,6 +104,10 @@ def archives():
     out["long-name"] = archive([stored(b"n" * 300, b"l"), stored(b"d\\" * 140 + b"f", b"l")])
     out["duplicates"] = archive([stored(b"same.txt", b"one"), stored(b"SAME.TXT", b"two"),
                                  stored(b"same.txt", b"three")])
+    # Names beyond ASCII, which the tool writes in the platform's own code page, two of
+    # them one file on Windows; and one that Windows would write without its last dot.
+    out["code-page-names"] = archive([stored(b"caf\xe9.txt", b"one"), stored(b"CAF\xc9.txt", b"two"),
+                                      stored(b"\xe4\\x", b"three"), stored(b"notes.", b"four")])
     out["rle-in-stored-archive"] = archive([(entry(b"r", b"\x94\x05", method=1, expanded=0, checksum=0), 0)])
     return out
 

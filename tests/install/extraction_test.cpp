@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/install_logic.h"
 #include "codec/archive_codec.h"
+#include "codec/entry_names.h"
 #include "codec/errors.h"
+#include "runtime/ascii.h"
 #include "runtime/exception.h"
 #include "runtime/memory/memory_file_system.h"
 #include "runtime/memory/memory_resources.h"
@@ -319,18 +322,21 @@ TEST_F(Extraction, TheProductsKeptFileAndItsQuestion) {
         const char* keepFile;
         bool asked;
         const char* what;
+        std::string entry = "Data\\prefs.ini";
     };
     const Row rows[] = {
         {"data\\PREFS.ini", true, "the kept file in a sub-folder, letter case ignored"},
         {"", false, "no kept file: no question, the file is replaced"},
         {"Prefs.ini", false, "a name without the entry's folder is another file"},
+        {"DATA\\PR\xC9" "FS.INI", true, "Windows-1252 letters in another case", "Data\\pr\xE9" "fs.ini"},
+        {"Data\\prefs.ini.", true, "a trailing dot Windows drops"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         runtime::TMemoryFileSystem fs;
         runtime::TMemoryResources resources;
-        resources.AddResource("", "ARCHIVE", "DATA", Pack({{"Data\\prefs.ini", "new"}, {"SITES.INI", "sites"}}));
-        fs.AddFile("C:\\A\\Data\\prefs.ini", FromText("mine"));
+        resources.AddResource("", "ARCHIVE", "DATA", Pack({{row.entry, "new"}, {"SITES.INI", "sites"}}));
+        fs.AddFile("C:\\A\\" + row.entry, FromText("mine"));
         fs.AddFile("C:\\A\\SITES.INI", FromText("my sites"));
         codec::TArchiveCodec codec(fs, resources);
         ScriptedView view;
@@ -346,7 +352,7 @@ TEST_F(Extraction, TheProductsKeptFileAndItsQuestion) {
         for (const auto& e : view.events)
             if (e.rfind("ask: ", 0) == 0) asked.push_back(e);
         EXPECT_EQ(asked, row.asked ? std::vector<std::string>{"ask: Keep your preferences?"} : std::vector<std::string>{});
-        EXPECT_EQ(fs.Contents("C:\\A\\Data\\prefs.ini"), FromText(row.asked ? "mine" : "new"));
+        EXPECT_EQ(fs.Contents("C:\\A\\" + row.entry), FromText(row.asked ? "mine" : "new"));
         // The sample's site database is no longer asked about: it is replaced.
         EXPECT_EQ(fs.Contents("C:\\A\\SITES.INI"), FromText("sites"));
     }
@@ -443,6 +449,87 @@ TEST_F(Extraction, AskedToEndWhileTheKeepQuestionIsOpenLeavesTheSiteDatabase) {
     EXPECT_EQ(Text("SITES.INI"), "[My Server]");
     EXPECT_FALSE(fs_.DirectoryExists(std::string(kDest) + "\\Backup"));
     EXPECT_FALSE(Exists("readme.txt"));
+}
+
+// ---- names a damaged or altered archive may hold ----
+
+struct RefusedNameRow {
+    const char* what;
+    std::vector<Entry> entries;  // after "first.txt"; the last one is refused, "after.txt" follows
+    const char* reason;          // the reason the message ends with
+};
+
+using RefusedNameRows = std::vector<RefusedNameRow>;
+
+const char* const kOutside = "the name climbs out of its folder through '..'";
+const char* const kAbsolute = "the name is an absolute path";
+const char* const kDrive = "the name begins with a drive letter";
+const char* const kCharacters =
+    "the name holds a control byte or one of < > : \" | ? *, which Windows file names cannot hold";
+const char* const kDevice = "the name is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
+const char* const kTrailing = "a part of the name ends in a dot or a blank, which Windows drops from file names";
+
+// The setup writes only inside its folder, each file once: an entry whose name leaves the
+// folder, that no Windows file can have or whose file an earlier entry wrote ends the run
+// as damaged before anything is done for it, backups wanted. The entries before it are
+// installed; no other file anywhere, inside or outside the folder, is touched.
+TEST(ExtractionRefuses, NamesThatLeaveTheFolderOrThatWindowsFoldsTogether) {
+    const RefusedNameRows rows = {
+        {"a parent folder", {{"..\\escape-dotdot.txt", "x"}}, kOutside},
+        {"a parent folder further in", {{"sub\\..\\..\\escape-sub.txt", "x"}}, kOutside},
+        {"dots and blanks Windows makes a parent folder", {{"... \\escape.txt", "x"}}, kOutside},
+        {"the root of the current drive", {{"\\escape-root.txt", "x"}}, kAbsolute},
+        {"a UNC name", {{"\\\\server\\share\\x.txt", "x"}}, kAbsolute},
+        {"an absolute name over a system file", {{"C:\\windows\\win.ini", "x"}}, kDrive},
+        {"drive-relative", {{"C:escape.txt", "x"}}, kDrive},
+        {"a stream", {{"ads.txt:stream", "x"}}, kCharacters},
+        {"a device", {{"CON", "x"}}, kDevice},
+        {"a device with an extension, in a folder", {{"sub\\nul.txt", "x"}}, kDevice},
+        {"a name ending in a dot", {{"Docs\\notes.", "x"}}, kTrailing},
+        {"a folder ending in a blank", {{"Docs \\notes.txt", "x"}}, kTrailing},
+        {"the same name again", {{"same.txt", "one"}, {"same.txt", "two"}}, codec::kSameNameReason},
+        {"ASCII letters in another case", {{"Same.txt", "one"}, {"SAME.TXT", "two"}}, codec::kSameNameReason},
+        {"Windows-1252 letters in another case", {{"caf\xE9.txt", "one"}, {"CAF\xC9.txt", "two"}}, codec::kSameNameReason},
+        {"\xE4 and \xC4 in a folder", {{"\xE4\\a", "one"}, {"\xC4\\A", "two"}}, codec::kSameNameReason},
+    };
+    for (const RefusedNameRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Entry> entries = {{"first.txt", "first"}};
+        entries.insert(entries.end(), row.entries.begin(), row.entries.end());
+        entries.push_back({"after.txt", "after"});
+        runtime::TMemoryFileSystem fs;
+        runtime::TMemoryResources resources;
+        resources.AddResource("", "ARCHIVE", "DATA", Pack(entries));
+        // What is there before: a system file, the user's files beside and in the folder.
+        fs.AddFile("C:\\windows\\win.ini", FromText("[windows]"));
+        fs.AddFile("C:\\Q\\mine.txt", FromText("mine"));
+        fs.AddFile("C:\\escape-dotdot.txt", FromText("not the setup's"));
+        std::map<std::string, Bytes> before;
+        for (const std::string& path : fs.Files()) before[path] = fs.Contents(path);
+        codec::TArchiveCodec codec(fs, resources);
+        ScriptedView view;
+        const app::TProductInfo product;
+        app::TExtraction extraction(codec, fs, view, product);
+        std::int32_t count = 0;
+        std::string slash;
+        const std::string& refused = row.entries.back().name;
+        try {
+            extraction.Run("C:\\Q", true, count, slash);
+            ADD_FAILURE() << "no exception";
+        } catch (const codec::EEntryNameRefused& e) {
+            EXPECT_EQ(e.Message(), "Damaged archive: entry " + refused + " not installed: " + row.reason);
+        }
+        std::map<std::string, Bytes> after;
+        for (const std::string& path : fs.Files()) after[path] = fs.Contents(path);
+        std::map<std::string, Bytes> expected = before;
+        expected["C:\\Q\\FIRST.TXT"] = FromText("first");
+        // An earlier entry of the same name was installed as it should be.
+        if (row.entries.size() > 1)
+            expected["C:\\Q\\" + runtime::UpperAscii(row.entries[0].name)] = FromText(row.entries[0].text);
+        EXPECT_EQ(after, expected);
+        EXPECT_FALSE(fs.DirectoryExists("C:\\Q\\Backup"));
+        EXPECT_EQ(fs.OpenHandles(), 0);
+    }
 }
 
 TEST_F(Extraction, ArchiveWithoutEntriesInstallsNothing) {

@@ -54,17 +54,28 @@ std::string Folds(const std::string& name, const std::string& earlier) {
            " (a file or folder name there is the same in any letter case and without trailing dots and spaces)";
 }
 
+std::string Trailing(const std::string& name) {
+    return name + ": cannot be packed: a part of the name ends in a dot or a blank, which Windows drops from file names";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, CreateRefuses,
     ::testing::Values(
         NamesRow{"names that differ only in letter case", {"A.TXT", "a.txt", "b.txt"}, {Folds("a.txt", "A.TXT")}},
-        NamesRow{"trailing dots and spaces", {"x", "x ", "x.", "x. .", "x.y"},
-                 {Folds("x ", "x"), Folds("x.", "x"), Folds("x. .", "x")}},
+        // Windows drops them, so such a name is refused whether or not another name is its own.
+        NamesRow{"trailing dots and spaces", {"x", "x ", "x.", "x. .", "x.y", "notes.", "Docs\\notes."},
+                 {Trailing("x "), Trailing("x."), Trailing("x. ."), Trailing("notes."), Trailing("Docs\\notes.")}},
+        NamesRow{"Windows-1252 letters that differ only in letter case",
+                 {"caf\xE9.txt", "CAF\xC9.txt", "\xE4", "\xC4", "\x9A", "\x8A", "\xFF", "\x9F", "\x9C\\a", "\x8C\\b"},
+                 {Folds("CAF\xC9.txt", "caf\xE9.txt"), Folds("\xC4", "\xE4"), Folds("\x8A", "\x9A"), Folds("\x9F", "\xFF"),
+                  Folds("\x8C\\b", "\x9C\\a")}},
+        // Neither ÷ and ×, nor ß and SS, nor µ and M are one letter in two cases.
+        NamesRow{"Windows-1252 characters that stay apart", {"\xF7", "\xD7", "\xDF", "SS", "\xB5", "M", "\xE9", "E"}, {}},
         // Each such name is said, not only the first pair.
         NamesRow{"several pairs", {"a", "B", "A", "b"}, {Folds("A", "a"), Folds("b", "B")}},
         NamesRow{"folders that differ in letter case", {"Sub\\a.txt", "sub\\b.txt", "SUB\\deep\\c.txt"},
                  {Folds("sub\\b.txt", "Sub\\a.txt"), Folds("SUB\\deep\\c.txt", "Sub\\a.txt")}},
-        NamesRow{"a folder with a trailing dot", {"d\\f", "d.\\g"}, {Folds("d.\\g", "d\\f")}},
+        NamesRow{"a folder with a trailing dot", {"d\\f", "d.\\g"}, {Trailing("d.\\g")}},
         NamesRow{"a file where another name needs a folder", {"x", "X\\y", "z\\w", "Z"},
                  {Folds("X\\y", "x"), Folds("Z", "z\\w")}},
         NamesRow{"names Windows cannot hold",

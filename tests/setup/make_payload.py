@@ -6,6 +6,8 @@ usage: make_payload.py damage IN OUT ENTRY      one byte in the middle of that e
                                                  packed data flipped (entries count from 1)
        make_payload.py oversize IN OUT ENTRY    that entry declares 0x7FFFFFF0 expanded
                                                  bytes (more than the drive it goes to holds)
+       make_payload.py rename IN OUT ENTRY NAME  that entry named NAME instead (a name that
+                                                 leaves the folder: an altered archive)
        make_payload.py many FOLDER COUNT        COUNT files of text in sub-folders of FOLDER,
                                                  to be packed: an installation that lasts
 """
@@ -42,6 +44,11 @@ def main(argv):
         data[packed_data_offset(at, header) + header["CompressedSize"] // 2] ^= 0xFF
     elif command == "oversize":
         ENTRY_HEADER.put(data, at, "ExpandedSize", 0x7FFFFFF0)
+    elif command == "rename":
+        name = argv[5].encode("cp1252")
+        old_end = packed_data_offset(at, header)
+        ENTRY_HEADER.put(data, at, "NameLength", len(name))
+        data[at + ENTRY_HEADER.size:old_end] = name
     else:
         sys.exit("unknown command " + command)
     with open(out, "wb") as f:

@@ -2,8 +2,9 @@
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR [SETUP.exe]
 # The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
-# SETUP_NOSPACE, SETUP_MANY, SETUP_EMPTY and SETUP_VENDOR (the setup executables), ARCHIVE,
-# DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, MANY_ARCHIVE and VENDOR_ARCHIVE (the archives they carry)
+# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY and SETUP_VENDOR (the setup
+# executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
+# VENDOR_ARCHIVE (the archives they carry)
 # and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
@@ -82,6 +83,7 @@ body() {
     local args=(SETUP="$(win "$setup")"
                 SETUP_DAMAGED="$(win "$build_dir/tests/setup/setup_damaged.exe")"
                 SETUP_NOSPACE="$(win "$build_dir/tests/setup/setup_nospace.exe")"
+                SETUP_HOSTILE="$(win "$build_dir/tests/setup/setup_hostile.exe")"
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
                 SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
                 SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
@@ -90,6 +92,7 @@ body() {
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
                 DAMAGED_ARCHIVE="$(win "$build_dir/tests/setup/payloads/damaged.kirv")"
                 OVERSIZE_ARCHIVE="$(win "$build_dir/tests/setup/payloads/oversize.kirv")"
+                HOSTILE_ARCHIVE="$(win "$build_dir/tests/setup/payloads/hostile.kirv")"
                 OUT="$(win "$out")")
     local drives=()
     # (No earlier run's installed folder or archive is compared.)

@@ -97,9 +97,11 @@ std::vector<std::string> MethodNames(bool codersOnly) {
 }
 
 int RunCreate(const TCreateOptions& options, TConsole& console) {
-    std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, console);
-    // Every name that would be lost on Windows is said before anything is written.
-    const std::vector<std::string> problems = NameProblems(files);
+    std::vector<std::string> problems;
+    std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, problems, console);
+    // Every name that cannot be packed or would be lost on Windows is said before anything
+    // is written.
+    for (std::string& problem : NameProblems(files)) problems.push_back(std::move(problem));
     for (const std::string& problem : problems) console.Error(problem);
     if (!problems.empty()) return 1;
     CheckLimits(files);

@@ -1,133 +1,9 @@
 #include "tools/kirv/entry_names.h"
 
 #include <cstdio>
-#include <map>
 #include <string_view>
-#include <vector>
-
-#include "runtime/ascii.h"
 
 namespace kirv {
-
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Windows drops trailing dots and spaces from a path part, so ". ." or "..." can act
-// as ".." there: a part made of dots and spaces only, with two dots or more, climbs.
-bool ClimbsUp(const std::string& part) {
-    int dots = 0;
-    for (char c : part) {
-        if (c == '.') ++dots;
-        else if (c != ' ') return false;
-    }
-    return dots >= 2;
-}
-
-// Windows names of at most MAX_PATH (260) characters with the terminating zero.
-constexpr std::size_t kLongestName = 259;
-
-std::vector<std::string> Parts(const std::string& name) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
-        parts.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-// The part as Windows opens it: trailing dots and spaces are dropped.
-std::string Trimmed(const std::string& part) {
-    std::size_t end = part.size();
-    while (end > 0 && (part[end - 1] == '.' || part[end - 1] == ' ')) --end;
-    return part.substr(0, end);
-}
-
-// A device name is the part before its first dot, trailing spaces dropped, in any
-// letter case; a digit of COM and LPT may also be a superscript 1, 2 or 3 (Windows-1252).
-bool IsDeviceName(const std::string& part) {
-    std::string base = Trimmed(part.substr(0, part.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    for (char& c : base) c = runtime::UpperAscii(c);
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
-        return true;
-    if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
-    const auto digit = static_cast<unsigned char>(base[3]);
-    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-}
-
-}  // namespace
-
-const char* UnwritableNameReason(const std::string& name) {
-    if (name.empty()) return "the name is empty";
-    if (IsSeparator(name.back())) return "the name ends in a folder separator and names no file";
-    if (name.size() > kLongestName) return "the name is longer than the 259 characters of a Windows path";
-    for (char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
-            return "the name holds a control byte or one of < > : \" | ? *, which Windows file names cannot hold";
-    }
-    for (const std::string& part : Parts(name))
-        if (IsDeviceName(part)) return "the name is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
-    return nullptr;
-}
-
-std::string FileIdentity(const std::string& name) {
-    std::string out;
-    for (const std::string& part : Parts(name)) {
-        const std::string trimmed = Trimmed(part);
-        if (trimmed.empty()) continue;
-        if (!out.empty()) out += '\\';
-        for (char c : trimmed) out += runtime::UpperAscii(c);
-    }
-    return out;
-}
-
-std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names) {
-    // Every file and folder the names make so far, by identity: how it is spelled,
-    // whether it is a file, and the first name that made it.
-    struct TMade {
-        std::string spelled;
-        bool file;
-        std::size_t by;
-    };
-    std::map<std::string, TMade> made;
-    std::vector<std::size_t> folded(names.size(), kFoldsWithNone);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::vector<std::string> parts = Parts(names[i]);
-        std::string spelled;
-        std::string identity;
-        for (std::size_t k = 0; k < parts.size() && folded[i] == kFoldsWithNone; ++k) {
-            if (k > 0) spelled += '\\';
-            spelled += parts[k];
-            const std::string trimmed = Trimmed(parts[k]);
-            // A part that Windows drops altogether makes no file or folder of its own.
-            if (trimmed.empty()) continue;
-            if (!identity.empty()) identity += '\\';
-            for (char c : trimmed) identity += runtime::UpperAscii(c);
-            const bool file = k + 1 == parts.size();
-            const auto [at, fresh] = made.try_emplace(identity, TMade{spelled, file, i});
-            if (!fresh && (at->second.spelled != spelled || at->second.file != file)) folded[i] = at->second.by;
-        }
-    }
-    return folded;
-}
-
-const char* UnsafeNameReason(const std::string& name) {
-    if (!name.empty() && IsSeparator(name[0])) return "the name is an absolute path";
-    if (name.size() >= 2 && name[1] == ':') return "the name begins with a drive letter";
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
-        if (ClimbsUp(name.substr(start, end - start))) return "the name climbs out of its folder through '..'";
-        start = end + 1;
-    }
-    return nullptr;
-}
 
 namespace {
 
@@ -156,10 +32,7 @@ void AppendEscaped(std::string& out, unsigned char b) {
 
 namespace {
 
-char Folded(char c) {
-    if (c == '/') return '\\';
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Folded(char c) { return c == '/' ? '\\' : codec::FoldedNameByte(c); }
 
 // One part of a pattern (no separator in it) against one part of a name. Its runs between
 // '*'s are found in order, each where it first fits after the run before: the first run at

@@ -54,7 +54,8 @@ std::string JoinNative(const std::string& folder, const std::string& name) {
 
 class TGatherer {
 public:
-    TGatherer(std::vector<TInputFile>& out, TConsole& console) : out_(out), console_(console) {}
+    TGatherer(std::vector<TInputFile>& out, std::vector<std::string>& refused, TConsole& console)
+        : out_(out), refused_(refused), console_(console) {}
 
     void Walk(const std::string& path, const std::string& name, const std::string& shown, bool named) {
         const platform::PathInfo info = platform::Inspect(path);
@@ -73,8 +74,11 @@ public:
         std::sort(children.begin(), children.end());
         for (const std::string& child : children) {
             // On POSIX a backslash may be part of a file name; in an archive it separates folders.
-            if (child.find('\\') != std::string::npos)
-                throw EUnsafeInputName(JoinNative(shown, child), "its name holds a backslash, the archive's separator");
+            if (child.find('\\') != std::string::npos) {
+                refused_.push_back(
+                    EUnsafeInputName(JoinNative(shown, child), "its name holds a backslash, the archive's separator").Message());
+                continue;
+            }
             Walk(JoinNative(path, child), name.empty() ? child : name + "\\" + child, JoinNative(shown, child), false);
         }
     }
@@ -82,8 +86,14 @@ public:
 private:
     void AddFile(const std::string& path, const std::string& nativeName, const platform::PathInfo& info) {
         std::string name;
-        if (!platform::ArchiveName(nativeName, name)) throw ENameOutsideCodePage(nativeName);
-        if (const char* reason = UnsafeNameReason(name)) throw EUnsafeInputName(nativeName, reason);
+        if (!platform::ArchiveName(nativeName, name)) {
+            refused_.push_back(ENameOutsideCodePage(nativeName).Message());
+            return;
+        }
+        if (const char* reason = UnsafeNameReason(name)) {
+            refused_.push_back(EUnsafeInputName(nativeName, reason).Message());
+            return;
+        }
         if (!seen_.insert(name).second) return;
         TInputFile file;
         file.name = name;
@@ -95,6 +105,7 @@ private:
     }
 
     std::vector<TInputFile>& out_;
+    std::vector<std::string>& refused_;
     TConsole& console_;
     std::set<std::string> seen_;
 };
@@ -102,9 +113,9 @@ private:
 }  // namespace
 
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     TConsole& console) {
+                                     std::vector<std::string>& refused, TConsole& console) {
     std::vector<TInputFile> files;
-    TGatherer gatherer(files, console);
+    TGatherer gatherer(files, refused, console);
     for (const std::string& given : paths) {
         const std::vector<std::string> parts = RelativeParts(given);
         std::string native = baseFolder.empty() ? std::string(".") : baseFolder;
@@ -138,7 +149,7 @@ std::vector<std::string> NameProblems(const std::vector<TInputFile>& files) {
     std::vector<std::string> problems;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (const char* reason = UnwritableNameReason(names[i])) problems.push_back(EUnsafeInputName(names[i], reason).Message());
-        if (folded[i] != kFoldsWithNone)
+        else if (folded[i] != kFoldsWithNone)
             problems.push_back(EUnsafeInputName(names[i], "Windows folds its name together with that of " + names[folded[i]] +
                                                               " (a file or folder name there is the same in any"
                                                               " letter case and without trailing dots and spaces)")

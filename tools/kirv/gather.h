@@ -20,18 +20,20 @@ struct TInputFile {
     std::uint16_t attributes = 0;  // 0x20, plus 0x01 when read-only
 };
 
-// Raises EPathOutsideBase, EInputNotFound, EInputNotRegular, EFolderUnreadable and
-// EUnsafeInputName (a name climbing out, or a POSIX name holding a backslash); links to folders found inside a folder are not followed (noted
-// on the console).
+// Raises EPathOutsideBase, EInputNotFound, EInputNotRegular and EFolderUnreadable; a file
+// whose name the archive cannot take (one outside the code page, climbing out, or a POSIX
+// name holding a backslash) is left out, its message (ENameOutsideCodePage's or
+// EUnsafeInputName's) added to `refused`, so that every such name is said in one run.
+// Links to folders found inside a folder are not followed (noted on the console).
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     TConsole& console);
+                                     std::vector<std::string>& refused, TConsole& console);
 
 // Raises EFileTooLarge, ENameTooLong or ETotalTooLarge for inputs the format cannot hold.
 void CheckLimits(const std::vector<TInputFile>& files);
 
 // The names that would be lost on Windows, one message (EUnsafeInputName's) for each, in
 // the order gathered: a name that Windows cannot hold as a file (UnwritableNameReason),
-// and each name that Windows folds together with an earlier one (FoldedTogether).
+// and each other name that Windows folds together with an earlier one (FoldedTogether).
 std::vector<std::string> NameProblems(const std::vector<TInputFile>& files);
 
 // Puts the empty files that come after the last file holding something just before it,

@@ -195,17 +195,25 @@ extracts_all() {
     printf 'lower\n' >fold/a.txt
     printf 'one\n' >fold/Sub/q.txt
     printf 'two\n' >fold/sub/q.txt
-    local folded=('a.txt' 'sub\q.txt') name
+    printf 'small\n' >fold/café.txt
+    printf 'capital\n' >fold/CAFÉ.txt
+    local folded=('a.txt' 'sub\q.txt') trailing=() name
     if [ "$under_wine" = 0 ]; then
         printf 'x\n' >fold/x
         printf 'x blank\n' >'fold/x '
         printf 'x dot\n' >fold/x.
-        folded+=('x ' 'x.')
+        trailing+=('x ' 'x.')
     fi
     kirv_run create -C fold fold.kirv .
     expect_rc 1 "create"
     for name in "${folded[@]}"; do
         expect_err "kirv: $name: cannot be packed: Windows folds its name together with" "folded name $name is said"
+    done
+    # The letter é is written in the code page of the platform's names: only its
+    # neighbours are compared here.
+    expect_err ".txt: cannot be packed: Windows folds its name together with that of CAF" "café.txt and CAFÉ.txt are said"
+    for name in "${trailing[@]}"; do
+        expect_err "kirv: $name: cannot be packed: a part of the name ends in a dot or a blank" "name $name is said"
     done
     expect_no_file fold.kirv "nothing written for names folded together"
     no_temporaries_here "names folded together"
@@ -441,14 +449,21 @@ utf8_archive() {
     expect_same "cp/$UTF8_NAME" "cpone/$UTF8_NAME" "a UTF-8 name given to extract"
 }
 
-@test "create: a name that Windows-1252 cannot hold is refused by name, and no archive is written" {
+# Every name refused is said in the one run, with those that Windows folds together.
+@test "create: names that Windows-1252 cannot hold are refused by name, and no archive is written" {
     native_only "kirv.exe takes names in the ANSI code page"
-    mkdir -p cpbad
+    mkdir -p cpbad/sub
     printf 'x\n' >cpbad/ok.txt
     printf 'x\n' >$'cpbad/\xe6\x97\xa5\xe6\x9c\xac.txt'
+    printf 'x\n' >$'cpbad/sub/\xce\xb1.txt'
+    printf 'x\n' >cpbad/OK.TXT
     kirv_run create -C cpbad cpbad.kirv .
     expect_rc 1 "a name outside the code page"
     expect_err $'\xe6\x97\xa5\xe6\x9c\xac.txt: cannot be packed: the name has a character that Windows-1252' \
         "a name outside the code page, named"
+    expect_err $'sub\\\xce\xb1.txt: cannot be packed: the name has a character that Windows-1252' \
+        "a second name outside the code page, named in the same run"
+    expect_err "ok.txt: cannot be packed: Windows folds its name together with that of OK.TXT" \
+        "names folded together, said in the same run"
     expect_no_file cpbad.kirv "a name outside the code page: no archive"
 }

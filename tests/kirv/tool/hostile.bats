@@ -38,7 +38,9 @@ load helpers
     local long_name name
     long_name=$(printf 'n%.0s' {1..260})
     local unwritable=('CON' 'nul.txt' 'sub\COM1' 'Lpt3.log' 'aux .tar' 'what?.txt' 'a.txt:stream' "$long_name")
-    archive stored names.kirv first.txt "${unwritable[@]}" same.txt SAME.TXT 'sub\x.txt' 'SUB/X.TXT' last.txt
+    # (café.txt and CAFÉ.txt in Windows-1252, the archive's code page.)
+    archive stored names.kirv first.txt "${unwritable[@]}" same.txt SAME.TXT 'sub\x.txt' 'SUB/X.TXT' \
+        $'caf\xe9.txt' $'CAF\xc9.txt' last.txt
     mkdir names
     kirv_run extract -C names names.kirv
     expect_rc 1 "unwritable and repeated names: extract"
@@ -50,9 +52,12 @@ load helpers
     expect_err "which Windows file names cannot hold" "reason for a character Windows names cannot hold"
     expect_err "kirv: SAME.TXT: not extracted: an earlier entry has the same name" "a repeated name in another case"
     expect_err "kirv: SUB/X.TXT: not extracted: an earlier entry has the same name" "a repeated name with a slash"
+    expect_err "kirv: CAF" "CAFÉ.txt is reported"
+    expect_err ".txt: not extracted: an earlier entry has the same name" "CAFÉ.txt is one file with café.txt"
     expect_eq "$(cat names/same.txt)" "data of same.txt" "the first of two equal names is the one written"
     expect_eq "$(cat 'names/sub/x.txt')" 'data of sub\x.txt' "the first sub\x.txt is the one written"
-    expect_eq "$(cd names && find . -type f | sort | tr '\n' ' ')" "./first.txt ./last.txt ./same.txt ./sub/x.txt " \
+    expect_eq "$(cat names/café.txt)" $'data of caf\xe9.txt' "the first of café.txt and CAFÉ.txt is the one written"
+    expect_eq "$(cd names && find . -type f | sort | tr '\n' ' ')" "./café.txt ./first.txt ./last.txt ./same.txt ./sub/x.txt " \
         "the files extracted"
     no_temporaries names "unwritable and repeated names"
 }
