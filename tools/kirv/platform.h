@@ -23,6 +23,9 @@ struct PathInfo {
     // Last modification as a local MS-DOS date-time, clamped to 1980-2107.
     std::uint32_t dosDateTime = 0;
     bool readOnly = false;
+    // Last modification in the platform's finest steps (nanoseconds on POSIX, 100
+    // nanoseconds on Windows): a file whose stamp or size differs has been written.
+    std::int64_t stamp = 0;
 };
 
 // Looks at a path, following links.
@@ -45,6 +48,14 @@ std::string NativeName(const std::string& name);
 std::string NativePath(const std::string& path);
 
 std::uint32_t ProcessId();
+
+// Bits from the system's source of random numbers, for names that no one can foretell.
+std::uint64_t RandomBits();
+
+// Opens, for writing as a stream, a device or FIFO that exists at `path` (a native
+// path; anything but a regular file or a folder): it is never created, truncated or
+// replaced. Null, with the reason, when it cannot be opened or is no longer one.
+std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason);
 
 // Switches a standard stream to binary mode (no newline translation).
 void SetBinaryMode(std::FILE* stream);

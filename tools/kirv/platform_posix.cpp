@@ -1,10 +1,14 @@
 // The tool's platform services on POSIX.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -59,6 +63,7 @@ PathInfo Inspect(const std::string& path) {
     info.dosDateTime = DosTimeOf(st.st_mtime);
     // The same rule as the file system's read-only attribute: no write bit at all.
     info.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    info.stamp = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return info;
 }
 
@@ -80,6 +85,46 @@ std::string NativeName(const std::string& name) { return Windows1252ToUtf8(name)
 std::string NativePath(const std::string& path) { return runtime::TPosixFileSystem::NativePath(path); }
 
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::uint64_t RandomBits() {
+    std::uint64_t bits = 0;
+    auto* at = reinterpret_cast<unsigned char*>(&bits);
+    std::size_t left = sizeof bits;
+    while (left > 0) {
+        const ssize_t n = ::getrandom(at, left, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (left == 0) return bits;
+    // No random source (a kernel before 3.17): the clock's nanoseconds and the process.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::uint64_t>(now.tv_nsec) << 32) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+           (static_cast<std::uint64_t>(::getpid()) << 16);
+}
+
+std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason) {
+    // Without O_CREAT and O_TRUNC: nothing is made or cut, whatever the name is now.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        reason = "it is no longer a device or FIFO";
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (stream == nullptr) {
+        reason = std::strerror(errno);
+        ::close(fd);
+    }
+    return stream;
+}
 
 void SetBinaryMode(std::FILE*) {}
 

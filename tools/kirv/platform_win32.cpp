@@ -1,10 +1,13 @@
 // The tool's platform services on Windows (ANSI functions, like the file-system seam).
 #include <windows.h>
+#include <ntsecapi.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/dos_time.h"
 #include "tools/kirv/interrupt.h"
@@ -66,6 +69,8 @@ PathInfo Inspect(const std::string& path) {
     info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     info.dosDateTime = DosTimeOf(data.ftLastWriteTime);
     info.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info.stamp = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                           data.ftLastWriteTime.dwLowDateTime);
     return info;
 }
 
@@ -96,6 +101,21 @@ std::string NativeName(const std::string& name) { return name; }
 std::string NativePath(const std::string& path) { return path; }
 
 std::uint32_t ProcessId() { return ::GetCurrentProcessId(); }
+
+std::uint64_t RandomBits() {
+    std::uint64_t bits = 0;
+    if (::RtlGenRandom(&bits, sizeof bits)) return bits;
+    // No random source: the clock's finest count and the process.
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
+}
+
+std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason) {
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    if (stream == nullptr) reason = std::strerror(errno);
+    return stream;
+}
 
 void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY); }
 

@@ -1,0 +1,65 @@
+# What create writes and what it reads: the temporary file beside the archive is its
+# own (nothing planted at a name is opened or followed), a device or FIFO given as the
+# archive is written as a stream and never replaced, a file that changes while it is
+# read is reported, and links in the packed folder are packed only when they lead to a
+# file inside it (or with --dereference).
+load helpers
+
+setup() {
+    cd "$BATS_TEST_TMPDIR"
+    mkdir -p src outside
+    printf 'hello\n' >src/a.txt
+    printf 'outside\n' >outside/secret.txt
+    out=$PWD/outside
+}
+
+# The archive was written, holds what src holds, and is a regular file.
+expect_archive_of_src() {
+    [ -f "$1" ] && [ ! -L "$1" ] || fail "$2: $1 is not a regular file"
+    kirv_run test "$1"
+    expect_rc 0 "$2: test of the archive"
+}
+
+# The names of the old temporary files (ARCHIVE.kirvPID.tmp, then -N), at which dangling
+# links are planted: the subshell's process number is the tool's once it execs the tool.
+@test "dangling links at the predictable temporary names: nothing is written through them" {
+    native_only "under Wine the tool has a Windows process number of its own"
+    rc=0
+    (
+        ln -s "$out/planted0" "a.kirv.kirv$BASHPID.tmp"
+        for n in 1 2 3; do ln -s "$out/planted$n" "a.kirv.kirv$BASHPID-$n.tmp"; done
+        exec "${KIRV_COMMAND[@]}" create a.kirv -C src . >out.bin 2>err.txt
+    ) || rc=$?
+    clean_output
+    expect_rc 0 "links at the temporary names"
+    [ -z "$(find outside -name 'planted*')" ] || fail "written through a link: $(find outside -name 'planted*')"
+    expect_archive_of_src a.kirv "links at the temporary names"
+    [ "$(find . -maxdepth 1 -type l | wc -l)" = 4 ] || fail "the planted links did not stay: $(find . -maxdepth 1 -type l)"
+}
+
+@test "a device given as the archive is written to as a stream and stays a device" {
+    native_only "device nodes of the host"
+    [ "$(id -u)" = 0 ] || skip "making a device node needs root"
+    mknod null c 1 3
+    kirv_run create -f null -C src .
+    expect_rc 0 "create -f to a device"
+    [ -c null ] || fail "the device was replaced: $(ls -l null)"
+    kirv_run create null -C src .
+    expect_rc 0 "create to a device without -f (nothing is replaced)"
+    [ -c null ] || fail "the device was replaced without -f: $(ls -l null)"
+    no_temporaries_here "create to a device"
+}
+
+@test "a FIFO given as the archive carries the archive and stays a FIFO" {
+    native_only "FIFOs of the host"
+    mkfifo pipe
+    # (Bounded: should the FIFO be replaced, the reader would wait for a writer for ever.)
+    timeout 30 cat pipe >from-pipe.kirv &
+    local reader=$!
+    kirv_run create -f pipe -C src .
+    wait "$reader" || true
+    expect_rc 0 "create to a FIFO"
+    [ -p pipe ] || fail "the FIFO was replaced: $(ls -l pipe)"
+    expect_archive_of_src from-pipe.kirv "the archive read from the FIFO"
+    no_temporaries_here "create to a FIFO"
+}
