@@ -164,6 +164,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         turn.in = fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
         if (!turn.in) turn.openError = std::make_exception_ptr(ECannotOpen(f.path, OpenFailureReason(fs, f.path)));
     };
+    bool changed = false;  // a file changed while it was read
     console.BeginJob(total);
     {
         codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
@@ -202,6 +203,13 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             }
             // A file that shrank after it was measured would leave a wrong size in its entry.
             if (read != f.size) throw EFileChanged(f.name);
+            // One that grew or was written meanwhile is packed as read (its size and date
+            // as gathered, the archive consistent), and said.
+            const platform::PathInfo now = platform::Inspect(f.path);
+            if (now.kind != platform::PathKind::File || now.size != f.size || now.stamp != f.stamp) {
+                console.Error(EFileChanged(platform::NativeName(f.name)).Message());
+                changed = true;
+            }
             console.Listed(platform::NativeName(f.name));
             // Stream positions are 32-bit: an archive that reaches the limit cannot be addressed.
             if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
@@ -233,12 +241,12 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         const std::unique_ptr<TStdioStream> stream = device ? std::move(device) : TStdioStream::OpenOutput(options.archive);
         stream->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         stream->Close();
-        return 0;
+        return changed ? 1 : 0;
     }
     out.reset();
     if (!platform::RenameOver(temporary->Path(), options.archive)) throw runtime::EFCreateError(options.archive);
     temporary->Keep();
-    return 0;
+    return changed ? 1 : 0;
 }
 
 }  // namespace kirv

@@ -90,6 +90,7 @@ private:
         file.path = path;
         file.size = info.size;
         file.dosDateTime = info.dosDateTime;
+        file.stamp = info.stamp;
         file.attributes = static_cast<std::uint16_t>(runtime::kAttrArchive | (info.readOnly ? runtime::kAttrReadOnly : 0));
         out_.push_back(std::move(file));
     }

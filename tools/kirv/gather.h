@@ -18,6 +18,7 @@ struct TInputFile {
     std::int64_t size = 0;
     std::uint32_t dosDateTime = 0;
     std::uint16_t attributes = 0;  // 0x20, plus 0x01 when read-only
+    std::int64_t stamp = 0;        // its last modification as gathered (platform::PathInfo)
 };
 
 // Raises EPathOutsideBase, EInputNotFound, EInputNotRegular, EFolderUnreadable and

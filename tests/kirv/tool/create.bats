@@ -63,3 +63,38 @@ expect_archive_of_src() {
     expect_archive_of_src from-pipe.kirv "the archive read from the FIFO"
     no_temporaries_here "create to a FIFO"
 }
+
+# changed_while_read NAME CHANGE...: packs src/big.txt (slow with --exact: a second or
+# more) and then src/b.txt, one after the other; once the temporary archive exists, the
+# files are gathered and big.txt is being read, and CHANGE is run. NAME is reported,
+# and the archive is written all the same, with NAME as it was read.
+changed_while_read() {
+    local name=$1 tries=0
+    shift
+    rm -rf a.kirv back
+    cp "src/$name" before
+    rc=0
+    kirv create -j 1 --exact a.kirv -C src big.txt b.txt >out.bin 2>err.txt &
+    local pid=$!
+    until compgen -G 'a.kirv.kirv*.tmp' >/dev/null || [ $((tries += 1)) -gt 3000 ]; do sleep 0.01; done
+    "$@"
+    wait "$pid" || rc=$?
+    clean_output
+    expect_rc 1 "$name changed while it was read" || return
+    expect_err "kirv: $name: file changed while it was read" "$name changed while it was read"
+    kirv_run extract -C back a.kirv
+    expect_rc 0 "$name changed while it was read: the archive extracts"
+    expect_same before "back/$name" "$name changed while it was read: the entry as read"
+}
+
+grow() { printf 'more\n' >>"$1"; }
+
+@test "a file that grows or is written while create reads it: reported, packed as read" {
+    seq 1 1000000 >src/big.txt
+    printf 'small\n' >src/b.txt
+    touch -d '2020-01-01 00:00:00' src/b.txt
+    each_row changed_while_read \
+        "b.txt|grow|src/b.txt" \
+        "b.txt|touch|src/b.txt" \
+        "big.txt|grow|src/big.txt"
+}
