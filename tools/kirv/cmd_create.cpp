@@ -107,7 +107,7 @@ std::vector<std::string> MethodNames(bool codersOnly) {
 }
 
 int RunCreate(const TCreateOptions& options, TConsole& console) {
-    std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, console);
+    std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, console, options.dereference);
     // Every name that would be lost on Windows is said before anything is written.
     const std::vector<std::string> problems = NameProblems(files);
     for (const std::string& problem : problems) console.Error(problem);

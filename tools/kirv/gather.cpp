@@ -54,14 +54,18 @@ std::string JoinNative(const std::string& folder, const std::string& name) {
 
 class TGatherer {
 public:
-    TGatherer(std::vector<TInputFile>& out, TConsole& console) : out_(out), console_(console) {}
+    TGatherer(std::vector<TInputFile>& out, TConsole& console, std::string base, bool dereference)
+        : out_(out), console_(console), base_(std::move(base)), dereference_(dereference) {}
 
     void Walk(const std::string& path, const std::string& name, const std::string& shown, bool named) {
         const platform::PathInfo info = platform::Inspect(path);
         switch (info.kind) {
         case platform::PathKind::Missing: ThrowNotFound(path, shown);
         case platform::PathKind::Other: throw EInputNotRegular(shown);
-        case platform::PathKind::File: AddFile(path, name, info); return;
+        case platform::PathKind::File:
+            if (info.throughLink && !dereference_ && !platform::LeadsInside(path, base_)) throw ELinkLeadsOutside(shown);
+            AddFile(path, name, info);
+            return;
         case platform::PathKind::Folder: break;
         }
         if (info.throughLink && !named) {
@@ -97,15 +101,17 @@ private:
 
     std::vector<TInputFile>& out_;
     TConsole& console_;
+    std::string base_;  // the base folder, native
+    bool dereference_;
     std::set<std::string> seen_;
 };
 
 }  // namespace
 
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     TConsole& console) {
+                                     TConsole& console, bool dereference) {
     std::vector<TInputFile> files;
-    TGatherer gatherer(files, console);
+    TGatherer gatherer(files, console, baseFolder.empty() ? std::string(".") : baseFolder, dereference);
     for (const std::string& given : paths) {
         const std::vector<std::string> parts = RelativeParts(given);
         std::string native = baseFolder.empty() ? std::string(".") : baseFolder;

@@ -23,9 +23,10 @@ struct TInputFile {
 
 // Raises EPathOutsideBase, EInputNotFound, EInputNotRegular, EFolderUnreadable and
 // EUnsafeInputName (a name climbing out, or a POSIX name holding a backslash); links to folders found inside a folder are not followed (noted
-// on the console).
+// on the console). A link to a file is packed as the file it leads to when that lies
+// inside the base folder, or anywhere with `dereference`; else it raises ELinkLeadsOutside.
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     TConsole& console);
+                                     TConsole& console, bool dereference = false);
 
 // Raises EFileTooLarge, ENameTooLong or ETotalTooLarge for inputs the format cannot hold.
 void CheckLimits(const std::vector<TInputFile>& files);

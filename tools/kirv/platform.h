@@ -17,7 +17,7 @@ enum class PathKind { Missing, File, Folder, Other };
 
 struct PathInfo {
     PathKind kind = PathKind::Missing;
-    // The folder is reached through a symbolic link or reparse point.
+    // The path itself is a symbolic link or reparse point, to the folder or file.
     bool throughLink = false;
     std::int64_t size = 0;
     // Last modification as a local MS-DOS date-time, clamped to 1980-2107.
@@ -30,6 +30,10 @@ struct PathInfo {
 
 // Looks at a path, following links.
 PathInfo Inspect(const std::string& path);
+
+// The path, with every link on the way resolved, lies inside `folder` (resolved the
+// same way); false when either cannot be resolved.
+bool LeadsInside(const std::string& path, const std::string& folder);
 
 // The names in a folder (without "." and ".."), in no particular order; false when
 // the folder cannot be read.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -48,10 +49,10 @@ PathInfo Inspect(const std::string& path) {
     PathInfo info;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return info;
+    struct stat lst {};
+    info.throughLink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
     if (S_ISDIR(st.st_mode)) {
         info.kind = PathKind::Folder;
-        struct stat lst {};
-        info.throughLink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
         return info;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -65,6 +66,18 @@ PathInfo Inspect(const std::string& path) {
     info.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     info.stamp = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return info;
+}
+
+bool LeadsInside(const std::string& path, const std::string& folder) {
+    struct FreeDeleter {
+        void operator()(char* p) const { std::free(p); }
+    };
+    const std::unique_ptr<char, FreeDeleter> target(::realpath(path.c_str(), nullptr));
+    const std::unique_ptr<char, FreeDeleter> base(::realpath(folder.c_str(), nullptr));
+    if (!target || !base) return false;
+    std::string inside = base.get();
+    if (inside.back() != '/') inside += '/';
+    return std::strncmp(target.get(), inside.c_str(), inside.size()) == 0;
 }
 
 bool ListFolder(const std::string& path, std::vector<std::string>& names) {

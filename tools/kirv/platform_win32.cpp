@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/ascii.h"
 #include "runtime/dos_time.h"
+#include "runtime/win32/handle.h"
 #include "tools/kirv/interrupt.h"
 #include "tools/kirv/platform.h"
 
@@ -56,9 +58,9 @@ PathInfo Inspect(const std::string& path) {
     PathInfo info;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return info;
+    info.throughLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         info.kind = PathKind::Folder;
-        info.throughLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         return info;
     }
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
@@ -72,6 +74,33 @@ PathInfo Inspect(const std::string& path) {
     info.stamp = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                                            data.ftLastWriteTime.dwLowDateTime);
     return info;
+}
+
+namespace {
+
+// The path with every link and junction resolved, without the "\\?\" prefix; empty
+// when it cannot be opened.
+std::string FinalPath(const std::string& path) {
+    const runtime::win32::FileHandle file = runtime::win32::TakeFile(
+        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return {};
+    char buffer[32768];
+    const DWORD n = ::GetFinalPathNameByHandleA(file.Get(), buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= sizeof buffer) return {};
+    std::string final(buffer, n);
+    if (final.rfind("\\\\?\\", 0) == 0) final.erase(0, 4);
+    return final;
+}
+
+}  // namespace
+
+bool LeadsInside(const std::string& path, const std::string& folder) {
+    const std::string target = FinalPath(path);
+    std::string base = FinalPath(folder);
+    if (target.empty() || base.empty()) return false;
+    if (base.back() != '\\') base += '\\';
+    return target.size() > base.size() && runtime::SameTextAscii(target.substr(0, base.size()), base);
 }
 
 bool ListFolder(const std::string& path, std::vector<std::string>& names) {

@@ -86,6 +86,14 @@ public:
         : Exception(name + ": cannot be packed: " + reason) {}
 };
 
+// A link to a file that lies outside the folder packed: its bytes are no part of it.
+class ELinkLeadsOutside : public runtime::Exception {
+public:
+    explicit ELinkLeadsOutside(const std::string& name)
+        : Exception(name + ": cannot be packed: it is a link to a file outside the folder packed "
+                           "(-h, --dereference, packs what it leads to)") {}
+};
+
 class ENameOutsideCodePage : public runtime::Exception {
 public:
     explicit ENameOutsideCodePage(const std::string& name)

@@ -98,3 +98,47 @@ grow() { printf 'more\n' >>"$1"; }
         "b.txt|touch|src/b.txt" \
         "big.txt|grow|src/big.txt"
 }
+
+# pack_link TARGET OPTION STATUS MESSAGE: src/link leads to TARGET; create [OPTION] packs
+# src. STATUS 0: the entry `link` holds what TARGET holds; else MESSAGE and no archive.
+pack_link() {
+    local target=$1 option=$2 status=$3 message=$4
+    rm -rf src/link a.kirv back
+    ln -s "$target" src/link
+    kirv_run create $option a.kirv -C src .
+    expect_rc "$status" "a link to $target ${option:-without -h}" || return
+    if [ "$status" = 0 ]; then
+        kirv_run extract -C back a.kirv
+        expect_same "src/link" back/link "a link to $target ${option:-without -h}: the entry"
+        [ ! -L back/link ] || fail "a link to $target: extracted as a link"
+    else
+        expect_err "$message" "a link to $target ${option:-without -h}"
+        expect_no_file a.kirv "a link to $target ${option:-without -h}"
+        no_temporaries_here "a link to $target ${option:-without -h}"
+    fi
+}
+
+@test "links to files: packed as their files inside the folder, refused outside unless -h" {
+    native_only "the host's links (under Wine a link to a file looks like the file)"
+    mkdir src/sub
+    printf 'deep\n' >src/sub/deep.txt
+    local outside="cannot be packed: it is a link to a file outside the folder packed"
+    each_row pack_link \
+        "a.txt||0|" \
+        "sub/deep.txt||0|" \
+        "$out/secret.txt||1|kirv: ./link: $outside" \
+        "../outside/secret.txt||1|kirv: ./link: $outside" \
+        "$out/secret.txt|-h|0|" \
+        "$out/secret.txt|--dereference|0|" \
+        "$out/missing.txt||1|kirv: ./link: no such file or folder" \
+        "$out/missing.txt|-h|1|kirv: ./link: no such file or folder"
+}
+
+@test "a link named on the command line to a file outside is refused too" {
+    native_only "the host's links"
+    ln -s "$out/secret.txt" src/named
+    kirv_run create a.kirv -C src a.txt named
+    expect_rc 1 "a named link to a file outside"
+    expect_err "kirv: named: cannot be packed: it is a link to a file outside the folder packed" "a named link outside"
+    expect_no_file a.kirv "a named link to a file outside"
+}
