@@ -130,9 +130,9 @@ void TArchiveCodec::ProcessStream(runtime::TStream& dest, runtime::TStream& sour
 
 void TArchiveCodec::RunCodec(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
                              std::int32_t destSize, std::uint8_t method, std::uint32_t& checksum,
-                             TCodecDirection direction) {
+                             TCodecDirection direction, bool* pastEnd) {
     if (direction == TCodecDirection::Expand) {
-        checksum = ExpandCoded(dest, source, sourceSize, destSize, method, OnShowProgress);
+        checksum = ExpandCoded(dest, source, sourceSize, destSize, method, OnShowProgress, pastEnd);
         return;
     }
     checksum = PackCoded(dest, source, sourceSize, method, Packing());

@@ -97,8 +97,10 @@ public:
     bool ReadEntryHeader(runtime::TStream& archive, TEntryHeader& header, std::string& name) const;
     void ProcessStream(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
                        std::uint32_t checksum, std::uint8_t method, const std::string& methodId, bool locked);
+    // Expanding, `pastEnd` (when given) is set should LZH need bits beyond the source
+    // for destSize bytes (ExpandCoded).
     void RunCodec(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize, std::int32_t destSize,
-                  std::uint8_t method, std::uint32_t& checksum, TCodecDirection direction);
+                  std::uint8_t method, std::uint32_t& checksum, TCodecDirection direction, bool* pastEnd = nullptr);
     std::int64_t FreeSpaceFor(const std::string& path) { return codec::FreeSpaceFor(fs_, path); }
     // Makes a folder and every missing one above it (codec::ForceDirs).
     void ForceDirs(std::string folder) { codec::ForceDirs(fs_, std::move(folder)); }

@@ -56,11 +56,17 @@ std::uint8_t TCodecIo::Refill() {
     InSum += SumOf(inSummed_, InPtr);
     inSummed_ = InPtr;
     EndOfInput = true;
-    if (inRemaining_ <= 0) return 0;
+    if (inRemaining_ <= 0) {
+        ++FetchesPastEnd;
+        return 0;
+    }
     if (chunkSize_ > inRemaining_) chunkSize_ = inRemaining_;
     std::uint8_t* const start = inBuffer_.get();
     const std::int32_t n = in_.Read(start, chunkSize_);
-    if (n <= 0) return 0;
+    if (n <= 0) {
+        ++FetchesPastEnd;
+        return 0;
+    }
     inRemaining_ -= n;
     InPtr = inSummed_ = start;
     InLimit = start + n;

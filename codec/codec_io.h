@@ -12,6 +12,8 @@
 //    to tell a real 0 from the end. Every refill sets EndOfInput and only a refill
 //    that succeeds (and is not stopped) clears it; after a stop the bytes of the chunk
 //    just read are still delivered, with EndOfInput still set.
+//    FetchesPastEnd counts the fetches that found no byte at all (the input had ended),
+//    so that a decoder can tell whether it took bits beyond the input.
 //  - EmitByte always takes the byte; a failed write raises the stream's write error.
 //  - The sums of the bytes fetched (InSum) and emitted (OutSum) wrap modulo 2^32.
 //    They are formed a buffer at a time, not per byte: both are up to date after
@@ -73,6 +75,7 @@ public:
     void WriteFullBuffer();
 
     bool EndOfInput = false;
+    std::int32_t FetchesPastEnd = 0;
     std::uint32_t InSum = 0;
     std::uint32_t OutSum = 0;
 

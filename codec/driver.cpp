@@ -26,11 +26,12 @@ std::uint8_t MethodFromId(const std::string& methodId, const TExpansion& expansi
 }
 
 std::uint32_t ExpandCoded(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
-                          std::int32_t destSize, std::uint8_t method, const TShowProgressEvent& progress) {
+                          std::int32_t destSize, std::uint8_t method, const TShowProgressEvent& progress,
+                          bool* pastEnd) {
     try {
         TCodecIo io(source, dest, sourceSize, progress);
         if (method == kMethodRle) RleExpand(io);
-        if (method == kMethodLzh) LzhExpand(io, destSize);
+        if (method == kMethodLzh && !LzhExpand(io, destSize) && pastEnd != nullptr) *pastEnd = true;
         io.Finish();
         return io.OutSum;
     } catch (const std::bad_alloc&) {

@@ -64,9 +64,12 @@ std::uint32_t PackCoded(runtime::TStream& dest, runtime::TStream& source, std::i
 
 // Runs `sourceSize` packed bytes of `source` through the method's decoder (RLE or LZH;
 // any other method writes nothing) into `dest` and returns the sum of the bytes written.
-// destSize is the LZH stream's plain size. Running out of memory raises EOutOfMemory.
+// destSize is the LZH stream's plain size; with `pastEnd`, it is set when the LZH decoder
+// took bits beyond the packed data to make them (LzhExpand). Running out of memory
+// raises EOutOfMemory.
 std::uint32_t ExpandCoded(runtime::TStream& dest, runtime::TStream& source, std::int32_t sourceSize,
-                          std::int32_t destSize, std::uint8_t method, const TShowProgressEvent& progress);
+                          std::int32_t destSize, std::uint8_t method, const TShowProgressEvent& progress,
+                          bool* pastEnd = nullptr);
 
 // The verdict on an expanded entry: `sum`, the sum of its expanded bytes, against its stored
 // checksum, which holds the key too when the entry is locked. Raises EBadChecksum for an

@@ -9,8 +9,10 @@
 namespace codec {
 
 // Decodes symbols until `count` bytes are produced (a match is always copied whole,
-// so the last one may pass the count). A count of 0 or less produces nothing.
-void LzhExpand(TCodecIo& io, std::int32_t count);
+// so the last one may pass the count). A count of 0 or less produces nothing. False
+// when a symbol took bits beyond the end of the input (they read as 0): the stream
+// ended before `count` bytes, and the last of them are made up.
+bool LzhExpand(TCodecIo& io, std::int32_t count);
 // Packs all input of the run; an empty input gives an empty output. Its search is
 // bounded, so its time is linear in the input; its streams are not the standard
 // encoder's bits, but LzhExpand reads them all the same.

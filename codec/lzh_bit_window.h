@@ -100,6 +100,9 @@ public:
         return TBitsAhead((std::uint64_t{bits_} << 32) | (ahead >> count_), count_);
     }
 
+    // The bits fetched and not yet read (0-16).
+    unsigned HeldBits() const { return count_; }
+
     // Takes the reads made from the last Peek: the bits they used, the bytes they fetched.
     void Take(const TBitsAhead& reads) {
         bits_ = static_cast<std::uint32_t>(reads.Bits() >> 32) & ~(0xFFFFFFFFu >> reads.held_);

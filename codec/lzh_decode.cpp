@@ -242,8 +242,8 @@ struct DecoderState {
 
 }  // namespace
 
-void LzhExpand(TCodecIo& io, std::int32_t count) {
-    if (count <= 0) return;
+bool LzhExpand(TCodecIo& io, std::int32_t count) {
+    if (count <= 0) return true;
     auto state = std::make_unique<DecoderState>();
     state->model.ResetModel();
     TBitWindow input(io);
@@ -260,6 +260,8 @@ void LzhExpand(TCodecIo& io, std::int32_t count) {
             produced += length;
         }
     }
+    // The bits fetched past the end read as 0; those still held were not read.
+    return 8 * static_cast<std::int64_t>(io.FetchesPastEnd) <= input.HeldBits();
 }
 
 }  // namespace codec

@@ -146,7 +146,11 @@ inline TRunRecord RunCoder(bool fast, TCoder coder, const Bytes& input, const TR
         case TCoder::RleExpand: fast ? codec::RleExpand(io) : codec::reference::RleExpand(io); break;
         case TCoder::RleCompress: fast ? codec::RleCompress(io) : codec::reference::RleCompress(io); break;
         case TCoder::LzhExpand:
-            fast ? codec::LzhExpand(io, options.count) : codec::reference::LzhExpand(io, options.count);
+            if (fast) {
+                codec::LzhExpand(io, options.count);
+            } else {
+                codec::reference::LzhExpand(io, options.count);
+            }
             break;
         case TCoder::LzhCompress: fast ? codec::LzhCompressExact(io) : codec::reference::LzhCompress(io); break;
         }

@@ -95,6 +95,61 @@ TEST(LzhExpand, AMatchIsCopiedWholeEvenPastTheCount) {
     EXPECT_EQ(Unpack(w.Data(), 2, 2), Bytes(61, 'q'));
 }
 
+// Whether the decoder took bits past the end of its input to make its count: each row a
+// packed stream, the source size the driver is given (-1: the stream's size; more: a
+// stream that ends before the size, as a pipe does), the count and the verdict.
+struct PastEndCase {
+    const char* what;
+    Bytes packed;
+    std::int32_t sourceSize;
+    std::int32_t count;
+    bool pastEnd;
+};
+
+using test_support::PrintTo;
+
+class PastEnd : public ::testing::TestWithParam<PastEndCase> {};
+
+TEST_P(PastEnd, IsReportedWhenASymbolTakesBitsBeyondTheInput) {
+    const PastEndCase& c = GetParam();
+    CodecFixture f;
+    runtime::TMemoryStream in{c.packed};
+    runtime::TMemoryStream out;
+    std::uint32_t sum = 0;
+    bool pastEnd = false;
+    const std::int32_t size = c.sourceSize < 0 ? static_cast<std::int32_t>(c.packed.size()) : c.sourceSize;
+    f.codec.RunCodec(out, in, size, c.count, 2, sum, codec::TCodecDirection::Expand, &pastEnd);
+    EXPECT_EQ(pastEnd, c.pastEnd);
+    EXPECT_GE(out.Bytes().size(), static_cast<std::size_t>(c.count));
+}
+
+Bytes BitsOf(const char* bits) {
+    BitWriter w;
+    w.PutBits(bits);
+    return w.Data();
+}
+
+const Bytes kAbc = Pack(FromText("abc"), 2);
+const Bytes kPattern = Pattern(30000, 5);  // packs to more than one 8192-byte chunk
+const Bytes kPatternPacked = Pack(kPattern, 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, PastEnd,
+    ::testing::Values(
+        PastEndCase{"an 8-bit symbol in one byte", BitsOf("00000000"), -1, 1, false},
+        PastEndCase{"a 9-bit symbol in two bytes", BitsOf("110001100"), -1, 1, false},
+        PastEndCase{"a 9-bit symbol cut to one byte", Bytes{0xC6}, -1, 1, true},
+        PastEndCase{"a second symbol from the padding and past it", BitsOf("110001100"), -1, 2, true},
+        PastEndCase{"an empty input", Bytes{}, -1, 1, true},
+        PastEndCase{"abc, its count", kAbc, -1, 3, false},
+        PastEndCase{"abc, one byte more", kAbc, -1, 4, true},
+        PastEndCase{"abc, a thousand bytes", kAbc, -1, 1000, true},
+        PastEndCase{"abc from a stream that ends before the source size", kAbc, 100, 3, false},
+        PastEndCase{"abc from a stream that ends before the source size, a thousand bytes", kAbc, 100, 1000, true},
+        PastEndCase{"several chunks, their count", kPatternPacked, -1, 30000, false},
+        PastEndCase{"several chunks, 200 bytes more", kPatternPacked, -1, 30200, true}),
+    test_support::RowName());
+
 struct MatchCase {
     const char* what;
     std::vector<std::pair<int, int>> symbols;  // (literal, -1) or (length, distance)

@@ -1,6 +1,7 @@
 // kirv create: packs files and folders into a new archive. The archive is written
 // under a temporary name beside its final one and renamed into place only when it is
 // complete, so a failure leaves no partial archive (and keeps an older one).
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -39,11 +40,20 @@ private:
     bool kept_ = false;
 };
 
-std::string TemporaryNameFor(runtime::IFileSystem& fs, const std::string& archive) {
-    const std::string stem = archive + ".kirv" + std::to_string(platform::ProcessId());
-    std::string name = stem + ".tmp";
-    for (int n = 1; fs.FileExists(name) || fs.DirectoryExists(name); ++n) name = stem + "-" + std::to_string(n) + ".tmp";
-    return name;
+// Creates the file that the archive is written to before it is renamed into place:
+// beside it, under a name no one can foretell, created exclusively, so that nothing
+// planted there (a link above all) is ever opened or followed.
+std::unique_ptr<runtime::TFileStream> CreateTemporaryBeside(runtime::IFileSystem& fs, const std::string& archive,
+                                                            std::string& name) {
+    constexpr int kTries = 16;
+    for (int tries = 0; tries < kTries; ++tries) {
+        char bits[17];
+        std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(platform::RandomBits()));
+        name = archive + ".kirv" + bits + ".tmp";
+        if (std::unique_ptr<runtime::TFileStream> out = fs.CreateNewFileStream(name)) return out;
+        if (fs.LastError() != runtime::kErrorFileExists) break;
+    }
+    throw runtime::EFCreateError(archive);
 }
 
 // Packs one file on a worker into memory.
@@ -98,7 +108,8 @@ std::vector<std::string> MethodNames(bool codersOnly) {
 
 int RunCreate(const TCreateOptions& options, TConsole& console) {
     std::vector<std::string> problems;
-    std::vector<TInputFile> files = GatherInputs(options.folder, options.paths, problems, console);
+    std::vector<TInputFile> files =
+        GatherInputs(options.folder, options.paths, problems, console, options.dereference);
     // Every name that cannot be packed or would be lost on Windows is said before anything
     // is written.
     for (std::string& problem : NameProblems(files)) problems.push_back(std::move(problem));
@@ -109,10 +120,15 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     CheckArchiveSize(files, MethodNumber(options.method));
 
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
-    // "-": the archive is made in memory and written to standard output once complete.
+    // "-", a device or a FIFO: the archive is made in memory and written there once
+    // complete, as to a stream (a device is never replaced by a file).
     const bool toStandardOutput = options.archive == "-";
     console.ListOnStandardError(toStandardOutput);
-    if (!toStandardOutput && !options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
+    std::unique_ptr<TStdioStream> device;
+    if (!toStandardOutput && platform::Inspect(platform::NativePath(options.archive)).kind == platform::PathKind::Other)
+        device = TStdioStream::OpenDevice(options.archive);
+    const bool toStream = toStandardOutput || device;
+    if (!toStream && !options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
         throw EArchiveExists(options.archive);
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
@@ -123,13 +139,13 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     std::optional<TTemporaryFile> temporary;
     std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt;
     std::unique_ptr<runtime::TStream> out;
-    if (toStandardOutput) {
+    if (toStream) {
         out = std::make_unique<runtime::TMemoryStream>();
     } else {
-        temporary.emplace(fs, TemporaryNameFor(fs, options.archive));
-        removedOnInterrupt.emplace(platform::NativePath(temporary->Path()));
-        out = fs.CreateFileStream(temporary->Path());
-        if (!out) throw runtime::EFCreateError(options.archive);
+        std::string name;
+        out = CreateTemporaryBeside(fs, options.archive, name);
+        temporary.emplace(fs, name);
+        removedOnInterrupt.emplace(platform::NativePath(name));
     }
 
     std::int64_t total = 0;
@@ -151,6 +167,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         turn.in = fs.OpenFileStream(f.path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
         if (!turn.in) turn.openError = std::make_exception_ptr(ECannotOpen(f.path, OpenFailureReason(fs, f.path)));
     };
+    bool changed = false;  // a file changed while it was read
     console.BeginJob(total);
     {
         codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
@@ -189,6 +206,13 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             }
             // A file that shrank after it was measured would leave a wrong size in its entry.
             if (read != f.size) throw EFileChanged(f.name);
+            // One that grew or was written meanwhile is packed as read (its size and date
+            // as gathered, the archive consistent), and said.
+            const platform::PathInfo now = platform::Inspect(f.path);
+            if (now.kind != platform::PathKind::File || now.size != f.size || now.stamp != f.stamp) {
+                console.Error(EFileChanged(platform::NativeName(f.name)).Message());
+                changed = true;
+            }
             console.Listed(platform::NativeName(f.name));
             // Stream positions are 32-bit: an archive that reaches the limit cannot be addressed.
             if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
@@ -215,16 +239,17 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         writer.Finish();
     }
     console.EndJob();
-    if (toStandardOutput) {
+    if (toStream) {
         const std::vector<std::uint8_t>& bytes = static_cast<runtime::TMemoryStream&>(*out).Bytes();
-        const std::unique_ptr<TStdioStream> stdoutStream = TStdioStream::OpenOutput(options.archive);
-        stdoutStream->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        return 0;
+        const std::unique_ptr<TStdioStream> stream = device ? std::move(device) : TStdioStream::OpenOutput(options.archive);
+        stream->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        stream->Close();
+        return changed ? 1 : 0;
     }
     out.reset();
     if (!platform::RenameOver(temporary->Path(), options.archive)) throw runtime::EFCreateError(options.archive);
     temporary->Keep();
-    return 0;
+    return changed ? 1 : 0;
 }
 
 }  // namespace kirv

@@ -1,6 +1,7 @@
 // kirv encode / kirv decode: one raw packed stream through a coder, without archive
 // headers, from a file or standard input to a file or standard output.
 #include "codec/archive_codec.h"
+#include "codec/lzh.h"
 #include "runtime/exception.h"
 #include "tools/kirv/commands.h"
 #include "tools/kirv/platform.h"
@@ -32,6 +33,10 @@ int RunStream(const TStreamOptions& options, TConsole& console, codec::TCodecDir
             sized = true;
         }
     }
+    // A count past what the file's bits can yield is known to fail before anything is made.
+    const bool expandsLzh = direction == codec::TCodecDirection::Expand && method == codec::kMethodLzh;
+    if (expandsLzh && sized && options.count > codec::LzhMaxExpandedSize(sourceSize))
+        throw EPackedDataEnds(options.count);
     std::unique_ptr<TStdioStream> out = TStdioStream::OpenOutput(options.output);
 
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
@@ -44,11 +49,13 @@ int RunStream(const TStreamOptions& options, TConsole& console, codec::TCodecDir
     }
     TCountingReader counted(*in);
     std::uint32_t sum = 0;
-    codec.RunCodec(*out, counted, sourceSize, options.count, method, sum, direction);
+    bool pastEnd = false;
+    codec.RunCodec(*out, counted, sourceSize, options.count, method, sum, direction, &pastEnd);
     console.EndJob();
+    if (pastEnd) throw EPackedDataEnds(options.count);
     // Reading stops at the limit; input beyond it must not vanish unnoticed. (An LZH
     // decoder stops at its count and may leave input unread on purpose.)
-    const bool readsAll = !(direction == codec::TCodecDirection::Expand && method == codec::kMethodLzh);
+    const bool readsAll = !expandsLzh;
     if (readsAll && counted.Count() == sourceSize) {
         std::uint8_t probe = 0;
         if (in->Read(&probe, 1) == 1) {

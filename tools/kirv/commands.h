@@ -19,6 +19,7 @@ struct TCreateOptions {
     bool best = false;   // LZH chooses its matches better (not the standard encoder)
     bool exact = false;  // LZH writes the standard encoder's bits
     std::int32_t key = 0;
+    bool dereference = false;  // pack what links to files outside the folder lead to (-h)
     unsigned jobs = 1;  // threads that pack entries (-j); the archive is the same for every number
     std::string folder;  // the base folder of the paths; empty: the current folder
     std::string archive;

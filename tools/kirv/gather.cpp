@@ -54,15 +54,22 @@ std::string JoinNative(const std::string& folder, const std::string& name) {
 
 class TGatherer {
 public:
-    TGatherer(std::vector<TInputFile>& out, std::vector<std::string>& refused, TConsole& console)
-        : out_(out), refused_(refused), console_(console) {}
+    TGatherer(std::vector<TInputFile>& out, std::vector<std::string>& refused, TConsole& console, std::string base,
+              bool dereference)
+        : out_(out), refused_(refused), console_(console), base_(std::move(base)), dereference_(dereference) {}
 
     void Walk(const std::string& path, const std::string& name, const std::string& shown, bool named) {
         const platform::PathInfo info = platform::Inspect(path);
         switch (info.kind) {
         case platform::PathKind::Missing: ThrowNotFound(path, shown);
         case platform::PathKind::Other: throw EInputNotRegular(shown);
-        case platform::PathKind::File: AddFile(path, name, info); return;
+        case platform::PathKind::File:
+            if (info.throughLink && !dereference_ && !platform::LeadsInside(path, base_)) {
+                refused_.push_back(ELinkLeadsOutside(shown).Message());
+                return;
+            }
+            AddFile(path, name, info);
+            return;
         case platform::PathKind::Folder: break;
         }
         if (info.throughLink && !named) {
@@ -100,6 +107,7 @@ private:
         file.path = path;
         file.size = info.size;
         file.dosDateTime = info.dosDateTime;
+        file.stamp = info.stamp;
         file.attributes = static_cast<std::uint16_t>(runtime::kAttrArchive | (info.readOnly ? runtime::kAttrReadOnly : 0));
         out_.push_back(std::move(file));
     }
@@ -107,15 +115,17 @@ private:
     std::vector<TInputFile>& out_;
     std::vector<std::string>& refused_;
     TConsole& console_;
+    std::string base_;  // the base folder, native
+    bool dereference_;
     std::set<std::string> seen_;
 };
 
 }  // namespace
 
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     std::vector<std::string>& refused, TConsole& console) {
+                                     std::vector<std::string>& refused, TConsole& console, bool dereference) {
     std::vector<TInputFile> files;
-    TGatherer gatherer(files, refused, console);
+    TGatherer gatherer(files, refused, console, baseFolder.empty() ? std::string(".") : baseFolder, dereference);
     for (const std::string& given : paths) {
         const std::vector<std::string> parts = RelativeParts(given);
         std::string native = baseFolder.empty() ? std::string(".") : baseFolder;

@@ -18,15 +18,18 @@ struct TInputFile {
     std::int64_t size = 0;
     std::uint32_t dosDateTime = 0;
     std::uint16_t attributes = 0;  // 0x20, plus 0x01 when read-only
+    std::int64_t stamp = 0;        // its last modification as gathered (platform::PathInfo)
 };
 
-// Raises EPathOutsideBase, EInputNotFound, EInputNotRegular and EFolderUnreadable; a file
+// Raises EPathOutsideBase, EInputNotFound, EInputNotRegular and EFolderUnreadable. A file
 // whose name the archive cannot take (one outside the code page, climbing out, or a POSIX
 // name holding a backslash) is left out, its message (ENameOutsideCodePage's or
-// EUnsafeInputName's) added to `refused`, so that every such name is said in one run.
+// EUnsafeInputName's) added to `refused`, so that every such name is said in one run; so
+// is a link to a file outside the base folder (ELinkLeadsOutside's), unless `dereference`
+// packs what it leads to. A link to a file inside the base folder is packed as that file.
 // Links to folders found inside a folder are not followed (noted on the console).
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     std::vector<std::string>& refused, TConsole& console);
+                                     std::vector<std::string>& refused, TConsole& console, bool dereference = false);
 
 // Raises EFileTooLarge, ENameTooLong or ETotalTooLarge for inputs the format cannot hold.
 void CheckLimits(const std::vector<TInputFile>& files);

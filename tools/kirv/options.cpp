@@ -131,6 +131,10 @@ void Define(TDefinitions& d, TCommandLine& line) {
     d.createKey = AddKey(create, line.create.key, "Lock every entry with this key (greater than 0)");
     AddDirectory(create, line.create.folder, "Take the paths from this folder (names are relative to it)");
     create.add_flag("-f,--force", line.create.force, "Replace the archive when it exists");
+    // -h is tar's: create's help is --help alone.
+    create.set_help_flag("--help", "Print this help message and exit");
+    create.add_flag("-h,--dereference", line.create.dereference,
+                    "Pack what a link to a file outside DIR leads to (without it such a link is refused)");
     AddJobs(create, line.create.jobs);
     AddArchive(create, line.create.archive, "The archive to write (an existing one only with -f)");
     create.add_option("PATH", line.create.paths, "Files and folders to pack (folders recursively)")->required();

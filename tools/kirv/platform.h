@@ -17,16 +17,23 @@ enum class PathKind { Missing, File, Folder, Other };
 
 struct PathInfo {
     PathKind kind = PathKind::Missing;
-    // The folder is reached through a symbolic link or reparse point.
+    // The path itself is a symbolic link or reparse point, to the folder or file.
     bool throughLink = false;
     std::int64_t size = 0;
     // Last modification as a local MS-DOS date-time, clamped to 1980-2107.
     std::uint32_t dosDateTime = 0;
     bool readOnly = false;
+    // Last modification in the platform's finest steps (nanoseconds on POSIX, 100
+    // nanoseconds on Windows): a file whose stamp or size differs has been written.
+    std::int64_t stamp = 0;
 };
 
 // Looks at a path, following links.
 PathInfo Inspect(const std::string& path);
+
+// The path, with every link on the way resolved, lies inside `folder` (resolved the
+// same way); false when either cannot be resolved.
+bool LeadsInside(const std::string& path, const std::string& folder);
 
 // The names in a folder (without "." and ".."), in no particular order; false when
 // the folder cannot be read.
@@ -45,6 +52,14 @@ std::string NativeName(const std::string& name);
 std::string NativePath(const std::string& path);
 
 std::uint32_t ProcessId();
+
+// Bits from the system's source of random numbers, for names that no one can foretell.
+std::uint64_t RandomBits();
+
+// Opens, for writing as a stream, a device or FIFO that exists at `path` (a native
+// path; anything but a regular file or a folder): it is never created, truncated or
+// replaced. Null, with the reason, when it cannot be opened or is no longer one.
+std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason);
 
 // Switches a standard stream to binary mode (no newline translation).
 void SetBinaryMode(std::FILE* stream);

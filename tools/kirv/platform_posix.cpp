@@ -1,10 +1,15 @@
 // The tool's platform services on POSIX.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -48,10 +53,10 @@ PathInfo Inspect(const std::string& path) {
     PathInfo info;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return info;
+    struct stat lst {};
+    info.throughLink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
     if (S_ISDIR(st.st_mode)) {
         info.kind = PathKind::Folder;
-        struct stat lst {};
-        info.throughLink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
         return info;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -63,7 +68,20 @@ PathInfo Inspect(const std::string& path) {
     info.dosDateTime = DosTimeOf(st.st_mtime);
     // The same rule as the file system's read-only attribute: no write bit at all.
     info.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    info.stamp = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return info;
+}
+
+bool LeadsInside(const std::string& path, const std::string& folder) {
+    struct FreeDeleter {
+        void operator()(char* p) const { std::free(p); }
+    };
+    const std::unique_ptr<char, FreeDeleter> target(::realpath(path.c_str(), nullptr));
+    const std::unique_ptr<char, FreeDeleter> base(::realpath(folder.c_str(), nullptr));
+    if (!target || !base) return false;
+    std::string inside = base.get();
+    if (inside.back() != '/') inside += '/';
+    return std::strncmp(target.get(), inside.c_str(), inside.size()) == 0;
 }
 
 bool ListFolder(const std::string& path, std::vector<std::string>& names) {
@@ -84,6 +102,46 @@ std::string NativeName(const std::string& name) { return Windows1252ToUtf8(name)
 std::string NativePath(const std::string& path) { return runtime::TPosixFileSystem::NativePath(path); }
 
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::uint64_t RandomBits() {
+    std::uint64_t bits = 0;
+    auto* at = reinterpret_cast<unsigned char*>(&bits);
+    std::size_t left = sizeof bits;
+    while (left > 0) {
+        const ssize_t n = ::getrandom(at, left, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (left == 0) return bits;
+    // No random source (a kernel before 3.17): the clock's nanoseconds and the process.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::uint64_t>(now.tv_nsec) << 32) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+           (static_cast<std::uint64_t>(::getpid()) << 16);
+}
+
+std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason) {
+    // Without O_CREAT and O_TRUNC: nothing is made or cut, whatever the name is now.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        reason = "it is no longer a device or FIFO";
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (stream == nullptr) {
+        reason = std::strerror(errno);
+        ::close(fd);
+    }
+    return stream;
+}
 
 void SetBinaryMode(std::FILE*) {}
 

@@ -1,12 +1,17 @@
 // The tool's platform services on Windows (ANSI functions, like the file-system seam).
 #include <windows.h>
+#include <ntsecapi.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "runtime/ascii.h"
 #include "runtime/dos_time.h"
+#include "runtime/win32/handle.h"
 #include "tools/kirv/interrupt.h"
 #include "tools/kirv/platform.h"
 
@@ -53,9 +58,9 @@ PathInfo Inspect(const std::string& path) {
     PathInfo info;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return info;
+    info.throughLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         info.kind = PathKind::Folder;
-        info.throughLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         return info;
     }
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
@@ -66,7 +71,36 @@ PathInfo Inspect(const std::string& path) {
     info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     info.dosDateTime = DosTimeOf(data.ftLastWriteTime);
     info.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info.stamp = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                           data.ftLastWriteTime.dwLowDateTime);
     return info;
+}
+
+namespace {
+
+// The path with every link and junction resolved, without the "\\?\" prefix; empty
+// when it cannot be opened.
+std::string FinalPath(const std::string& path) {
+    const runtime::win32::FileHandle file = runtime::win32::TakeFile(
+        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return {};
+    char buffer[32768];
+    const DWORD n = ::GetFinalPathNameByHandleA(file.Get(), buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= sizeof buffer) return {};
+    std::string final(buffer, n);
+    if (final.rfind("\\\\?\\", 0) == 0) final.erase(0, 4);
+    return final;
+}
+
+}  // namespace
+
+bool LeadsInside(const std::string& path, const std::string& folder) {
+    const std::string target = FinalPath(path);
+    std::string base = FinalPath(folder);
+    if (target.empty() || base.empty()) return false;
+    if (base.back() != '\\') base += '\\';
+    return target.size() > base.size() && runtime::SameTextAscii(target.substr(0, base.size()), base);
 }
 
 bool ListFolder(const std::string& path, std::vector<std::string>& names) {
@@ -96,6 +130,21 @@ std::string NativeName(const std::string& name) { return name; }
 std::string NativePath(const std::string& path) { return path; }
 
 std::uint32_t ProcessId() { return ::GetCurrentProcessId(); }
+
+std::uint64_t RandomBits() {
+    std::uint64_t bits = 0;
+    if (::RtlGenRandom(&bits, sizeof bits)) return bits;
+    // No random source: the clock's finest count and the process.
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
+}
+
+std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason) {
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    if (stream == nullptr) reason = std::strerror(errno);
+    return stream;
+}
 
 void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY); }
 

@@ -38,6 +38,13 @@ std::unique_ptr<TStdioStream> TStdioStream::OpenOutput(const std::string& path) 
     return std::make_unique<TStdioStream>(f, true, path);
 }
 
+std::unique_ptr<TStdioStream> TStdioStream::OpenDevice(const std::string& path) {
+    std::string reason;
+    std::FILE* f = platform::OpenDeviceForWriting(platform::NativePath(path), reason);
+    if (f == nullptr) throw ECannotOpen(path, reason);
+    return std::make_unique<TStdioStream>(f, true, path);
+}
+
 TStdioStream::~TStdioStream() {
     if (owned_ && file_ != nullptr) std::fclose(file_);
 }

@@ -22,6 +22,9 @@ public:
     // EFCreateError.
     static std::unique_ptr<TStdioStream> OpenInput(const std::string& path);
     static std::unique_ptr<TStdioStream> OpenOutput(const std::string& path);
+    // Opens a device or FIFO that exists (platform::OpenDeviceForWriting) as the output;
+    // raises ECannotOpen with the reason.
+    static std::unique_ptr<TStdioStream> OpenDevice(const std::string& path);
     // Takes a stdio stream, named `name` in reports; closes it at the end when `owned`.
     TStdioStream(std::FILE* file, bool owned, std::string name)
         : file_(file), owned_(owned), name_(std::move(name)) {}

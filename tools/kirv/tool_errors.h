@@ -3,6 +3,7 @@
 // with status 1.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -85,6 +86,14 @@ public:
         : Exception(name + ": cannot be packed: " + reason) {}
 };
 
+// A link to a file that lies outside the folder packed: its bytes are no part of it.
+class ELinkLeadsOutside : public runtime::Exception {
+public:
+    explicit ELinkLeadsOutside(const std::string& name)
+        : Exception(name + ": cannot be packed: it is a link to a file outside the folder packed "
+                           "(-h, --dereference, packs what it leads to)") {}
+};
+
 class ENameOutsideCodePage : public runtime::Exception {
 public:
     explicit ENameOutsideCodePage(const std::string& name)
@@ -94,7 +103,7 @@ public:
 
 class EFileChanged : public runtime::Exception {
 public:
-    explicit EFileChanged(const std::string& name) : Exception(name + ": file changed while it was packed") {}
+    explicit EFileChanged(const std::string& name) : Exception(name + ": file changed while it was read") {}
 };
 
 // An entry whose method stopped reading its packed data elsewhere than where its
@@ -126,6 +135,14 @@ public:
 class EArchiveTooLarge : public runtime::Exception {
 public:
     EArchiveTooLarge() : Exception("the archive would grow past 2 GiB, more than its format can address") {}
+};
+
+// decode -n COUNT of an LZH stream that cannot yield COUNT bytes: the decoder would go
+// on into bits that no encoder wrote.
+class EPackedDataEnds : public runtime::Exception {
+public:
+    explicit EPackedDataEnds(std::int32_t count)
+        : Exception("the packed data ends before " + std::to_string(count) + " bytes") {}
 };
 
 class EInputTooLarge : public runtime::Exception {
