@@ -1,5 +1,6 @@
 // The tool's platform services on POSIX.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,7 +105,10 @@ namespace {
 // Removes the files being written, then lets the signal end the process as it would have.
 void RemoveAndEnd(int signal) {
     for (int i = 0; i < interrupt::kSlots; ++i)
-        if (const char* path = interrupt::PathOf(i)) ::unlink(path);
+        if (const char* path = interrupt::PathOf(i)) {
+            const int folder = interrupt::FolderOf(i);
+            ::unlinkat(folder == interrupt::kNoFolder ? AT_FDCWD : folder, path, 0);
+        }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -121,12 +125,21 @@ void InstallInterruptHandlers() {
     }
 }
 
-}  // namespace
-
-TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath) {
+// The slot that names the path to the handlers, which the first call installs.
+int Watch(const std::string& path, int folder) {
     static const bool installed = (InstallInterruptHandlers(), true);
     static_cast<void>(installed);
-    slot_ = interrupt::Take(nativePath);
+    return interrupt::Take(path, folder);
+}
+
+}  // namespace
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath)
+    : slot_(Watch(nativePath, interrupt::kNoFolder)) {}
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const runtime::TFolder& folder, const std::string& name) {
+    const auto* held = dynamic_cast<const runtime::TPosixFolder*>(&folder);
+    slot_ = held ? Watch(name, held->Descriptor()) : Watch(NativePath(folder.Path() + name), interrupt::kNoFolder);
 }
 
 TRemovedOnInterrupt::~TRemovedOnInterrupt() { interrupt::Release(slot_); }

@@ -121,6 +121,9 @@ TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath) {
     slot_ = interrupt::Take(nativePath);
 }
 
+TRemovedOnInterrupt::TRemovedOnInterrupt(const runtime::TFolder& folder, const std::string& name)
+    : TRemovedOnInterrupt(NativePath(folder.Path() + name)) {}
+
 TRemovedOnInterrupt::~TRemovedOnInterrupt() { interrupt::Release(slot_); }
 
 }  // namespace kirv::platform
