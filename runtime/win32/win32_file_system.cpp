@@ -124,6 +124,10 @@ public:
     bool MoveFileTo(const std::string& source, const std::string& target) override {
         return Result(::MoveFileA(source.c_str(), target.c_str()));
     }
+    bool ReplaceFileIn(const TFolder& folder, const std::string& from, const std::string& to) override {
+        return Result(::MoveFileExA((folder.Path() + from).c_str(), (folder.Path() + to).c_str(),
+                                    MOVEFILE_REPLACE_EXISTING));
+    }
     std::uint32_t LastError() const override { return lastError_; }
 
 private:
