@@ -8,7 +8,8 @@ load helpers
 
 setup_file() {
     cd "$BATS_FILE_TMPDIR"
-    native_only "renameat2 on the host"
+    # Under Wine every case skips itself.
+    [ "$under_wine" = 0 ] || return 0
     python3 - <<'PY'
 import os
 os.makedirs("src/d")
