@@ -21,4 +21,12 @@ const char* PathOf(int slot);
 // The folder of a used slot's path (read after PathOf gave the path).
 int FolderOf(int slot);
 
+// What a handler does first: from then on Take never returns (the process is ending), so
+// that no file is begun after the handler looked. A thread that took its slot just before
+// may still be creating its file: RemoveAll(remove) calls `remove` with each used slot's
+// path and folder, waits long enough for any creation under way to end, and looks again.
+// Safe in a signal handler.
+void Stop();
+void RemoveAll(void (*remove)(const char* path, int folder));
+
 }  // namespace kirv::interrupt

@@ -104,11 +104,10 @@ namespace {
 
 // Removes the files being written, then lets the signal end the process as it would have.
 void RemoveAndEnd(int signal) {
-    for (int i = 0; i < interrupt::kSlots; ++i)
-        if (const char* path = interrupt::PathOf(i)) {
-            const int folder = interrupt::FolderOf(i);
-            ::unlinkat(folder == interrupt::kNoFolder ? AT_FDCWD : folder, path, 0);
-        }
+    interrupt::Stop();
+    interrupt::RemoveAll([](const char* path, int folder) {
+        ::unlinkat(folder == interrupt::kNoFolder ? AT_FDCWD : folder, path, 0);
+    });
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }

@@ -108,8 +108,8 @@ namespace {
 // Removes the files being written (one still open cannot be removed), then lets the
 // system's handler end the process.
 BOOL WINAPI RemoveOnConsoleEvent(DWORD) {
-    for (int i = 0; i < interrupt::kSlots; ++i)
-        if (const char* path = interrupt::PathOf(i)) ::DeleteFileA(path);
+    interrupt::Stop();
+    interrupt::RemoveAll([](const char* path, int) { ::DeleteFileA(path); });
     return FALSE;
 }
 

@@ -73,3 +73,26 @@ none_replaced() {
 }
 @test "a folder swapped for a link to existing files, -j 1, no -f: none of them replaced" { none_replaced 1; }
 @test "a folder swapped for a link to existing files, -j 8, no -f: none of them replaced" { none_replaced 8; }
+
+# interrupted_often JOBS: extract -j JOBS of many.kirv 20 times, each stopped by SIGTERM
+# at a moment of its own; no temporary file may be left by any, whatever it was doing.
+interrupted_often() {
+    native_only "signals to a native process"
+    local round stopped=0
+    for round in $(seq 20); do
+        rm -rf out && mkdir out
+        "${KIRV_COMMAND[@]}" extract -j "$1" -f -C out "$BATS_FILE_TMPDIR/many.kirv" >/dev/null 2>err.txt &
+        local pid=$!
+        sleep "0.$(printf '%03d' $((RANDOM % 120 + 10)))"
+        kill -TERM $pid 2>/dev/null || true
+        rc=0
+        wait $pid || rc=$?
+        [ "$rc" = 0 ] || { expect_rc 143 "extract -j $1 stopped in round $round" && stopped=$((stopped + 1)); } || return 1
+        no_temporaries out "extract -j $1 stopped in round $round" || return 1
+    done
+    # Most runs take longer than the moments chosen: stopped part way, not after the end.
+    [ "$stopped" -ge 10 ] || fail "extract -j $1: only $stopped of 20 runs stopped part way"
+}
+
+@test "extract -j 1 stopped by SIGTERM at any moment: no temporary file" { interrupted_often 1; }
+@test "extract -j 8 stopped by SIGTERM at any moment: no temporary file" { interrupted_often 8; }
