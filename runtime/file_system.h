@@ -49,15 +49,19 @@ public:
 // through that path again); a file system that holds real handles derives from it.
 class TFolder {
 public:
-    explicit TFolder(std::string path) : path_(std::move(path)) {}
+    // `kind` tells a file system its own folders from others (the address of something of
+    // its own; the setup is built without run-time type information).
+    explicit TFolder(std::string path, const void* kind = nullptr) : path_(std::move(path)), kind_(kind) {}
     TFolder(const TFolder&) = delete;
     TFolder& operator=(const TFolder&) = delete;
     virtual ~TFolder() = default;
     // The path it was opened by, ending in a backslash (empty: the current folder).
     const std::string& Path() const { return path_; }
+    const void* Kind() const { return kind_; }
 
 private:
     std::string path_;
+    const void* kind_;
 };
 
 enum class FileAccess { Read, ReadWrite };

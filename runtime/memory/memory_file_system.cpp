@@ -90,7 +90,8 @@ private:
 
 class TMemoryFileSystem::Folder : public TFolder {
 public:
-    Folder(std::string path, std::shared_ptr<std::string> key) : TFolder(std::move(path)), key_(std::move(key)) {}
+    static constexpr char kKind = 'M';
+    Folder(std::string path, std::shared_ptr<std::string> key) : TFolder(std::move(path), &kKind), key_(std::move(key)) {}
     const std::string& Key() const { return *key_; }
 
 private:
@@ -479,8 +480,7 @@ void TMemoryFileSystem::Step() {
 }
 
 const std::string* TMemoryFileSystem::HeldKey(const TFolder& folder) const {
-    const auto* held = dynamic_cast<const Folder*>(&folder);
-    return held ? &held->Key() : nullptr;
+    return folder.Kind() == &Folder::kKind ? &static_cast<const Folder&>(folder).Key() : nullptr;
 }
 
 std::unique_ptr<TFolder> TMemoryFileSystem::OpenFolder(const TFolder* parent, const std::string& name, bool make) {

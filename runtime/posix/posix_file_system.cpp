@@ -106,13 +106,13 @@ mode_t ModeWith(mode_t mode, std::uint32_t attributes) {
 // The descriptor of a folder this file system opened (another kind of TFolder cannot
 // reach it: the current folder's, which resolves its path).
 int DescriptorOf(const TFolder& folder) {
-    const auto* posix = dynamic_cast<const TPosixFolder*>(&folder);
+    const TPosixFolder* posix = TPosixFolder::Of(folder);
     return posix ? posix->Descriptor() : AT_FDCWD;
 }
 
 // The name to resolve from DescriptorOf(folder).
 std::string NameIn(const TFolder& folder, const std::string& name) {
-    return dynamic_cast<const TPosixFolder*>(&folder) ? name : TPosixFileSystem::NativePath(folder.Path() + name);
+    return TPosixFolder::Of(folder) ? name : TPosixFileSystem::NativePath(folder.Path() + name);
 }
 
 }  // namespace

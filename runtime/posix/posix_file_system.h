@@ -12,11 +12,16 @@ namespace runtime {
 // A folder held by a descriptor: names in it are resolved from it (openat and the like).
 class TPosixFolder : public TFolder {
 public:
-    TPosixFolder(std::string path, int descriptor) : TFolder(std::move(path)), descriptor_(descriptor) {}
+    TPosixFolder(std::string path, int descriptor) : TFolder(std::move(path), &kKind), descriptor_(descriptor) {}
     ~TPosixFolder() override;
     int Descriptor() const { return descriptor_; }
+    // The folder's descriptor when it is one of these, else null.
+    static const TPosixFolder* Of(const TFolder& folder) {
+        return folder.Kind() == &kKind ? static_cast<const TPosixFolder*>(&folder) : nullptr;
+    }
 
 private:
+    static constexpr char kKind = 'P';
     int descriptor_;
 };
 

@@ -137,7 +137,7 @@ TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath)
     : slot_(Watch(nativePath, interrupt::kNoFolder)) {}
 
 TRemovedOnInterrupt::TRemovedOnInterrupt(const runtime::TFolder& folder, const std::string& name) {
-    const auto* held = dynamic_cast<const runtime::TPosixFolder*>(&folder);
+    const runtime::TPosixFolder* held = runtime::TPosixFolder::Of(folder);
     slot_ = held ? Watch(name, held->Descriptor()) : Watch(NativePath(folder.Path() + name), interrupt::kNoFolder);
 }
 
