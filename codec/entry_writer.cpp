@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "codec/errors.h"
 #include "runtime/ascii.h"
@@ -77,8 +79,17 @@ bool TEntryWriter::RoomFor(const std::string& path, std::int64_t size) {
     return **figure + replaced >= size;
 }
 
+// (A vector searched from its end, the folder of the entry before first, and shared_ptr
+// made of new, not make_shared: neither needs a part of the C++ run time of its own.)
+struct TEntryWriter::TFolders {
+    std::vector<std::pair<std::string, std::shared_ptr<runtime::TFolder>>> byPath;
+};
+
 std::shared_ptr<runtime::TFolder> TEntryWriter::FolderAt(const std::string& folder, bool make) {
-    if (const auto kept = folders_.find(folder); kept != folders_.end()) return kept->second;
+    if (!folders_) folders_ = {new TFolders, [](TFolders* folders) { delete folders; }};
+    auto& kept = folders_->byPath;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->first == folder) return it->second;
     const std::string& base = options_.base;
     std::shared_ptr<runtime::TFolder> opened;
     if (folder.size() <= base.size()) {
@@ -102,14 +113,14 @@ std::shared_ptr<runtime::TFolder> TEntryWriter::FolderAt(const std::string& fold
     if (!opened) return nullptr;
     // Enough for the folders of a deep tree and their neighbours; each holds a handle.
     constexpr std::size_t kKeptFolders = 64;
-    if (folders_.size() >= kKeptFolders) folders_.clear();
-    folders_.emplace(folder, opened);
+    if (kept.size() >= kKeptFolders) kept.clear();
+    kept.emplace_back(folder, opened);
     return opened;
 }
 
 std::shared_ptr<runtime::TFolder> TEntryWriter::FolderOf(const std::string& path, bool make) {
     const std::string folder = ExtractFilePath(path);
-    if (!Has(kWriteRefuseLinks)) return std::make_shared<runtime::TFolder>(folder);
+    if (!Has(kWriteRefuseLinks)) return std::shared_ptr<runtime::TFolder>(new runtime::TFolder(folder));
     std::shared_ptr<runtime::TFolder> opened = FolderAt(folder, make);
     if (opened && fs_.IsLinkIn(*opened, path.substr(folder.size()))) throw ELinkInTheWay(path);
     return opened;
@@ -161,10 +172,6 @@ TEntryWriter::TResult TEntryWriter::Write(TArchiveReader& reader, const TArchive
         reader.Expand(entry, file);
         if (Has(kWriteWholeSizes) && file.Size() != entry.header.ExpandedSize) throw EBadChecksum();
     };
-    if (Has(kWriteBesideAndRename)) {
-        Place(entry, path, expand);
-        return TResult::Written;
-    }
     if (!RoomFor(path, entry.header.ExpandedSize)) throw EInsufficientDiskSpace(path);
     if (Has(kWriteMakeFolders)) ForceDirs(fs_, ExtractFilePath(path));
     std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);

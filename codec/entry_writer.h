@@ -23,7 +23,8 @@
 // read next is the caller's choice.
 //
 // With kWriteBesideAndRename the steps are Begin, Create and TPendingFile::Finish
-// (Place runs the three; Write too): every file is written under a temporary name beside
+// (Place runs the three; Write writes in place whatever the flags say, so that a program that
+// never writes beside, the setup, does not carry that code): every file is written under a temporary name beside
 // its final path and renamed over that path only once it has checked out, so a failing
 // entry never leaves a half-written file under a good name, and the file it would replace
 // stays as it was (its room does not count as free). Every failure raises.
@@ -32,7 +33,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,7 +108,7 @@ public:
     TEntryWriter(const TEntryWriter&) = delete;
     TEntryWriter& operator=(const TEntryWriter&) = delete;
 
-    // Writes the entry, read by `reader`, as the file at `path` (see above).
+    // Writes the entry, read by `reader`, as the file at `path`, in place (see above).
     TResult Write(TArchiveReader& reader, const TArchiveEntry& entry, const std::string& path);
 
     // kWriteBesideAndRename, one step at a time, so that another thread may write a file's
@@ -142,7 +142,10 @@ private:
     // told it, less what was written since.
     std::array<std::optional<std::int64_t>, 27> freeSpace_;
     unsigned temporaries_ = 0;  // of the temporary names
-    std::map<std::string, std::shared_ptr<runtime::TFolder>> folders_;  // FolderAt's, by path
+    // FolderAt's folders, by path, made on first use with their deleter: a writer that
+    // never opens one (the setup's) carries none of their code.
+    struct TFolders;
+    std::unique_ptr<TFolders, void (*)(TFolders*)> folders_{nullptr, nullptr};
 };
 
 // An entry's file under its temporary name beside its final path, from its creation
