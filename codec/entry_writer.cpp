@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "codec/errors.h"
 #include "runtime/ascii.h"
@@ -77,48 +79,81 @@ bool TEntryWriter::RoomFor(const std::string& path, std::int64_t size) {
     return **figure + replaced >= size;
 }
 
-bool TEntryWriter::ClearPath(const std::string& path, bool make) {
+// (A vector searched from its end, the folder of the entry before first, and shared_ptr
+// made of new, not make_shared: neither needs a part of the C++ run time of its own.)
+struct TEntryWriter::TFolders {
+    std::vector<std::pair<std::string, std::shared_ptr<runtime::TFolder>>> byPath;
+};
+
+std::shared_ptr<runtime::TFolder> TEntryWriter::FolderAt(const std::string& folder, bool make) {
+    if (!folders_) folders_ = {new TFolders, [](TFolders* folders) { delete folders; }};
+    auto& kept = folders_->byPath;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->first == folder) return it->second;
     const std::string& base = options_.base;
-    for (std::size_t i = base.size(); i < path.size(); ++i) {
+    std::shared_ptr<runtime::TFolder> opened;
+    if (folder.size() <= base.size()) {
+        if (make) ForceDirs(fs_, base);
+        opened = fs_.OpenFolder(nullptr, base, false);
+        if (!opened && make) throw runtime::EInOutError(fs_.LastError());
+    } else {
+        const std::string inner = folder.substr(0, folder.size() - 1);
+        const std::size_t cut = inner.find_last_of('\\');
+        const std::string name = inner.substr(cut + 1);
+        const std::shared_ptr<runtime::TFolder> parent = FolderAt(inner.substr(0, cut + 1), make);
+        if (!parent) return nullptr;
         // A doubled separator adds no folder of its own.
-        if (path[i] != '\\' || (i > 0 && path[i - 1] == '\\')) continue;
-        const std::string part = path.substr(0, i);
-        if (fs_.IsLink(part)) throw ELinkInTheWay(part);
-        if (fs_.DirectoryExists(part)) continue;
-        if (!make) return false;
-        if (!fs_.MakeDir(part)) throw runtime::EInOutError(fs_.LastError());
+        opened = name.empty() ? parent : std::shared_ptr<runtime::TFolder>(fs_.OpenFolder(parent.get(), name, make));
+        if (!opened) {
+            // Looked at once it failed: what is there only chooses the error.
+            if (fs_.IsLinkIn(*parent, name)) throw ELinkInTheWay(inner);
+            if (make) throw runtime::EInOutError(fs_.LastError());
+        }
     }
-    if (fs_.IsLink(path)) throw ELinkInTheWay(path);
-    return true;
+    if (!opened) return nullptr;
+    // Enough for the folders of a deep tree and their neighbours; each holds a handle.
+    constexpr std::size_t kKeptFolders = 64;
+    if (kept.size() >= kKeptFolders) kept.clear();
+    kept.emplace_back(folder, opened);
+    return opened;
+}
+
+std::shared_ptr<runtime::TFolder> TEntryWriter::FolderOf(const std::string& path, bool make) {
+    const std::string folder = ExtractFilePath(path);
+    if (!Has(kWriteRefuseLinks)) return std::shared_ptr<runtime::TFolder>(new runtime::TFolder(folder));
+    std::shared_ptr<runtime::TFolder> opened = FolderAt(folder, make);
+    if (opened && fs_.IsLinkIn(*opened, path.substr(folder.size()))) throw ELinkInTheWay(path);
+    return opened;
 }
 
 void TEntryWriter::Begin(const TArchiveEntry& entry, const std::string& path, std::int64_t pending) {
-    const bool cleared = !Has(kWriteRefuseLinks) || ClearPath(path, false);
+    // Links are refused before anything else is asked.
+    const bool there = !Has(kWriteRefuseLinks) || FolderOf(path, false);
     // The file it replaces stays until the new one is complete: its room does not count.
     if (FreeSpaceFor(fs_, ExtractFilePath(path)) - pending < entry.header.ExpandedSize)
         throw EInsufficientDiskSpace(path);
-    if (Has(kWriteMakeFolders)) {
-        if (Has(kWriteRefuseLinks)) {
-            ForceDirs(fs_, options_.base);
-            // A path whose every folder was there has been looked at whole.
-            if (!cleared) ClearPath(path, true);
-        } else {
-            ForceDirs(fs_, ExtractFilePath(path));
-        }
-    }
+    if (Has(kWriteMakeFolders) && !there) FolderOf(path, true);
+    else if (Has(kWriteMakeFolders) && !Has(kWriteRefuseLinks)) ForceDirs(fs_, ExtractFilePath(path));
 }
 
 std::unique_ptr<TPendingFile> TEntryWriter::Create(const std::string& path) {
-    const std::string stem = ExtractFilePath(path) + options_.temporaryStem;
+    const std::shared_ptr<runtime::TFolder> folder = FolderOf(path, false);
+    if (!folder) throw runtime::EFCreateError(path);
+    const std::string final = path.substr(ExtractFilePath(path).size());
     for (;;) {
-        const std::string candidate = stem + std::to_string(++temporaries_) + ".tmp";
-        if (std::unique_ptr<runtime::TFileStream> file = fs_.CreateNewFileStream(candidate))
-            return std::make_unique<TPendingFile>(*this, path, candidate, std::move(file));
+        const std::string candidate = options_.temporaryStem + std::to_string(++temporaries_) + ".tmp";
+        // Watched before it exists: an interruption between its creation and the watch
+        // would leave it.
+        std::shared_ptr<void> watch = options_.watchTemporary ? options_.watchTemporary(*folder, candidate) : nullptr;
+        if (std::unique_ptr<runtime::TFileStream> file = fs_.CreateNewFileIn(*folder, candidate))
+            return std::make_unique<TPendingFile>(*this, folder, final, candidate, std::move(watch), std::move(file));
+        // Not ours: never removed.
+        watch.reset();
         // Taken by a file, a folder or a link (the creation fails for each, not on every
         // system with the same error): passed over. (Looked at only then: the free name
         // costs no more than its creation.)
-        if (fs_.LastError() == runtime::kErrorFileExists || fs_.IsLink(candidate) || fs_.FileExists(candidate) ||
-            fs_.DirectoryExists(candidate))
+        if (fs_.LastError() == runtime::kErrorFileExists || fs_.ReadAttributesIn(*folder, candidate) >= 0 ||
+            fs_.IsLinkIn(*folder, candidate))
             continue;
         throw runtime::EFCreateError(path);
     }
@@ -137,10 +172,6 @@ TEntryWriter::TResult TEntryWriter::Write(TArchiveReader& reader, const TArchive
         reader.Expand(entry, file);
         if (Has(kWriteWholeSizes) && file.Size() != entry.header.ExpandedSize) throw EBadChecksum();
     };
-    if (Has(kWriteBesideAndRename)) {
-        Place(entry, path, expand);
-        return TResult::Written;
-    }
     if (!RoomFor(path, entry.header.ExpandedSize)) throw EInsufficientDiskSpace(path);
     if (Has(kWriteMakeFolders)) ForceDirs(fs_, ExtractFilePath(path));
     std::unique_ptr<runtime::TFileStream> out = fs_.CreateFileStream(path);
@@ -175,24 +206,24 @@ namespace {
 // Puts a finished file in place over whatever file has its name. A read-only file
 // there is replaced like any other (the entry brings its own attributes); when the
 // replacement fails, it keeps its attributes.
-bool PutInPlace(runtime::IFileSystem& fs, const TEntryWriterOptions& options, const std::string& temporary,
+bool PutInPlace(runtime::IFileSystem& fs, const runtime::TFolder& folder, const std::string& temporary,
                 const std::string& final) {
-    const std::int64_t existing = fs.ReadAttributes(final);
+    const std::int64_t existing = fs.ReadAttributesIn(folder, final);
     const bool readOnly =
         existing >= 0 && (existing & runtime::kAttrDirectory) == 0 && (existing & runtime::kAttrReadOnly) != 0;
-    if (readOnly) fs.ChangeAttributes(final, static_cast<std::uint32_t>(existing) & ~runtime::kAttrReadOnly);
-    const bool replaced = options.replace ? options.replace(temporary, final)
-                                          : (!fs.FileExists(final) || fs.EraseFile(final)) && fs.MoveFileTo(temporary, final);
-    if (!replaced && readOnly) fs.ChangeAttributes(final, static_cast<std::uint32_t>(existing));
+    if (readOnly) fs.ChangeAttributesIn(folder, final, static_cast<std::uint32_t>(existing) & ~runtime::kAttrReadOnly);
+    const bool replaced = fs.ReplaceFileIn(folder, temporary, final);
+    if (!replaced && readOnly) fs.ChangeAttributesIn(folder, final, static_cast<std::uint32_t>(existing));
     return replaced;
 }
 
 }  // namespace
 
-TPendingFile::TPendingFile(const TEntryWriter& writer, std::string final, std::string temporary,
+TPendingFile::TPendingFile(const TEntryWriter& writer, std::shared_ptr<runtime::TFolder> folder, std::string final,
+                           std::string temporary, std::shared_ptr<void> watch,
                            std::unique_ptr<runtime::TFileStream> file)
-    : options_(writer.options_), fs_(&writer.fs_), final_(std::move(final)), temporary_(std::move(temporary)),
-      file_(std::move(file)) {}
+    : fs_(&writer.fs_), folder_(std::move(folder)), final_(std::move(final)), temporary_(std::move(temporary)),
+      watch_(std::move(watch)), file_(std::move(file)) {}
 
 TPendingFile::~TPendingFile() { Drop(); }
 
@@ -202,9 +233,10 @@ void TPendingFile::Finish(runtime::IFileSystem& fs, const TArchiveEntry& entry, 
         write(*file_);
         file_->SetDosDateTime(entry.header.DateTime);
         file_.reset();  // closed before it is renamed or discarded
-        fs.ChangeAttributes(temporary_, entry.FileAttributes());
-        if (!PutInPlace(fs, options_, temporary_, final_)) throw ECannotReplace();
+        fs.ChangeAttributesIn(*folder_, temporary_, entry.FileAttributes());
+        if (!PutInPlace(fs, *folder_, temporary_, final_)) throw ECannotReplace();
         temporary_.clear();
+        watch_.reset();
     } catch (...) {
         Drop();
         throw;
@@ -214,11 +246,12 @@ void TPendingFile::Finish(runtime::IFileSystem& fs, const TArchiveEntry& entry, 
 // Removes the temporary file, whatever attributes it was given.
 void TPendingFile::Drop() {
     file_.reset();
-    if (!temporary_.empty() && fs_->FileExists(temporary_)) {
-        fs_->ChangeAttributes(temporary_, runtime::kAttrNormal);
-        fs_->EraseFile(temporary_);
+    if (!temporary_.empty() && fs_->ReadAttributesIn(*folder_, temporary_) >= 0) {
+        fs_->ChangeAttributesIn(*folder_, temporary_, runtime::kAttrNormal);
+        fs_->EraseFileIn(*folder_, temporary_);
     }
     temporary_.clear();
+    watch_.reset();
 }
 
 }  // namespace codec

@@ -23,7 +23,8 @@
 // read next is the caller's choice.
 //
 // With kWriteBesideAndRename the steps are Begin, Create and TPendingFile::Finish
-// (Place runs the three; Write too): every file is written under a temporary name beside
+// (Place runs the three; Write writes in place whatever the flags say, so that a program that
+// never writes beside, the setup, does not carry that code): every file is written under a temporary name beside
 // its final path and renamed over that path only once it has checked out, so a failing
 // entry never leaves a half-written file under a good name, and the file it would replace
 // stays as it was (its room does not count as free). Every failure raises.
@@ -66,8 +67,11 @@ enum TEntryWriteFlags : unsigned {
     kWriteBesideAndRename = 1u << 5,
     // No symbolic link or junction below the base folder is followed or replaced: one in
     // an entry's path or at its name raises ELinkInTheWay. The base folder itself may be
-    // a link: the user chose it. Folders below it are made one level at a time, each
-    // looked at first.
+    // a link: the user chose it. Folders below it are opened one level at a time, each
+    // relative to the one above and never through a link (made first where missing), and
+    // the files are created, renamed and erased relative to their folder's handle: a folder
+    // swapped for a link meanwhile leads nowhere. The handles are kept for the entries
+    // that follow, so that a folder is looked at once, not once per file.
     kWriteRefuseLinks = 1u << 6,
 };
 
@@ -81,10 +85,11 @@ struct TEntryWriterOptions {
     // its final path (a counter and ".tmp" follow): short, so that a long final name
     // does not make it too long.
     std::string temporaryStem;
-    // kWriteBesideAndRename: puts a finished file over its final path, replacing a file
-    // there; false when it cannot. Empty: the old file is erased, then the new one moved
-    // (not atomic).
-    std::function<bool(const std::string& from, const std::string& to)> replace;
+    // kWriteBesideAndRename: called with each temporary file's folder and name before the
+    // file is created; what it returns is held until that name is given up (the file put
+    // in place, erased, or not created after all): a note that removes the file should
+    // the process be interrupted meanwhile, say.
+    std::function<std::shared_ptr<void>(const runtime::TFolder& folder, const std::string& name)> watchTemporary;
 };
 
 // Puts an entry's bytes into its file (expanding them, or writing bytes expanded
@@ -103,7 +108,7 @@ public:
     TEntryWriter(const TEntryWriter&) = delete;
     TEntryWriter& operator=(const TEntryWriter&) = delete;
 
-    // Writes the entry, read by `reader`, as the file at `path` (see above).
+    // Writes the entry, read by `reader`, as the file at `path`, in place (see above).
     TResult Write(TArchiveReader& reader, const TArchiveEntry& entry, const std::string& path);
 
     // kWriteBesideAndRename, one step at a time, so that another thread may write a file's
@@ -122,10 +127,13 @@ private:
     bool RoomFor(const std::string& path, std::int64_t size);
     // The running figure of the path's drive (kWriteCountFreeSpace), or null.
     std::optional<std::int64_t>* FreeSpaceFigure(const std::string& path);
-    // Checks the path's folders below the base folder, and its name, for links (see
-    // kWriteRefuseLinks); with `make` makes the missing folders. True when every folder
-    // of the path was there.
-    bool ClearPath(const std::string& path, bool make);
+    // kWriteRefuseLinks: the folder (a path ending in a backslash, the base or below it)
+    // opened from the base one level at a time, no level a link (ELinkInTheWay); with
+    // `make` the missing levels are made, else null when one is missing. Kept for the
+    // calls that follow.
+    std::shared_ptr<runtime::TFolder> FolderAt(const std::string& folder, bool make);
+    // The folder that a file of that path is created in.
+    std::shared_ptr<runtime::TFolder> FolderOf(const std::string& path, bool make);
     bool Has(unsigned flag) const { return (options_.flags & flag) != 0; }
 
     runtime::IFileSystem& fs_;
@@ -134,19 +142,23 @@ private:
     // told it, less what was written since.
     std::array<std::optional<std::int64_t>, 27> freeSpace_;
     unsigned temporaries_ = 0;  // of the temporary names
+    // FolderAt's folders, by path, made on first use with their deleter: a writer that
+    // never opens one (the setup's) carries none of their code.
+    struct TFolders;
+    std::unique_ptr<TFolders, void (*)(TFolders*)> folders_{nullptr, nullptr};
 };
 
 // An entry's file under its temporary name beside its final path, from its creation
 // until it is put in place; removed on every other way out.
 class TPendingFile {
 public:
-    TPendingFile(const TEntryWriter& writer, std::string final, std::string temporary,
-                 std::unique_ptr<runtime::TFileStream> file);
+    // The names are in `folder`; `watch` is what TEntryWriterOptions::watchTemporary gave.
+    TPendingFile(const TEntryWriter& writer, std::shared_ptr<runtime::TFolder> folder, std::string final,
+                 std::string temporary, std::shared_ptr<void> watch, std::unique_ptr<runtime::TFileStream> file);
     TPendingFile(const TPendingFile&) = delete;
     TPendingFile& operator=(const TPendingFile&) = delete;
     ~TPendingFile();
 
-    const std::string& TemporaryPath() const { return temporary_; }
     // Writes the file (`write`), gives it the entry's date and attributes and puts it in
     // place; raises on every failure, the file removed. `fs` is the calling thread's
     // object for the writer's file system.
@@ -155,10 +167,11 @@ public:
 private:
     void Drop();
 
-    const TEntryWriterOptions& options_;
     runtime::IFileSystem* fs_;
+    const std::shared_ptr<runtime::TFolder> folder_;
     const std::string final_;
     std::string temporary_;  // empty once the file is in place
+    std::shared_ptr<void> watch_;
     std::unique_ptr<runtime::TFileStream> file_;
 };
 

@@ -42,6 +42,28 @@ public:
     virtual bool SetDosDateTime(std::uint32_t dosDateTime) = 0;
 };
 
+// A folder held open, from IFileSystem::OpenFolder. The names given with it are resolved
+// in that folder itself, whatever becomes of the path it was opened by meanwhile (renamed,
+// or swapped for a link). Any object of the same file system may use it, another
+// thread's too. This base knows the folder by its path alone (every name is then resolved
+// through that path again); a file system that holds real handles derives from it.
+class TFolder {
+public:
+    // `kind` tells a file system its own folders from others (the address of something of
+    // its own; the setup is built without run-time type information).
+    explicit TFolder(std::string path, const void* kind = nullptr) : path_(std::move(path)), kind_(kind) {}
+    TFolder(const TFolder&) = delete;
+    TFolder& operator=(const TFolder&) = delete;
+    virtual ~TFolder() = default;
+    // The path it was opened by, ending in a backslash (empty: the current folder).
+    const std::string& Path() const { return path_; }
+    const void* Kind() const { return kind_; }
+
+private:
+    std::string path_;
+    const void* kind_;
+};
+
 enum class FileAccess { Read, ReadWrite };
 // What other openers of the same file may do meanwhile.
 enum class FileShare { ReadWrite, Read, None };
@@ -82,6 +104,29 @@ public:
     virtual bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) = 0;
     // Moves or renames a file; an existing target is not replaced.
     virtual bool MoveFileTo(const std::string& source, const std::string& target) = 0;
+    // Folders held open, and files named relative to them. These defaults resolve each
+    // name through the folder's path (TFolder's base); the POSIX file system holds a
+    // descriptor per folder, the in-memory one the folder itself, and the Win32 one holds
+    // each folder open so that its name cannot change meanwhile (names in it are then
+    // resolved through its path).
+    //
+    // Opens a folder. With no parent, `name` is a path ending in a backslash, or empty for
+    // the current folder, and links on it are followed (the caller chose it). Else `name`
+    // is one name in `parent`, never followed: a symbolic link or junction there gives
+    // null. With `make` a missing folder is made first. Null when it cannot (with `make`,
+    // LastError tells why).
+    virtual std::unique_ptr<TFolder> OpenFolder(const TFolder* parent, const std::string& name, bool make);
+    // CreateNewFileStream, IsLink, ReadAttributes (of the name itself, a link not
+    // followed), ChangeAttributes and EraseFile on a name in a folder.
+    virtual std::unique_ptr<TFileStream> CreateNewFileIn(const TFolder& folder, const std::string& name);
+    virtual bool IsLinkIn(const TFolder& folder, const std::string& name);
+    virtual std::int64_t ReadAttributesIn(const TFolder& folder, const std::string& name);
+    virtual bool ChangeAttributesIn(const TFolder& folder, const std::string& name, std::uint32_t attributes);
+    virtual bool EraseFileIn(const TFolder& folder, const std::string& name);
+    // Renames a file within a folder, over a file of the new name if there is one (the
+    // default erases that one first: not atomic).
+    virtual bool ReplaceFileIn(const TFolder& folder, const std::string& from, const std::string& to);
+
     // The platform error number of the last call that failed.
     virtual std::uint32_t LastError() const = 0;
 };

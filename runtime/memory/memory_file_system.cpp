@@ -88,6 +88,29 @@ private:
     std::int64_t position_ = 0;
 };
 
+class TMemoryFileSystem::Folder : public TFolder {
+public:
+    static constexpr char kKind = 'M';
+    Folder(std::string path, std::shared_ptr<std::string> key) : TFolder(std::move(path), &kKind), key_(std::move(key)) {}
+    const std::string& Key() const { return *key_; }
+
+private:
+    std::shared_ptr<std::string> key_;  // moved with the folder by a swap
+};
+
+class TMemoryFileSystem::Call {
+public:
+    explicit Call(TMemoryFileSystem& fs) : fs_(fs) {
+        if (fs_.depth_++ == 0) fs_.Step();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call() { --fs_.depth_; }
+
+private:
+    TMemoryFileSystem& fs_;
+};
+
 TMemoryFileSystem::TMemoryFileSystem() { AddDrive('C', std::int64_t{1} << 30); }
 
 std::string TMemoryFileSystem::Key(const std::string& path) const {
@@ -220,19 +243,25 @@ std::int64_t* TMemoryFileSystem::FreeOf(const std::string& key) {
     return it == free_.end() ? nullptr : &it->second;
 }
 
-bool TMemoryFileSystem::FileExists(const std::string& path) { return !path.empty() && files_.count(Resolved(path)) != 0; }
+bool TMemoryFileSystem::FileExists(const std::string& path) {
+    const Call call(*this);
+    return !path.empty() && files_.count(Resolved(path)) != 0;
+}
 
 bool TMemoryFileSystem::DirectoryExists(const std::string& path) {
+    const Call call(*this);
     return !path.empty() && folders_.count(Resolved(path)) != 0;
 }
 
 std::int64_t TMemoryFileSystem::DiskFree(int drive) {
+    const Call call(*this);
     const char letter = drive == 0 ? currentDrive_ : static_cast<char>('A' + drive - 1);
     const auto it = free_.find(letter);
     return it == free_.end() ? -1 : it->second;
 }
 
 bool TMemoryFileSystem::MakeDir(const std::string& path) {
+    const Call call(*this);
     if (path.empty()) return Fail(kErrorPathNotFound);
     const std::string key = Resolved(path, false);
     if (failMakeDir_.count(key) != 0) return Fail(kErrorAccessDenied);
@@ -259,6 +288,7 @@ std::unique_ptr<TFileStream> TMemoryFileSystem::Open(const std::string& key, Fil
 }
 
 std::unique_ptr<TFileStream> TMemoryFileSystem::CreateFileStream(const std::string& path) {
+    const Call call(*this);
     if (path.empty()) { lastError_ = kErrorPathNotFound; return nullptr; }
     const std::string key = Resolved(path);
     if (failCreate_.count(key) != 0 || folders_.count(key) != 0) { lastError_ = kErrorAccessDenied; return nullptr; }
@@ -279,6 +309,7 @@ std::unique_ptr<TFileStream> TMemoryFileSystem::CreateFileStream(const std::stri
 }
 
 std::unique_ptr<TFileStream> TMemoryFileSystem::CreateNewFileStream(const std::string& path) {
+    const Call call(*this);
     if (path.empty()) { lastError_ = kErrorPathNotFound; return nullptr; }
     const std::string key = Resolved(path, false);
     if (failCreate_.count(key) != 0) { lastError_ = kErrorAccessDenied; return nullptr; }
@@ -290,6 +321,7 @@ std::unique_ptr<TFileStream> TMemoryFileSystem::CreateNewFileStream(const std::s
 
 std::unique_ptr<TFileStream> TMemoryFileSystem::OpenFileStream(const std::string& path, FileAccess access,
                                                                FileShare share) {
+    const Call call(*this);
     if (path.empty()) { lastError_ = kErrorFileNotFound; return nullptr; }
     const std::string key = Resolved(path);
     if (files_.count(key) == 0) { lastError_ = ParentExists(key) ? kErrorFileNotFound : kErrorPathNotFound; return nullptr; }
@@ -297,10 +329,12 @@ std::unique_ptr<TFileStream> TMemoryFileSystem::OpenFileStream(const std::string
 }
 
 bool TMemoryFileSystem::IsLink(const std::string& path) {
+    const Call call(*this);
     return !path.empty() && links_.count(Resolved(path, false)) != 0;
 }
 
 std::int64_t TMemoryFileSystem::ReadAttributes(const std::string& path) {
+    const Call call(*this);
     if (path.empty()) return -1;
     const std::string key = Resolved(path);
     if (folders_.count(key) != 0) return kAttrDirectory;
@@ -310,6 +344,7 @@ std::int64_t TMemoryFileSystem::ReadAttributes(const std::string& path) {
 }
 
 bool TMemoryFileSystem::ChangeAttributes(const std::string& path, std::uint32_t attributes) {
+    const Call call(*this);
     File* file = Find(path);
     if (file == nullptr) return Fail(kErrorFileNotFound);
     file->attributes = attributes & ~kAttrDirectory;
@@ -317,6 +352,7 @@ bool TMemoryFileSystem::ChangeAttributes(const std::string& path, std::uint32_t 
 }
 
 bool TMemoryFileSystem::EraseFile(const std::string& path) {
+    const Call call(*this);
     const std::string key = Resolved(path, false);
     if (links_.erase(key) != 0) return true;  // the link goes, not what it leads to
     const auto it = files_.find(key);
@@ -330,6 +366,7 @@ bool TMemoryFileSystem::EraseFile(const std::string& path) {
 }
 
 bool TMemoryFileSystem::CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) {
+    const Call call(*this);
     const std::string from = Resolved(source);
     const std::string to = Resolved(target);
     const auto it = files_.find(from);
@@ -359,6 +396,7 @@ bool TMemoryFileSystem::CopyFileTo(const std::string& source, const std::string&
 }
 
 bool TMemoryFileSystem::MoveFileTo(const std::string& source, const std::string& target) {
+    const Call call(*this);
     // Either name may be a link: the link itself moves, or is in the way.
     const std::string from = Resolved(source, false);
     const std::string to = Resolved(target, false);
@@ -386,6 +424,128 @@ bool TMemoryFileSystem::MoveFileTo(const std::string& source, const std::string&
     files_[to] = it->second;
     files_.erase(from);
     return true;
+}
+
+// ---- Folders held open, and a swap of one for a link ----
+
+namespace {
+
+// The key with its part `from` (a key) replaced by `to`, when it is `from` or lies below it.
+bool Moved(std::string& key, const std::string& from, const std::string& to) {
+    if (key.compare(0, from.size(), from) != 0 || (key.size() > from.size() && key[from.size()] != '\\')) return false;
+    key = to + key.substr(from.size());
+    return true;
+}
+
+template <typename Map>
+void MoveKeys(Map& map, const std::string& from, const std::string& to) {
+    Map moved;
+    for (auto it = map.begin(); it != map.end();) {
+        std::string key = it->first;
+        if (Moved(key, from, to)) {
+            moved.emplace(key, std::move(it->second));
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    map.merge(moved);
+}
+
+}  // namespace
+
+void TMemoryFileSystem::SwapForLinkAt(long later, const std::string& folder, const std::string& target) {
+    swaps_.push_back({calls_ + later, Key(folder), Key(target)});
+}
+
+void TMemoryFileSystem::Step() {
+    ++calls_;
+    for (const Swap& swap : swaps_) {
+        if (swap.at != calls_) continue;
+        const std::string aside = swap.folder + "~SWAPPED";
+        if (folders_.count(swap.folder) != 0) {
+            MoveKeys(files_, swap.folder, aside);
+            MoveKeys(links_, swap.folder, aside);
+            std::set<std::string> folders;
+            for (std::string key : folders_) {
+                Moved(key, swap.folder, aside);
+                folders.insert(std::move(key));
+            }
+            folders_ = std::move(folders);
+            for (const std::weak_ptr<std::string>& held : heldFolders_)
+                if (const std::shared_ptr<std::string> key = held.lock()) Moved(*key, swap.folder, aside);
+        }
+        links_[swap.folder] = swap.target;
+    }
+}
+
+const std::string* TMemoryFileSystem::HeldKey(const TFolder& folder) const {
+    return folder.Kind() == &Folder::kKind ? &static_cast<const Folder&>(folder).Key() : nullptr;
+}
+
+std::unique_ptr<TFolder> TMemoryFileSystem::OpenFolder(const TFolder* parent, const std::string& name, bool make) {
+    const Call call(*this);
+    const std::string* in = parent ? HeldKey(*parent) : nullptr;
+    if (parent && !in) return IFileSystem::OpenFolder(parent, name, make);
+    const std::string key = in ? Key(*in + "\\" + name) : Resolved(name);
+    if (in && links_.count(key) != 0) return Fail(kErrorCantResolveFilename), nullptr;
+    if (folders_.count(key) == 0) {
+        // Made relative to the folder held, as mkdirat makes it.
+        if (!make) return Fail(Taken(key) ? kErrorAlreadyExists : kErrorPathNotFound), nullptr;
+        if (failMakeDir_.count(key) != 0) return Fail(kErrorAccessDenied), nullptr;
+        if (Taken(key)) return Fail(kErrorAlreadyExists), nullptr;
+        if (!ParentExists(key)) return Fail(kErrorPathNotFound), nullptr;
+        folders_.insert(key);
+    }
+    auto held = std::make_shared<std::string>(key);
+    std::erase_if(heldFolders_, [](const std::weak_ptr<std::string>& k) { return k.expired(); });
+    heldFolders_.push_back(held);
+    return std::make_unique<Folder>(parent ? parent->Path() + name + "\\" : name, std::move(held));
+}
+
+std::unique_ptr<TFileStream> TMemoryFileSystem::CreateNewFileIn(const TFolder& folder, const std::string& name) {
+    const Call call(*this);
+    const std::string* in = HeldKey(folder);
+    return in ? CreateNewFileStream(*in + "\\" + name) : IFileSystem::CreateNewFileIn(folder, name);
+}
+
+bool TMemoryFileSystem::IsLinkIn(const TFolder& folder, const std::string& name) {
+    const Call call(*this);
+    const std::string* in = HeldKey(folder);
+    return in ? links_.count(Key(*in + "\\" + name)) != 0 : IFileSystem::IsLinkIn(folder, name);
+}
+
+std::int64_t TMemoryFileSystem::ReadAttributesIn(const TFolder& folder, const std::string& name) {
+    const Call call(*this);
+    const std::string* in = HeldKey(folder);
+    if (!in) return IFileSystem::ReadAttributesIn(folder, name);
+    // The link itself, not what it leads to.
+    const std::string key = Key(*in + "\\" + name);
+    return links_.count(key) != 0 ? kAttrArchive : ReadAttributes(key);
+}
+
+bool TMemoryFileSystem::ChangeAttributesIn(const TFolder& folder, const std::string& name, std::uint32_t attributes) {
+    const Call call(*this);
+    const std::string* in = HeldKey(folder);
+    if (!in) return IFileSystem::ChangeAttributesIn(folder, name, attributes);
+    const std::string key = Key(*in + "\\" + name);
+    return links_.count(key) != 0 ? Fail(kErrorAccessDenied) : ChangeAttributes(key, attributes);
+}
+
+bool TMemoryFileSystem::EraseFileIn(const TFolder& folder, const std::string& name) {
+    const Call call(*this);
+    const std::string* in = HeldKey(folder);
+    return in ? EraseFile(*in + "\\" + name) : IFileSystem::EraseFileIn(folder, name);
+}
+
+bool TMemoryFileSystem::ReplaceFileIn(const TFolder& folder, const std::string& from, const std::string& to) {
+    const Call call(*this);
+    const std::string* in = HeldKey(folder);
+    if (!in) return IFileSystem::ReplaceFileIn(folder, from, to);
+    // A file or a link at the new name is replaced, never followed.
+    const std::string target = Key(*in + "\\" + to);
+    return (files_.count(target) + links_.count(target) == 0 || EraseFile(target)) &&
+           MoveFileTo(*in + "\\" + from, target);
 }
 
 }  // namespace runtime

@@ -5,7 +5,10 @@
 // link is followed as POSIX follows one: as a folder before the last part of every
 // path, and as the last part by the calls that open, create (a dangling link's target
 // is created), look at or change a file; MakeDir, CreateNewFileStream, IsLink,
-// EraseFile and MoveFileTo take the link itself.
+// EraseFile and MoveFileTo take the link itself. A folder held open (OpenFolder) is held
+// by what it is, not by its path: a test may swap a folder for a link at the start of a
+// chosen call (SwapForLinkAt), and the handles go on leading to the folder, wherever it
+// was moved.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +62,13 @@ public:
     // Every link with the key of its target.
     const std::map<std::string, std::string>& Links() const { return links_; }
     int OpenHandles() const { return openHandles_; }
+    // At the start of the `later`-th call of the IFileSystem interface from now (1: the
+    // next one), the folder at `folder`, if there is one, moves with everything below it
+    // to a name beside it (its name and "~SWAPPED"), and a link to `target` takes its name:
+    // as another process that swaps the two meanwhile.
+    void SwapForLinkAt(long later, const std::string& folder, const std::string& target);
+    // The calls of the IFileSystem interface so far (one that calls another counts once).
+    long Calls() const { return calls_; }
 
     // IFileSystem
     bool FileExists(const std::string& path) override;
@@ -74,6 +84,13 @@ public:
     bool EraseFile(const std::string& path) override;
     bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) override;
     bool MoveFileTo(const std::string& source, const std::string& target) override;
+    std::unique_ptr<TFolder> OpenFolder(const TFolder* parent, const std::string& name, bool make) override;
+    std::unique_ptr<TFileStream> CreateNewFileIn(const TFolder& folder, const std::string& name) override;
+    bool IsLinkIn(const TFolder& folder, const std::string& name) override;
+    std::int64_t ReadAttributesIn(const TFolder& folder, const std::string& name) override;
+    bool ChangeAttributesIn(const TFolder& folder, const std::string& name, std::uint32_t attributes) override;
+    bool EraseFileIn(const TFolder& folder, const std::string& name) override;
+    bool ReplaceFileIn(const TFolder& folder, const std::string& from, const std::string& to) override;
     std::uint32_t LastError() const override { return lastError_; }
 
     // The key under which a path is kept: absolute, upper case, backslashes, no trailing
@@ -83,6 +100,13 @@ public:
 private:
     class Stream;
     friend class Stream;
+    class Folder;
+    // Counts a call of the interface, on entry to the outermost one only, and makes the
+    // swaps due at it.
+    class Call;
+    void Step();
+    // The key of a name in a folder this file system opened, or null for another kind.
+    const std::string* HeldKey(const TFolder& folder) const;
 
     bool Fail(std::uint32_t code) { lastError_ = code; return false; }
     bool ParentExists(const std::string& key) const;
@@ -102,6 +126,14 @@ private:
     std::uint32_t lastError_ = 0;
     int openHandles_ = 0;
     std::int64_t writeBudget_ = -1;
+    struct Swap {
+        long at;
+        std::string folder, target;  // keys
+    };
+    std::vector<Swap> swaps_;
+    long calls_ = 0;
+    int depth_ = 0;  // of the calls under way
+    std::vector<std::weak_ptr<std::string>> heldFolders_;  // the keys of the open folders
 };
 
 }  // namespace runtime

@@ -87,7 +87,37 @@ private:
     int fd_;
 };
 
+// Attribute bits of what stat told.
+std::int64_t AttributesOf(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return kAttrDirectory;
+    std::uint32_t attributes = kAttrArchive;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttrReadOnly;
+    return attributes;
+}
+
+// The permission bits that give a file of `mode` the read-only attribute or take it away.
+mode_t ModeWith(mode_t mode, std::uint32_t attributes) {
+    mode &= 07777;
+    if ((attributes & kAttrReadOnly) != 0) return mode & static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+    if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) mode |= S_IWUSR;
+    return mode;
+}
+
+// The descriptor of a folder this file system opened (another kind of TFolder cannot
+// reach it: the current folder's, which resolves its path).
+int DescriptorOf(const TFolder& folder) {
+    const TPosixFolder* posix = TPosixFolder::Of(folder);
+    return posix ? posix->Descriptor() : AT_FDCWD;
+}
+
+// The name to resolve from DescriptorOf(folder).
+std::string NameIn(const TFolder& folder, const std::string& name) {
+    return TPosixFolder::Of(folder) ? name : TPosixFileSystem::NativePath(folder.Path() + name);
+}
+
 }  // namespace
+
+TPosixFolder::~TPosixFolder() { ::close(descriptor_); }
 
 std::string TPosixFileSystem::NativePath(const std::string& path) {
     std::string out = path;
@@ -170,23 +200,14 @@ bool TPosixFileSystem::IsLink(const std::string& path) {
 std::int64_t TPosixFileSystem::ReadAttributes(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(NativePath(path).c_str(), &st) != 0) return -1;
-    if (S_ISDIR(st.st_mode)) return kAttrDirectory;
-    std::uint32_t attributes = kAttrArchive;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttrReadOnly;
-    return attributes;
+    return AttributesOf(st);
 }
 
 bool TPosixFileSystem::ChangeAttributes(const std::string& path, std::uint32_t attributes) {
     const std::string native = NativePath(path);
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0) return FailFromErrno();
-    mode_t mode = st.st_mode & 07777;
-    if ((attributes & kAttrReadOnly) != 0) {
-        mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
-    } else if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        mode |= S_IWUSR;
-    }
-    if (::chmod(native.c_str(), mode) != 0) return FailFromErrno();
+    if (::chmod(native.c_str(), ModeWith(st.st_mode, attributes)) != 0) return FailFromErrno();
     return true;
 }
 
@@ -222,6 +243,80 @@ bool TPosixFileSystem::MoveFileTo(const std::string& source, const std::string& 
         return false;
     }
     if (::rename(NativePath(source).c_str(), to.c_str()) == 0) return true;
+    return FailFromErrno();
+}
+
+std::unique_ptr<TFolder> TPosixFileSystem::OpenFolder(const TFolder* parent, const std::string& name, bool make) {
+    const int at = parent ? DescriptorOf(*parent) : AT_FDCWD;
+    const std::string given = parent ? NameIn(*parent, name) : NativePath(name);
+    const std::string native = given.empty() ? std::string(1, '.') : given;
+    // Below the first folder no link is followed: one there fails the open (ENOTDIR or
+    // ELOOP) and mkdirat does not follow it either (EEXIST).
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parent ? O_NOFOLLOW : 0);
+    int fd = ::openat(at, native.c_str(), flags);
+    if (fd < 0 && errno == ENOENT && make) {
+        if (::mkdirat(at, native.c_str(), 0777) != 0 && errno != EEXIST) {
+            FailFromErrno();
+            return nullptr;
+        }
+        fd = ::openat(at, native.c_str(), flags);
+    }
+    if (fd < 0) {
+        // Something that is not a folder has the name.
+        if (errno == ENOTDIR) lastError_ = kErrorAlreadyExists;
+        else FailFromErrno();
+        return nullptr;
+    }
+    std::string path = parent ? parent->Path() : std::string();
+    path.append(name);
+    if (parent) path.push_back('\\');
+    return std::make_unique<TPosixFolder>(std::move(path), fd);
+}
+
+std::unique_ptr<TFileStream> TPosixFileSystem::CreateNewFileIn(const TFolder& folder, const std::string& name) {
+    const int fd = ::openat(DescriptorOf(folder), NameIn(folder, name).c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) lastError_ = kErrorFileExists;
+        else FailFromErrno();
+        return nullptr;
+    }
+    return std::make_unique<PosixFileStream>(fd);
+}
+
+bool TPosixFileSystem::IsLinkIn(const TFolder& folder, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(DescriptorOf(folder), NameIn(folder, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(st.st_mode);
+}
+
+std::int64_t TPosixFileSystem::ReadAttributesIn(const TFolder& folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(DescriptorOf(folder), NameIn(folder, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    return AttributesOf(st);
+}
+
+bool TPosixFileSystem::ChangeAttributesIn(const TFolder& folder, const std::string& name, std::uint32_t attributes) {
+    const int at = DescriptorOf(folder);
+    const std::string native = NameIn(folder, name);
+    struct stat st {};
+    if (::fstatat(at, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FailFromErrno();
+    if (S_ISLNK(st.st_mode)) {
+        lastError_ = kErrorAccessDenied;
+        return false;
+    }
+    if (::fchmodat(at, native.c_str(), ModeWith(st.st_mode, attributes), 0) != 0) return FailFromErrno();
+    return true;
+}
+
+bool TPosixFileSystem::EraseFileIn(const TFolder& folder, const std::string& name) {
+    if (::unlinkat(DescriptorOf(folder), NameIn(folder, name).c_str(), 0) == 0) return true;
+    return FailFromErrno();
+}
+
+bool TPosixFileSystem::ReplaceFileIn(const TFolder& folder, const std::string& from, const std::string& to) {
+    const int at = DescriptorOf(folder);
+    if (::renameat(at, NameIn(folder, from).c_str(), at, NameIn(folder, to).c_str()) == 0) return true;
     return FailFromErrno();
 }
 

@@ -9,6 +9,22 @@
 
 namespace runtime {
 
+// A folder held by a descriptor: names in it are resolved from it (openat and the like).
+class TPosixFolder : public TFolder {
+public:
+    TPosixFolder(std::string path, int descriptor) : TFolder(std::move(path), &kKind), descriptor_(descriptor) {}
+    ~TPosixFolder() override;
+    int Descriptor() const { return descriptor_; }
+    // The folder's descriptor when it is one of these, else null.
+    static const TPosixFolder* Of(const TFolder& folder) {
+        return folder.Kind() == &kKind ? static_cast<const TPosixFolder*>(&folder) : nullptr;
+    }
+
+private:
+    static constexpr char kKind = 'P';
+    int descriptor_;
+};
+
 class TPosixFileSystem : public IFileSystem {
 public:
     // DiskFree(0) answers for the file system that holds this folder.
@@ -28,6 +44,13 @@ public:
     bool EraseFile(const std::string& path) override;
     bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists) override;
     bool MoveFileTo(const std::string& source, const std::string& target) override;
+    std::unique_ptr<TFolder> OpenFolder(const TFolder* parent, const std::string& name, bool make) override;
+    std::unique_ptr<TFileStream> CreateNewFileIn(const TFolder& folder, const std::string& name) override;
+    bool IsLinkIn(const TFolder& folder, const std::string& name) override;
+    std::int64_t ReadAttributesIn(const TFolder& folder, const std::string& name) override;
+    bool ChangeAttributesIn(const TFolder& folder, const std::string& name, std::uint32_t attributes) override;
+    bool EraseFileIn(const TFolder& folder, const std::string& name) override;
+    bool ReplaceFileIn(const TFolder& folder, const std::string& from, const std::string& to) override;
     std::uint32_t LastError() const override { return lastError_; }
 
     static std::string NativePath(const std::string& path);

@@ -63,6 +63,17 @@ private:
     win32::FileHandle h_;
 };
 
+// A folder held open without sharing the right to delete it: while it is held, no one can
+// rename it or put anything else at its name, so the names resolved through its path
+// stay in it. (A folder below it held open keeps it from being renamed too.)
+class Win32Folder : public TFolder {
+public:
+    Win32Folder(std::string path, win32::FileHandle handle) : TFolder(std::move(path)), handle_(std::move(handle)) {}
+
+private:
+    win32::FileHandle handle_;
+};
+
 class Win32FileSystem : public IFileSystem {
 public:
     bool FileExists(const std::string& path) override {
@@ -123,6 +134,36 @@ public:
     }
     bool MoveFileTo(const std::string& source, const std::string& target) override {
         return Result(::MoveFileA(source.c_str(), target.c_str()));
+    }
+    std::unique_ptr<TFolder> OpenFolder(const TFolder* parent, const std::string& name, bool make) override {
+        const std::string path = parent ? parent->Path() + name : name;
+        if (parent && make && !DirectoryExists(path) && !IsLink(path) && !MakeDir(path) &&
+            lastError_ != ERROR_ALREADY_EXISTS)
+            return nullptr;
+        // A reparse point below the first folder is opened itself, not followed, and refused.
+        const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (parent ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+        win32::FileHandle h = win32::TakeFile(::CreateFileA(path.empty() ? "." : path.c_str(), FILE_READ_ATTRIBUTES,
+                                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                            OPEN_EXISTING, flags, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!h || !::GetFileInformationByHandle(h.Get(), &info)) {
+            lastError_ = ::GetLastError();
+            return nullptr;
+        }
+        // Held, the name can no longer be swapped: what it is now, it stays. (Wine shows a
+        // host's link as a reparse point by its name only.)
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+            (parent && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || IsLink(path)))) {
+            lastError_ = ERROR_ALREADY_EXISTS;
+            return nullptr;
+        }
+        std::string held = path;
+        if (!held.empty() && held.back() != '\\') held.push_back('\\');
+        return std::make_unique<Win32Folder>(std::move(held), std::move(h));
+    }
+    bool ReplaceFileIn(const TFolder& folder, const std::string& from, const std::string& to) override {
+        return Result(::MoveFileExA((folder.Path() + from).c_str(), (folder.Path() + to).c_str(),
+                                    MOVEFILE_REPLACE_EXISTING));
     }
     std::uint32_t LastError() const override { return lastError_; }
 

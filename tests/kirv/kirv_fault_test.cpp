@@ -244,4 +244,47 @@ TEST(KirvExtract, AReplacedFileGetsTheEntrysBytesDateAndAttributes) {
     EXPECT_EQ(k.fs.Files(), (std::vector<std::string>{"C:\\IN.KIRV", "C:\\TARGET\\BIG.BIN", "C:\\TARGET\\C.TXT"}));
 }
 
+// A folder below the target swapped for a link to a folder outside at the start of any
+// one of the calls that extract makes, as another process may swap the two at any
+// moment: nothing outside is written or replaced, and no temporary file or handle is
+// left, whether the entries are expanded here or on workers.
+TEST(KirvExtract, AFolderSwappedForALinkAtAnyMomentLeadsNowhereOutside) {
+    const Bytes archive = ArchiveBuilder()
+                              .Header("LZH")
+                              .Entry(Stored("d\\a.txt", "alpha"))
+                              .Entry(Stored("d\\e\\b.txt", "bravo"))
+                              .Entry(Stored("d\\c.txt", "charlie"))
+                              .Build();
+    const auto prepare = [](KirvInMemory& k, unsigned jobs) {
+        k.jobs = jobs;
+        k.fs.AddFolder("C:\\Target\\d");
+        k.fs.AddFile("C:\\Outside\\a.txt", FromText("outside"));
+        k.fs.AddFile("C:\\Outside\\c.txt", FromText("outside"));
+        k.fs.AddFolder("C:\\Outside\\e");
+    };
+    const Files outside = {{"C:\\OUTSIDE\\A.TXT", "outside"}, {"C:\\OUTSIDE\\C.TXT", "outside"}};
+    for (const unsigned jobs : {1u, 4u}) {
+        KirvInMemory unswapped;
+        prepare(unswapped, jobs);
+        const long before = unswapped.fs.Calls();
+        ASSERT_EQ(unswapped.Extract(archive), 0) << unswapped.AllErrors();
+        const long calls = unswapped.fs.Calls() - before;
+        for (long at = 1; at <= calls; ++at) {
+            SCOPED_TRACE("-j " + std::to_string(jobs) + ", swapped at call " + std::to_string(at) + " of " +
+                         std::to_string(calls));
+            KirvInMemory k;
+            prepare(k, jobs);
+            k.fs.SwapForLinkAt(at, "C:\\Target\\d", "C:\\Outside");
+            k.Extract(archive);
+            Files landed;
+            for (const auto& [path, text] : k.Files()) {
+                EXPECT_EQ(path.find(".TMP"), std::string::npos) << "temporary file left: " << path;
+                if (path.rfind("C:\\OUTSIDE\\", 0) == 0) landed[path] = text;
+            }
+            EXPECT_EQ(landed, outside) << k.AllErrors();
+            EXPECT_EQ(k.fs.OpenHandles(), 0);
+        }
+    }
+}
+
 }  // namespace

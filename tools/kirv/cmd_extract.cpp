@@ -109,11 +109,8 @@ private:
 
 int RunExtract(const TExtractOptions& options, TConsole& console) {
     platform::PrepareExtraction(options.folder);
-    TExtractTarget target{runtime::PlatformFileSystem(), platform::ProcessId(),
-                          [](const std::string& from, const std::string& to) {
-                              return platform::RenameOver(platform::NativePath(from), platform::NativePath(to));
-                          },
-                          true, [] { return runtime::NewPlatformFileSystem(); }};
+    TExtractTarget target{runtime::PlatformFileSystem(), platform::ProcessId(), true,
+                          [] { return runtime::NewPlatformFileSystem(); }};
     return RunExtract(options, console, target);
 }
 

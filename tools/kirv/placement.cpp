@@ -10,22 +10,18 @@ codec::TEntryWriterOptions StrictPolicy(const TExtractTarget& target, const std:
                     codec::kWriteRefuseLinks;
     options.base = folder;
     options.temporaryStem = "kirv" + std::to_string(target.processId) + "-";
-    options.replace = target.replace;
+    // Named to the interrupt handler before the file exists, and relative to its folder's
+    // handle, as it is created.
+    if (target.platformFiles)
+        options.watchTemporary = [](const runtime::TFolder& in, const std::string& name) {
+            return std::static_pointer_cast<void>(std::make_shared<platform::TRemovedOnInterrupt>(in, name));
+        };
     return options;
 }
 
 }  // namespace
 
-TEntryFile::TEntryFile(const TExtractTarget& target, std::unique_ptr<codec::TPendingFile> file)
-    : file_(std::move(file)) {
-    if (target.platformFiles) removedOnInterrupt_.emplace(platform::NativePath(file_->TemporaryPath()));
-}
-
 void TEntryFile::Finish(runtime::IFileSystem& fs, const codec::TArchiveEntry& e, const TWriteEntry& write) {
-    struct TDone {
-        std::optional<platform::TRemovedOnInterrupt>& guard;
-        ~TDone() { guard.reset(); }
-    } done{removedOnInterrupt_};
     file_->Finish(fs, e, write);
 }
 
@@ -33,7 +29,7 @@ TPlacement::TPlacement(const TExtractTarget& target, const std::string& folder)
     : target_(target), writer_(target.fs, StrictPolicy(target, folder)) {}
 
 std::unique_ptr<TEntryFile> TPlacement::Create(const std::string& final) {
-    return std::make_unique<TEntryFile>(target_, writer_.Create(final));
+    return std::make_unique<TEntryFile>(writer_.Create(final));
 }
 
 void TPlacement::Extract(const codec::TArchiveEntry& e, const std::string& final, const TWriteEntry& write) {

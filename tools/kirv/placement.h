@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "codec/archive_codec.h"
@@ -26,9 +25,6 @@ namespace kirv {
 struct TExtractTarget {
     runtime::IFileSystem& fs;
     std::uint32_t processId;  // part of the temporary names
-    // Renames a finished file over its final path, replacing a file there; false when
-    // it cannot. Empty: erase the old file, then move the new one (not atomic).
-    std::function<bool(const std::string& from, const std::string& to)> replace;
     // The file system is the platform's: a temporary file is removed should the process
     // be interrupted while it is written.
     bool platformFiles = false;
@@ -45,14 +41,12 @@ using TWriteEntry = codec::TWriteBytes;
 // other way out, an interruption of the process included.
 class TEntryFile {
 public:
-    TEntryFile(const TExtractTarget& target, std::unique_ptr<codec::TPendingFile> file);
+    explicit TEntryFile(std::unique_ptr<codec::TPendingFile> file) : file_(std::move(file)) {}
     // Writes the file (`write`), gives it the entry's time and attributes and puts it in
     // place; raises on every failure, the file removed. `fs` is the calling thread's.
     void Finish(runtime::IFileSystem& fs, const codec::TArchiveEntry& e, const TWriteEntry& write);
 
 private:
-    // In this order, so that the file is removed before it is no longer looked after.
-    std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt_;
     std::unique_ptr<codec::TPendingFile> file_;
 };
 

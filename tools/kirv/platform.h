@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/file_system.h"
+
 namespace kirv::platform {
 
 // The separator of native paths.
@@ -73,6 +75,8 @@ bool IsTerminal(std::FILE* stream);
 class TRemovedOnInterrupt {
 public:
     explicit TRemovedOnInterrupt(const std::string& nativePath);
+    // A name in a folder held open: removed there, wherever the folder's path leads by then.
+    TRemovedOnInterrupt(const runtime::TFolder& folder, const std::string& name);
     TRemovedOnInterrupt(const TRemovedOnInterrupt&) = delete;
     TRemovedOnInterrupt& operator=(const TRemovedOnInterrupt&) = delete;
     ~TRemovedOnInterrupt();

@@ -176,8 +176,10 @@ namespace {
 
 // Removes the files being written, then lets the signal end the process as it would have.
 void RemoveAndEnd(int signal) {
-    for (int i = 0; i < interrupt::kSlots; ++i)
-        if (const char* path = interrupt::PathOf(i)) ::unlink(path);
+    interrupt::Stop();
+    interrupt::RemoveAll([](const char* path, int folder) {
+        ::unlinkat(folder == interrupt::kNoFolder ? AT_FDCWD : folder, path, 0);
+    });
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -194,12 +196,21 @@ void InstallInterruptHandlers() {
     }
 }
 
-}  // namespace
-
-TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath) {
+// The slot that names the path to the handlers, which the first call installs.
+int Watch(const std::string& path, int folder) {
     static const bool installed = (InstallInterruptHandlers(), true);
     static_cast<void>(installed);
-    slot_ = interrupt::Take(nativePath);
+    return interrupt::Take(path, folder);
+}
+
+}  // namespace
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath)
+    : slot_(Watch(nativePath, interrupt::kNoFolder)) {}
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const runtime::TFolder& folder, const std::string& name) {
+    const runtime::TPosixFolder* held = runtime::TPosixFolder::Of(folder);
+    slot_ = held ? Watch(name, held->Descriptor()) : Watch(NativePath(folder.Path() + name), interrupt::kNoFolder);
 }
 
 TRemovedOnInterrupt::~TRemovedOnInterrupt() { interrupt::Release(slot_); }

@@ -159,8 +159,8 @@ namespace {
 // Removes the files being written (one still open cannot be removed), then lets the
 // system's handler end the process.
 BOOL WINAPI RemoveOnConsoleEvent(DWORD) {
-    for (int i = 0; i < interrupt::kSlots; ++i)
-        if (const char* path = interrupt::PathOf(i)) ::DeleteFileA(path);
+    interrupt::Stop();
+    interrupt::RemoveAll([](const char* path, int) { ::DeleteFileA(path); });
     return FALSE;
 }
 
@@ -171,6 +171,9 @@ TRemovedOnInterrupt::TRemovedOnInterrupt(const std::string& nativePath) {
     static_cast<void>(installed);
     slot_ = interrupt::Take(nativePath);
 }
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const runtime::TFolder& folder, const std::string& name)
+    : TRemovedOnInterrupt(NativePath(folder.Path() + name)) {}
 
 TRemovedOnInterrupt::~TRemovedOnInterrupt() { interrupt::Release(slot_); }
 
