@@ -130,6 +130,8 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     const bool toStream = toStandardOutput || device;
     if (!toStream && !options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
         throw EArchiveExists(options.archive);
+    // -f replaces an archive, never a folder: refused before anything is packed.
+    if (!toStream && fs.DirectoryExists(options.archive)) throw ECannotOpen(options.archive, "Is a directory");
     codec::TArchiveCodec codec(fs, runtime::PlatformResources());
     codec.Key = options.key;
     codec.BestPacking = options.best;

@@ -349,6 +349,16 @@ extracts_all() {
     [ -z "$(ls -A | grep '\.tmp$')" ] || fail "create over a folder left $(ls -A | grep '\.tmp$')"
 }
 
+@test "create -f: a folder of the archive's name is refused before anything is packed" {
+    use_fixture src tree.lzh
+    mkdir taken.lzh
+    kirv_run create -f -C src taken.lzh .
+    expect_rc 1 "create -f over a folder"
+    expect_eq "$(cat err.txt)" "kirv: taken.lzh: Is a directory" "create -f over a folder: all it says"
+    [ -z "$(ls -A taken.lzh)" ] || fail "create -f over a folder wrote into it: $(ls -A taken.lzh)"
+    [ -z "$(ls -A | grep '\.tmp$')" ] || fail "create -f over a folder left $(ls -A | grep '\.tmp$')"
+}
+
 @test "create -f: an existing archive is replaced" {
     use_fixture src tree.lzh
     kirv_run create -f -C src tree.lzh a.txt
