@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::int64_t kLargestSize = INT32_MAX;
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // The parts of a command-line path, without "." and empty parts; refuses a path that
 // is absolute or climbs out of the base folder.
 std::vector<std::string> RelativeParts(const std::string& path) {
