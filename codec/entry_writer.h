@@ -22,12 +22,12 @@
 // The reader's stream is then wherever the entry's method stopped reading; where to
 // read next is the caller's choice.
 //
-// With kWriteBesideAndRename the steps are Begin, Create and TPendingFile::Finish
-// (Place runs the three; Write writes in place whatever the flags say, so that a program that
-// never writes beside, the setup, does not carry that code): every file is written under a temporary name beside
-// its final path and renamed over that path only once it has checked out, so a failing
-// entry never leaves a half-written file under a good name, and the file it would replace
-// stays as it was (its room does not count as free). Every failure raises.
+// Writing beside and renaming (kWriteBesideAndRename) has steps of its own: Begin, Create
+// and TPendingFile::Finish, which Place runs in one; Write always writes in place. Every
+// file is written under a temporary name beside its final path and renamed over that path
+// only once it has checked out, so a failing entry never leaves a half-written file under
+// a good name, and the file it would replace stays as it was (its room does not count as
+// free). Every failure raises.
 #pragma once
 
 #include <array>
