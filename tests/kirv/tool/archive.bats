@@ -339,24 +339,19 @@ extracts_all() {
     expect_same before.lzh tree.lzh "create without -f keeps the archive"
 }
 
-@test "create: a folder of the archive's name is refused before anything is packed" {
+@test "create: a folder of the archive's name is refused before anything is packed, with -f or without" {
     use_fixture src tree.lzh
-    mkdir taken.lzh
-    kirv_run create -C src taken.lzh .
-    expect_rc 1 "create over a folder"
-    expect_eq "$(cat err.txt)" "kirv: taken.lzh: the archive exists (-f replaces it)" "create over a folder: all it says"
-    [ -z "$(ls -A taken.lzh)" ] || fail "create over a folder wrote into it: $(ls -A taken.lzh)"
-    [ -z "$(ls -A | grep '\.tmp$')" ] || fail "create over a folder left $(ls -A | grep '\.tmp$')"
-}
-
-@test "create -f: a folder of the archive's name is refused before anything is packed" {
-    use_fixture src tree.lzh
-    mkdir taken.lzh
-    kirv_run create -f -C src taken.lzh .
-    expect_rc 1 "create -f over a folder"
-    expect_eq "$(cat err.txt)" "kirv: taken.lzh: Is a directory" "create -f over a folder: all it says"
-    [ -z "$(ls -A taken.lzh)" ] || fail "create -f over a folder wrote into it: $(ls -A taken.lzh)"
-    [ -z "$(ls -A | grep '\.tmp$')" ] || fail "create -f over a folder left $(ls -A | grep '\.tmp$')"
+    # Each row: the options, then what create says.
+    local rows=("|the archive exists (-f replaces it)" "-f|Is a directory")
+    for row in "${rows[@]}"; do
+        local options=${row%%|*} said=${row#*|}
+        rm -rf taken.lzh && mkdir taken.lzh
+        kirv_run create $options -C src taken.lzh .
+        expect_rc 1 "create $options over a folder"
+        expect_eq "$(cat err.txt)" "kirv: taken.lzh: $said" "create $options over a folder: all it says"
+        [ -z "$(ls -A taken.lzh)" ] || fail "create $options over a folder wrote into it: $(ls -A taken.lzh)"
+        [ -z "$(ls -A | grep '\.tmp$')" ] || fail "create $options over a folder left $(ls -A | grep '\.tmp$')"
+    done
 }
 
 @test "create -f: an existing archive is replaced" {
