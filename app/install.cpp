@@ -2,6 +2,7 @@
 // Start Menu shortcut of the installed program.
 #include <windows.h>
 
+#include <exception>
 #include <string>
 
 #include "app/copy_form.h"
@@ -9,8 +10,10 @@
 #include "app/main_form.h"
 #include "app/shell_links.h"
 #include "app/shell_links_win32.h"
+#include "app/uninstaller_file.h"
 #include "runtime/file_system.h"
 #include "runtime/registry.h"
+#include "runtime/resources.h"
 #include "toolkit/application.h"
 #include "toolkit/dialogs.h"
 
@@ -30,7 +33,24 @@ public:
         toolkit::Application.CreateForm(frmCopy);
         frmCopy->Show();
     }
-    bool ExtractFiles() override { return frmCopy->ExtractFiles(); }
+    // The uninstaller goes beside what the extraction wrote: once it has run, and after an
+    // error too, once the folder was chosen (its own failure then gives way to the first).
+    bool ExtractFiles() override {
+        bool completed = false;
+        try {
+            completed = frmCopy->ExtractFiles();
+        } catch (...) {
+            if (!DestDirSlash.empty()) {
+                try {
+                    WriteUninstaller(runtime::PlatformResources(), runtime::PlatformFileSystem(), DestDirSlash);
+                } catch (const std::exception&) {
+                }
+            }
+            throw;
+        }
+        WriteUninstaller(runtime::PlatformResources(), runtime::PlatformFileSystem(), DestDirSlash);
+        return completed;
+    }
     void DestroyProgressDialog() override {
         toolkit::Application.DestroyForm(frmCopy);
         frmCopy = nullptr;

@@ -1,0 +1,90 @@
+#include "app/uninstall_relay.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/uninstaller_file.h"
+
+namespace app {
+
+namespace {
+
+std::string HexDigits(std::uint32_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string digits(8, '0');
+    for (int i = 7; i >= 0; --i, value >>= 4) digits[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    return digits;
+}
+
+std::string SystemReason(runtime::IFileSystem& fs) { return runtime::EInOutError(fs.LastError()).Message(); }
+
+}  // namespace
+
+std::string FolderOfProgram(const std::string& program) {
+    const std::size_t slash = program.find_last_of('\\');
+    if (slash == std::string::npos) return {};
+    // "C:\Uninstall.exe": the root, with its backslash.
+    if (slash == 2 && program[1] == ':') return program.substr(0, 3);
+    return program.substr(0, slash);
+}
+
+std::string CopyUnderNewName(runtime::IFileSystem& fs, const std::string& program, const std::string& folder,
+                             IRelayPlatform& platform) {
+    const std::unique_ptr<runtime::TFileStream> source =
+        fs.OpenFileStream(program, runtime::FileAccess::Read, runtime::FileShare::Read);
+    if (!source) throw ECopyNotMade(folder, SystemReason(fs));
+    for (int attempt = 0; attempt < texts::kCopyNameTries; ++attempt) {
+        const std::string copy = folder + texts::kCopyPrefix + HexDigits(platform.RandomNumber()) + texts::kCopySuffix;
+        std::string reason;
+        {
+            const std::unique_ptr<runtime::TFileStream> target = fs.CreateNewFileStream(copy);
+            if (!target) {
+                if (fs.LastError() == runtime::kErrorFileExists || fs.LastError() == runtime::kErrorAlreadyExists)
+                    continue;  // taken: the next name
+                throw ECopyNotMade(folder, SystemReason(fs));
+            }
+            try {
+                source->SetPosition(0);
+                target->CopyFrom(*source, source->Size());
+            } catch (const runtime::Exception& e) {
+                reason = e.Message();
+            }
+        }
+        if (reason.empty()) return copy;
+        fs.EraseFile(copy);
+        throw ECopyNotMade(folder, reason);
+    }
+    throw ECopyNotMade(folder, texts::kCopyNamesTaken);
+}
+
+int RunThroughCopy(IRelayPlatform& platform, runtime::IFileSystem& fs, std::string_view arguments) {
+    const std::string program = platform.ProgramPath();
+    const std::string copy = CopyUnderNewName(fs, program, platform.TemporaryFolder(), platform);
+    std::optional<int> code;
+    try {
+        code = platform.RunCopy(copy, FolderOfProgram(program), arguments);
+    } catch (...) {
+        // Never started: nothing else would remove it.
+        fs.EraseFile(copy);
+        throw;
+    }
+    if (!code) throw ECopyWithoutCode(copy);
+    return *code;
+}
+
+void FinishCopy(IRelayPlatform& platform, runtime::IFileSystem& fs, const std::string& folder, int exitCode,
+                bool uninstallerGoes, ISetupLog& log) {
+    platform.HandOverExitCode(exitCode);
+    platform.WaitForOriginal();
+    if (uninstallerGoes) {
+        const std::string slash = folder.empty() || folder.back() == '\\' ? folder : folder + '\\';
+        const std::string uninstaller = slash + texts::kUninstallerFileName;
+        if (fs.EraseFile(uninstaller)) log.Line(texts::kLogRemoved + uninstaller);
+        else log.Line(texts::kLogNotRemoved + uninstaller + " (" + SystemReason(fs) + ")");
+        if (platform.RemoveEmptyFolder(folder)) log.Line(texts::kLogRemoved + folder);
+    }
+    const std::string self = platform.ProgramPath();
+    log.Line((platform.RemoveAtRestart(self) ? texts::kLogRemovedAtRestart : texts::kLogStaysInTemporaryFolder) + self);
+}
+
+}  // namespace app

@@ -1,0 +1,128 @@
+// How Uninstall.exe removes itself without a race. A program file cannot be removed
+// while it runs, so the uninstaller in the installation folder (the original) does no
+// uninstalling of its own:
+//
+//  1. it copies itself into the temporary folder under a name of its own
+//     (Uninstall-XXXXXXXX.exe, eight hexadecimal digits at random, created exclusively:
+//     a name that is taken is never opened, the next one is tried);
+//  2. it starts the copy with the installation folder, an inheritable handle to its own
+//     process and the write end of an anonymous pipe (the internal switches of
+//     app/uninstall_command_line.h, with its own arguments after them), in the temporary
+//     folder as the current one, and waits for the pipe;
+//  3. the copy runs the uninstall (app/uninstall_run.h), writes its exit code into the
+//     pipe and closes it;
+//  4. the original returns that code as its own, so that whoever waits for Uninstall.exe
+//     (a deployment tool, Apps & features) learns how the uninstall went; a copy that
+//     ends without writing one gives 1603;
+//  5. the copy waits for the original's process to end, then removes Uninstall.exe and
+//     the installation folder if that is empty, and marks itself to be removed when
+//     Windows next starts (MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT). That mark needs
+//     an administrator's rights: a copy without them (an uninstall for one user) stays in
+//     the temporary folder, as the log says.
+//
+// Nothing is removed while the process that runs it exists, and the original never
+// guesses how long the copy takes. Portable: what only the system does is IRelayPlatform
+// (app/uninstall_relay_win32.cpp); the copy of the file goes through the file-system seam.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/setup_log.h"
+#include "runtime/exception.h"
+#include "runtime/file_system.h"
+
+namespace app {
+
+namespace texts {
+// The copy's name: the prefix, eight hexadecimal digits, the suffix.
+inline constexpr const char* kCopyPrefix = "Uninstall-";
+inline constexpr const char* kCopySuffix = ".exe";
+// How many names are tried before the copy is given up.
+inline constexpr int kCopyNameTries = 64;
+inline constexpr const char* kCopyNamesTaken = "every name tried is taken";
+// The copy's log lines once it has handed over its code.
+inline constexpr const char* kLogRemoved = "Removed: ";
+inline constexpr const char* kLogNotRemoved = "Not removed: ";
+inline constexpr const char* kLogRemovedAtRestart = "Removed when Windows next starts: ";
+inline constexpr const char* kLogStaysInTemporaryFolder =
+    "Left in the temporary folder (no right to have it removed when Windows next starts): ";
+}  // namespace texts
+
+// The original could not copy itself into the temporary folder: the folder and why.
+class ECopyNotMade : public runtime::Exception {
+public:
+    ECopyNotMade(const std::string& folder, const std::string& reason)
+        : Exception("The uninstaller cannot copy itself into the temporary folder \"" + folder + "\": " + reason) {}
+};
+
+// The copy could not be started: its path and the system's reason.
+class ECopyNotStarted : public runtime::Exception {
+public:
+    ECopyNotStarted(const std::string& copy, const std::string& reason)
+        : Exception("The uninstaller's temporary copy \"" + copy + "\" cannot be started: " + reason) {}
+};
+
+// The copy ended without handing over its exit code.
+class ECopyWithoutCode : public runtime::Exception {
+public:
+    explicit ECopyWithoutCode(const std::string& copy)
+        : Exception("The uninstaller's temporary copy \"", copy, "\" ended without telling how the uninstall went") {}
+};
+
+// What only the system does for the two halves.
+class IRelayPlatform {
+public:
+    IRelayPlatform() = default;
+    IRelayPlatform(const IRelayPlatform&) = delete;
+    IRelayPlatform& operator=(const IRelayPlatform&) = delete;
+
+    // ---- the original's ----
+    // The running program's file.
+    virtual std::string ProgramPath() = 0;
+    // The temporary folder, ending in a backslash.
+    virtual std::string TemporaryFolder() = 0;
+    // A number that an earlier run is unlikely to have drawn.
+    virtual std::uint32_t RandomNumber() = 0;
+    // Starts the copy with the hand-over of the folder and with these arguments after it,
+    // and waits for the exit code that it writes into the pipe. Raises ECopyNotStarted;
+    // nothing when the copy ended without writing a code.
+    virtual std::optional<int> RunCopy(const std::string& copy, const std::string& folder,
+                                       std::string_view arguments) = 0;
+
+    // ---- the copy's ----
+    // Writes the exit code into the pipe and closes it: the original returns it.
+    virtual void HandOverExitCode(int code) = 0;
+    // Waits until the original's process has ended.
+    virtual void WaitForOriginal() = 0;
+    // Removes the folder when it is empty; false when it is not, or cannot be removed.
+    virtual bool RemoveEmptyFolder(const std::string& folder) = 0;
+    // Marks the file to be removed when Windows next starts; false without the right to.
+    virtual bool RemoveAtRestart(const std::string& path) = 0;
+
+protected:
+    ~IRelayPlatform() = default;
+};
+
+// The installation folder of an uninstaller: the folder of its program file, without a
+// backslash at its end (the root keeps its own: C:\).
+std::string FolderOfProgram(const std::string& program);
+
+// Copies the program file into the folder (which ends in a backslash) under a name of its
+// own, as above, and returns the copy's path. Raises ECopyNotMade.
+std::string CopyUnderNewName(runtime::IFileSystem& fileSystem, const std::string& program, const std::string& folder,
+                             IRelayPlatform& platform);
+
+// The original's whole run: the copy made and run, its exit code returned. Raises what
+// CopyUnderNewName and RunCopy raise, and ECopyWithoutCode.
+int RunThroughCopy(IRelayPlatform& platform, runtime::IFileSystem& fileSystem, std::string_view arguments);
+
+// The copy's end, once its run is over: the code handed over, the original waited for,
+// and (when the uninstaller is to go) Uninstall.exe removed from the folder, the folder
+// too when it is empty; the copy itself marked for removal in any case. Each step logged.
+void FinishCopy(IRelayPlatform& platform, runtime::IFileSystem& fileSystem, const std::string& folder, int exitCode,
+                bool uninstallerGoes, ISetupLog& log);
+
+}  // namespace app
