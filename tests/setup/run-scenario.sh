@@ -4,7 +4,7 @@
 # The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
 # SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY and SETUP_VENDOR (the setup
 # executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
-# VENDOR_ARCHIVE (the archives they carry)
+# VENDOR_ARCHIVE (the archives they carry), UNINSTALLER (the Uninstall.exe that SETUP carries)
 # and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
@@ -29,7 +29,8 @@
 #   compare    afterwards (also when the scenario failed), the archive that the scenario
 #              saved as OUT\archive.kirv is extracted with the build machine's kirv and
 #              compared (diff -r) with the folder named in OUT\destination.txt (the walk
-#              command writes both)
+#              command writes both); with the uninstaller saved as OUT\uninstaller.exe,
+#              the folder holds it as Uninstall.exe besides
 # Screenshots (BMP) are also written as PNG beside them, and the checks read their pixels,
 # with ImageMagick's convert: KIRV_CONVERT (as the build found it), or else the first
 # convert that says it is ImageMagick's, /usr/bin's first (Debian: imagemagick).
@@ -87,6 +88,7 @@ body() {
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
                 SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
                 SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
+                UNINSTALLER="$(win "$build_dir/app/setup_uninstaller/Uninstall.exe")"
                 VENDOR_ARCHIVE="$(win "$build_dir/tests/setup/vendor/acme.kirv")"
                 MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
@@ -96,7 +98,7 @@ body() {
                 OUT="$(win "$out")")
     local drives=()
     # (No earlier run's installed folder or archive is compared.)
-    rm -f "$out/destination.txt" "$out/archive.kirv" "$out/compare.txt"
+    rm -f "$out/destination.txt" "$out/archive.kirv" "$out/uninstaller.exe" "$out/compare.txt"
     if [[ " $needs " == *" workdir "* ]]; then
         mkdir -p "$scratch/setup-cwd/Apps/Tools" "$scratch/setup-cwd/Data"
         local w
@@ -180,13 +182,18 @@ compare_installed() {
         rc=1
     fi
     mkdir -p "$carried"
-    local files
+    local files also=
     files=$(find "$carried" -type f | wc -l)
+    # The uninstaller that the setup leaves beside the files it installs.
+    if [ -f "$out/uninstaller.exe" ]; then
+        cp "$out/uninstaller.exe" "$carried/Uninstall.exe"
+        also=" and the uninstaller it carries as Uninstall.exe"
+    fi
     if diff -r "$carried" "$installed" >"$out/compare.txt" 2>&1; then
-        echo "compare: $destination holds the $files files extracted from the setup's archive, byte for byte"
+        echo "compare: $destination holds the $files files extracted from the setup's archive$also, byte for byte"
         return $rc
     fi
-    echo "compare: $destination differs from the $files files extracted from the setup's archive:"
+    echo "compare: $destination differs from the $files files extracted from the setup's archive$also:"
     sed -e "s|$carried|carried|g" -e "s|$installed|installed|g" "$out/compare.txt"
     return 1
 }
