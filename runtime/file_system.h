@@ -106,9 +106,10 @@ public:
     virtual bool MoveFileTo(const std::string& source, const std::string& target) = 0;
     // Folders held open, and files named relative to them. These defaults resolve each
     // name through the folder's path (TFolder's base); the POSIX file system holds a
-    // descriptor per folder, the in-memory one the folder itself, and the Win32 one holds
-    // each folder open so that its name cannot change meanwhile (names in it are then
-    // resolved through its path).
+    // descriptor per folder and the Win32 one a handle, which each resolves the names
+    // from (openat and the like; NtCreateFile and the file information calls relative to
+    // the handle), and the in-memory one the folder itself. The Win32 one holds each folder
+    // without sharing the right to delete it, so that no one can rename it meanwhile.
     //
     // Opens a folder. With no parent, `name` is a path ending in a backslash, or empty for
     // the current folder, and links on it are followed (the caller chose it). Else `name`
