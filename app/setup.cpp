@@ -66,7 +66,6 @@ int RunSilent(const app::TSetupCommandLine& command, std::string_view arguments)
     std::optional<app::TLogFile> file;
     app::ISetupLog* log = nullptr;
     try {
-        app::Product.Read(runtime::PlatformResources());
         log = &OpenLog(file, command, arguments);
     } catch (...) {
         // The log file cannot be created: there is nowhere to tell why.
@@ -100,7 +99,6 @@ int RunSilent(const app::TSetupCommandLine& command, std::string_view arguments)
 int RunInteractive(const app::TSetupCommandLine& command, std::string_view arguments) {
     return toolkit::Guarded(
         [&] {
-            app::Product.Read(runtime::PlatformResources());
             toolkit::Application.Initialize();
             toolkit::Application.SetTitle("Setup");
             std::optional<app::TLogFile> file;
@@ -136,5 +134,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (command.silent) SilenceSystemBoxes();
     // OLE for the shortcut's shell link object, until the program returns its exit code.
     const app::TOleSession ole;
+    // The product's texts and names (reading them raises nothing: a missing resource
+    // leaves the sample's).
+    app::Product.Read(runtime::PlatformResources());
     return command.silent ? RunSilent(command, arguments) : RunInteractive(command, arguments);
 }

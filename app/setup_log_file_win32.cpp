@@ -8,17 +8,15 @@
 namespace app {
 
 std::string AnsiToUtf8(const std::string& ansi) {
-    if (ansi.empty()) return {};
+    // A byte of the code page is at most one UTF-16 unit (two bytes of a double-byte page
+    // are one), and a UTF-16 unit at most three bytes of UTF-8: the buffers are made that
+    // large at once. (A plain array, not a wide string: the program has no other use for one.)
     const int size = static_cast<int>(ansi.size());
-    const int wideSize = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
-    if (wideSize <= 0) return ansi;
-    // (A plain array, not a wide string: the program has no other use for one.)
-    const std::unique_ptr<wchar_t[]> wide(new wchar_t[static_cast<std::size_t>(wideSize)]);
-    ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.get(), wideSize);
-    const int utf8Size = ::WideCharToMultiByte(CP_UTF8, 0, wide.get(), wideSize, nullptr, 0, nullptr, nullptr);
-    if (utf8Size <= 0) return ansi;
-    std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.get(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
+    const std::unique_ptr<wchar_t[]> wide(new wchar_t[ansi.size() + 1]);
+    const int wideSize = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.get(), size);
+    std::string utf8(3 * static_cast<std::size_t>(wideSize), '\0');
+    utf8.resize(static_cast<std::size_t>(
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.get(), wideSize, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
     return utf8;
 }
 
