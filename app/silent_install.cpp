@@ -4,14 +4,16 @@
 
 namespace app {
 
-bool SilentAnswer(const char* question) { return std::strcmp(question, texts::kReadmeQuestion) != 0; }
+bool SilentAnswer(const char* question, const std::string& destDir) {
+    return std::strcmp(question, texts::kBackupQuestion) == 0 || std::strcmp(question, texts::kShortcutQuestion) == 0 ||
+           FormatText(texts::kCreateFolderQuestion, destDir) == question;
+}
 
 void TSilentView::ShowEntryText(const std::string& text) { log_.Line(text); }
 
 bool TSilentView::Ask(const char* text, TQuestionType) {
-    const bool yes = SilentAnswer(text);
-    log_.Line(AnswerLine(text, yes));
-    return yes;
+    log_.Line(AnswerLine(text, true));
+    return true;
 }
 
 bool TSilentSteps::ExtractFiles() { return extraction_.Run(destDir_, backupWanted_, fileCount_, destDirSlash_); }

@@ -17,12 +17,15 @@
 
 namespace app {
 
-// The silent answer to a question: No to the README's, Yes to every other.
-bool SilentAnswer(const char* question);
+// The silent answer to a question of the sequence: Yes to making the destination folder,
+// to the backup and to the shortcut; No to the README and to any question it does not
+// know (the answer that changes nothing).
+bool SilentAnswer(const char* question, const std::string& destDir);
 
 // The progress dialog's part without a dialog: each entry's line goes to the log (with
 // no screen to spare, every update is due: its clock moves on by the pace's interval at
-// each reading), each question is answered silently and logged with its answer.
+// each reading); its one question, whether to keep the existing kept file, is answered
+// Yes and logged with its answer.
 class TSilentView final : public IExtractionView {
 public:
     explicit TSilentView(ISetupLog& log) : log_(log) {}
@@ -50,7 +53,7 @@ public:
         : extraction_(extraction), links_(shellLinks), product_(product), destDir_(destDir),
           backupWanted_(backupWanted) {}
 
-    bool Ask(const char* text, TQuestionType) override { return SilentAnswer(text); }
+    bool Ask(const char* text, TQuestionType) override { return SilentAnswer(text, destDir_); }
     void ShowMessage(const char*) override {}
     void HideDestinationPanel() override {}
     void CreateProgressDialog() override {}

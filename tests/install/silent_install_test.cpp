@@ -195,12 +195,21 @@ TEST_F(SilentInstall, AFailureEndsItWithItsMessageInTheLog) {
     }
 }
 
-TEST(SilentAnswers, NoToTheReadmeYesToEveryOtherQuestion) {
-    EXPECT_FALSE(app::SilentAnswer(app::texts::kReadmeQuestion));
-    for (const char* question : {app::texts::kBackupQuestion, app::texts::kShortcutQuestion,
-                                 "The directory C:\\x does not exist. Create it?",
-                                 "You have preferences from an earlier installation. Do you want to keep them?"})
-        EXPECT_TRUE(app::SilentAnswer(question)) << question;
+TEST(SilentAnswers, YesToTheFolderTheBackupAndTheShortcutNoToTheReadmeAndToAnyOther) {
+    struct Row {
+        const char* question;
+        bool yes;
+    };
+    const Row rows[] = {
+        {"The directory C:\\x y does not exist. Create it?", true},
+        {app::texts::kBackupQuestion, true},
+        {app::texts::kShortcutQuestion, true},
+        {app::texts::kReadmeQuestion, false},
+        // The folder question for another folder, and a question the silent run does not know.
+        {"The directory C:\\x does not exist. Create it?", false},
+        {"A newer version is installed. Do you want to go on?", false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(app::SilentAnswer(row.question, "C:\\x y"), row.yes) << row.question;
 }
 
 // ---- the log file ----
