@@ -73,7 +73,11 @@ void TfrmCopy::TView::ShowEntryText(const std::string& text) { form_.Label1.SetC
 
 void TfrmCopy::TView::ShowProgress(int value) { form_.Gauge1.SetProgress(value); }
 
-bool TfrmCopy::TView::Ask(const char* text, TQuestionType type) { return AskYesNo(text, type); }
+bool TfrmCopy::TView::Ask(const char* text, TQuestionType type) {
+    const bool yes = AskYesNo(text, type);
+    SetupLog->Line(AnswerLine(text, yes));
+    return yes;
+}
 
 void TfrmCopy::TView::ProcessMessages() { toolkit::Application.ProcessMessages(); }
 

@@ -35,7 +35,7 @@ public:
         toolkit::Application.DestroyForm(frmCopy);
         frmCopy = nullptr;
     }
-    void AddStartMenuShortcut() override { app::AddStartMenuShortcut(); }
+    std::string AddStartMenuShortcut() override { return app::AddStartMenuShortcut(); }
     void StartProgram(const std::string& commandLine) override { ::WinExec(commandLine.c_str(), SW_SHOWNORMAL); }
     std::string WindowsFolder() override {
         char folder[MAX_PATH + 1] = {};
@@ -51,15 +51,18 @@ private:
 
 }  // namespace
 
-void AddStartMenuShortcut() {
+std::string AddStartMenuShortcut() {
     TWin32ShellLinkPlatform platform;
     const TShellLinks links(platform, runtime::UserRegistry());
-    AddStartMenuShortcut(links, DestDirSlash, Product);
+    return AddStartMenuShortcut(links, DestDirSlash, Product);
 }
 
 void TfrmMain::btnDirContinueClick(toolkit::TObject*) {
     TWindowSteps steps(*this);
-    InstallSequence(txtDestPath.Text(), runtime::PlatformFileSystem(), steps, Product, DestDir, BackupWanted);
+    // A failure passes on to the application's handler, which shows it.
+    InstallOutcome = TOutcome::Failed;
+    InstallOutcome = InstallSequence(txtDestPath.Text(), runtime::PlatformFileSystem(), steps, Product, DestDir,
+                                     BackupWanted, *SetupLog);
 }
 
 }  // namespace app

@@ -247,30 +247,93 @@ std::string EditorCommandLine(const std::string& windowsFolder, const std::strin
     return line;
 }
 
-void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
-                     const TProductInfo& product, std::string& destDir, bool& backupWanted) {
+std::string AnswerLine(const char* question, bool yes) {
+    std::string line = texts::kLogQuestion;
+    line += question;
+    line += yes ? texts::kLogAnswerYes : texts::kLogAnswerNo;
+    return line;
+}
+
+std::string ErrorLine(const char* message) {
+    std::string line = texts::kLogError;
+    line += message != nullptr ? message : texts::kLogUnknownError;
+    return line;
+}
+
+std::string ProposedDestination(const TProductInfo& product) { return product.Destination; }
+
+namespace {
+
+// A line of the log: a text and the value after it.
+void LogLine(ISetupLog& log, const char* text, const char* value = "") {
+    std::string line = text;
+    line += value;
+    log.Line(line);
+}
+
+bool AskLogged(ISetupSteps& steps, ISetupLog& log, const char* question, TQuestionType type) {
+    const bool yes = steps.Ask(question, type);
+    log.Line(AnswerLine(question, yes));
+    return yes;
+}
+
+// Once the program has been asked to end, the log says so.
+bool AskedToEnd(ISetupSteps& steps, ISetupLog& log) {
+    if (!steps.QuitRequested()) return false;
+    LogLine(log, texts::kLogAskedToEnd);
+    return true;
+}
+
+// The steps of the sequence, each question and what was done in the log.
+TOutcome LoggedSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                        const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
     destDir = typedDestination;
+    LogLine(log, texts::kLogDestination, destDir.c_str());
     if (!fileSystem.DirectoryExists(destDir)) {
-        if (!steps.Ask(FormatText(texts::kCreateFolderQuestion, destDir).c_str(), TQuestionType::Confirmation)) return;
+        if (!AskLogged(steps, log, FormatText(texts::kCreateFolderQuestion, destDir).c_str(),
+                       TQuestionType::Confirmation))
+            return TOutcome::Cancelled;
         // One level only; when the parents are missing too this fails, and the folders
         // are made as the first file is written.
-        fileSystem.MakeDir(destDir);
+        LogLine(log, fileSystem.MakeDir(destDir) ? texts::kLogFolderMade : texts::kLogFolderLater, destDir.c_str());
     }
     steps.HideDestinationPanel();
-    backupWanted = steps.Ask(texts::kBackupQuestion, TQuestionType::Confirmation);
-    if (steps.QuitRequested()) return;
+    backupWanted = AskLogged(steps, log, texts::kBackupQuestion, TQuestionType::Confirmation);
+    if (AskedToEnd(steps, log)) return TOutcome::Cancelled;
     steps.CreateProgressDialog();
+    LogLine(log, texts::kLogInstalling, destDir.c_str());
     const bool completed = steps.ExtractFiles();
     steps.DestroyProgressDialog();
-    if (!completed || steps.QuitRequested()) return;
-    if (*product.ProgramFile != '\0' && steps.Ask(texts::kShortcutQuestion, TQuestionType::Confirmation))
-        steps.AddStartMenuShortcut();
-    if (steps.QuitRequested()) return;
-    if (*product.Readme != '\0' && steps.Ask(texts::kReadmeQuestion, TQuestionType::Information))
-        steps.StartProgram(EditorCommandLine(steps.WindowsFolder(), destDir, product.Readme));
-    if (steps.QuitRequested()) return;
+    if (AskedToEnd(steps, log) || !completed) return TOutcome::Cancelled;
+    LogLine(log, texts::kLogFilesInstalled);
+    if (*product.ProgramFile != '\0' && AskLogged(steps, log, texts::kShortcutQuestion, TQuestionType::Confirmation))
+        LogLine(log, texts::kLogShortcut, steps.AddStartMenuShortcut().c_str());
+    if (AskedToEnd(steps, log)) return TOutcome::Cancelled;
+    if (*product.Readme != '\0' && AskLogged(steps, log, texts::kReadmeQuestion, TQuestionType::Information)) {
+        const std::string commandLine = EditorCommandLine(steps.WindowsFolder(), destDir, product.Readme);
+        steps.StartProgram(commandLine);
+        LogLine(log, texts::kLogReadme, commandLine.c_str());
+    }
+    if (AskedToEnd(steps, log)) return TOutcome::Cancelled;
+    LogLine(log, texts::kLogComplete);
     steps.ShowMessage(product.Complete);
     steps.Terminate();
+    return TOutcome::Completed;
+}
+
+}  // namespace
+
+TOutcome InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                         const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
+    try {
+        return LoggedSequence(typedDestination, fileSystem, steps, product, destDir, backupWanted, log);
+    } catch (const std::exception& e) {
+        log.Line(ErrorLine(e.what()));
+        throw;
+    } catch (...) {
+        log.Line(ErrorLine(nullptr));
+        throw;
+    }
 }
 
 }  // namespace app

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/product_info.h"
+#include "app/setup_log.h"
+#include "app/setup_outcome.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
 
@@ -30,6 +32,22 @@ inline constexpr const char* kBackupFolder = "Backup";
 inline constexpr const char* kEditor = "notepad.exe";
 // The archive resource (type "ARCHIVE") that carries the product.
 inline constexpr const char* kArchiveResource = "data";
+
+// The sequence's lines in the log.
+inline constexpr const char* kLogDestination = "Destination: ";
+inline constexpr const char* kLogQuestion = "Question: ";
+inline constexpr const char* kLogAnswerYes = " -- Yes";
+inline constexpr const char* kLogAnswerNo = " -- No";
+inline constexpr const char* kLogFolderMade = "Folder made: ";
+inline constexpr const char* kLogFolderLater = "Folder not made now (made with the first file): ";
+inline constexpr const char* kLogInstalling = "Installing the files into ";
+inline constexpr const char* kLogFilesInstalled = "The files are installed";
+inline constexpr const char* kLogShortcut = "Shortcut made: ";
+inline constexpr const char* kLogReadme = "README opened: ";
+inline constexpr const char* kLogComplete = "The installation is complete";
+inline constexpr const char* kLogAskedToEnd = "The program was asked to end: the installation stops here";
+inline constexpr const char* kLogError = "Error: ";
+inline constexpr const char* kLogUnknownError = "an error without a message";
 }  // namespace texts
 
 // The format with its one "%s" replaced by the argument.
@@ -37,6 +55,15 @@ std::string FormatText(const char* format, const std::string& argument);
 
 // The question dialog's type: its icon and caption.
 enum class TQuestionType { Confirmation, Information };
+
+// The log's line for a question and its answer: "Question: TEXT -- Yes".
+std::string AnswerLine(const char* question, bool yes);
+// The log's line for an error: "Error: MESSAGE" (null: an error without a message).
+std::string ErrorLine(const char* message);
+
+// The folder that an installation proposes: the destination panel's first text, and the
+// destination of a silent installation without /D=.
+std::string ProposedDestination(const TProductInfo& product);
 
 // The progress bar's value while the archive is installed: the share of the whole
 // archive's packed bytes read so far. An entry that is kept or that the codec skips
@@ -165,7 +192,8 @@ public:
     // Runs the dialog's extraction; false when it stopped because the program was asked to end.
     virtual bool ExtractFiles() = 0;
     virtual void DestroyProgressDialog() = 0;
-    virtual void AddStartMenuShortcut() = 0;
+    // The shortcut file's path.
+    virtual std::string AddStartMenuShortcut() = 0;
     // Starts a program by command line in the normal show state; the result is ignored.
     virtual void StartProgram(const std::string& commandLine) = 0;
     virtual std::string WindowsFolder() = 0;
@@ -181,9 +209,12 @@ protected:
 // The installation sequence of the destination panel's Continue. destDir and
 // backupWanted are the program-wide values it writes. The shortcut and README questions
 // are asked only when the product has a program and a README. An exception from a step
-// ends it where it arose. Once the program has been asked to end (the main window closed
-// while the files were being installed), nothing more is asked or done.
-void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
-                     const TProductInfo& product, std::string& destDir, bool& backupWanted);
+// ends it where it arose, after its message has gone to the log. Once the program has
+// been asked to end (the main window closed while the files were being installed),
+// nothing more is asked or done. Each step goes to the log, each question with its
+// answer. The result: Completed, or Cancelled when the folder question was answered No
+// (the destination panel stays) or the program was asked to end.
+TOutcome InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                         const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/install_logic.h"
 #include "runtime/ascii.h"
 #include "runtime/file_system.h"
 #include "toolkit/application.h"
@@ -16,6 +17,9 @@ std::string DestDirSlash;
 bool BackupWanted = false;
 std::int32_t FileCount = 0;
 char LastDrive = '\0';
+TOutcome InstallOutcome = TOutcome::Cancelled;
+ISetupLog* SetupLog = &NoLog();
+std::string DestinationSwitch;
 
 using toolkit::TFont;
 using toolkit::TObject;
@@ -171,7 +175,7 @@ bool TfrmMain::DriveAccessible(char letter) {
 }
 
 void TfrmMain::btnContinueClick(TObject*) {
-    txtDestPath.SetText(Product.Destination);
+    txtDestPath.SetText(DestinationSwitch.empty() ? ProposedDestination(Product).c_str() : DestinationSwitch.c_str());
     WelcomePanel.Hide();
     PathPanel.Show();
 }

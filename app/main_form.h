@@ -7,6 +7,8 @@
 
 #include "app/main_layout.h"
 #include "app/product_info.h"
+#include "app/setup_log.h"
+#include "app/setup_outcome.h"
 #include "gradient/gradient.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_controls.h"
@@ -71,7 +73,16 @@ extern bool BackupWanted;
 extern std::int32_t FileCount;
 extern char LastDrive;
 
-// Puts a shortcut to the installed program into the user's Start Menu Programs folder.
-void AddStartMenuShortcut();
+// How the installation went, for the log's last line: Cancelled until the sequence
+// ends otherwise (closing the window before that cancels it).
+extern TOutcome InstallOutcome;
+// Where the steps are logged: the /LOG= file, or NoLog().
+extern ISetupLog* SetupLog;
+// The folder that /D= names, which the destination panel then proposes; empty: none.
+extern std::string DestinationSwitch;
+
+// Puts a shortcut to the installed program into the user's Start Menu Programs folder;
+// the shortcut file's path.
+std::string AddStartMenuShortcut();
 
 }  // namespace app

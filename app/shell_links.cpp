@@ -96,14 +96,15 @@ TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char
     return info;
 }
 
-void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
-                          const TProductInfo& product) {
+std::string AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
+                                 const TProductInfo& product) {
     // The first shortcut already points at the installed program: the shell answers a
     // target that does not exist, such as the bare name "Quillon", with a result that is
     // not 0.
     const TShellLinkInfo info = StartMenuShortcutInfo(destDirSlash, product.ProgramFile);
     const std::string path = shellLinks.CreateShortcut(info.Path, "", links::kProgramsFolder, product.ShortcutName);
     shellLinks.UpdateShortcut(path, info);
+    return path;
 }
 
 }  // namespace app

@@ -117,8 +117,9 @@ private:
 TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char* programFile);
 
 // Puts the product's shortcut (Quillon.lnk to QUILLON.EXE for the sample) into the user's
-// Start Menu Programs folder: created, then given the full set of properties.
-void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
+// Start Menu Programs folder: created, then given the full set of properties. The
+// shortcut file's path.
+std::string AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
                           const TProductInfo& product);
 
 }  // namespace app

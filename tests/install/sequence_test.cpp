@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/install_logic.h"
 #include "runtime/memory/memory_file_system.h"
+#include "tests/install/recording_log.h"
 
 namespace {
 
@@ -42,9 +44,10 @@ public:
         return extract();
     }
     void DestroyProgressDialog() override { log.push_back("destroy progress dialog"); }
-    void AddStartMenuShortcut() override {
+    std::string AddStartMenuShortcut() override {
         log.push_back("shortcut");
         shortcut();
+        return "C:\\Menu\\Programs\\Quillon.lnk";
     }
     void StartProgram(const std::string& commandLine) override { log.push_back("start: " + commandLine); }
     std::string WindowsFolder() override { return "C:\\windows"; }
@@ -58,13 +61,16 @@ const std::string kReadme = "Do you want to view the README file now?";
 
 class Sequence : public ::testing::Test {
 protected:
-    void Run(const std::string& typed) { app::InstallSequence(typed, fs_, steps_, product_, destDir_, backupWanted_); }
+    app::TOutcome Run(const std::string& typed) {
+        return app::InstallSequence(typed, fs_, steps_, product_, destDir_, backupWanted_, log_);
+    }
 
     runtime::TMemoryFileSystem fs_;
     app::TProductInfo product_;
     ScriptedSteps steps_;
     std::string destDir_;
     bool backupWanted_ = false;
+    install_test::TRecordingLog log_;
 };
 
 TEST_F(Sequence, ExistingDestinationWithYesToEverything) {
@@ -125,7 +131,7 @@ TEST_F(Sequence, MissingDestinationAcceptedIsMadeOneLevelOnly) {
         runtime::TMemoryFileSystem fs;
         ScriptedSteps steps;
         steps.answers = {{std::string("The directory ") + c.typed + " does not exist. Create it?", true}};
-        app::InstallSequence(c.typed, fs, steps, product_, destDir_, backupWanted_);
+        app::InstallSequence(c.typed, fs, steps, product_, destDir_, backupWanted_, log_);
         EXPECT_EQ(fs.DirectoryExists(c.typed), c.made) << c.typed;
         EXPECT_FALSE(fs.DirectoryExists("C:\\New Parent")) << c.typed;
         // The installation goes on either way: the files' folders are made as they are written.
@@ -170,6 +176,106 @@ TEST_F(Sequence, AskedToEndDuringTheExtractionAsksNothingMore) {
     Run("C:\\Q");
     EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
                                                     "create progress dialog", "extract", "destroy progress dialog"}));
+}
+
+// What the sequence tells: its outcome (or the exception that ended it) and its log,
+// each step and each question with its answer, an error with its message.
+TEST(SequenceLog, TheOutcomeAndEveryStepInTheLog) {
+    const std::string kCreate = "The directory C:\\Q does not exist. Create it?";
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::vector<std::pair<std::string, bool>> answers;
+        std::function<void(ScriptedSteps&)> arrange;
+        std::optional<app::TOutcome> outcome;  // none: an exception
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a missing folder made, Yes to everything",
+         "C:\\Q",
+         {{kCreate, true}, {kBackup, true}, {kShortcut, true}, {kReadme, true}},
+         nullptr,
+         app::TOutcome::Completed,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- Yes", "Installing the files into C:\\Q", "The files are installed",
+          "Question: " + kShortcut + " -- Yes", "Shortcut made: C:\\Menu\\Programs\\Quillon.lnk",
+          "Question: " + kReadme + " -- Yes", "README opened: \"C:\\windows\\notepad.exe\" C:\\Q\\readme.txt",
+          "The installation is complete"}},
+        {"No to everything",
+         "C:\\Q",
+         {{kCreate, true}},
+         nullptr,
+         app::TOutcome::Completed,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q", "The files are installed",
+          "Question: " + kShortcut + " -- No", "Question: " + kReadme + " -- No", "The installation is complete"}},
+        {"the folder declined: cancelled, nothing done",
+         "C:\\Q",
+         {},
+         nullptr,
+         app::TOutcome::Cancelled,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- No"}},
+        {"a folder whose parents are missing is made with the first file",
+         "C:\\New\\Q",
+         {{"The directory C:\\New\\Q does not exist. Create it?", true}},
+         nullptr,
+         app::TOutcome::Completed,
+         {"Destination: C:\\New\\Q", "Question: The directory C:\\New\\Q does not exist. Create it? -- Yes",
+          "Folder not made now (made with the first file): C:\\New\\Q", "Question: " + kBackup + " -- No",
+          "Installing the files into C:\\New\\Q", "The files are installed", "Question: " + kShortcut + " -- No",
+          "Question: " + kReadme + " -- No", "The installation is complete"}},
+        {"asked to end during the extraction: cancelled",
+         "C:\\Q",
+         {{kCreate, true}, {kShortcut, true}},
+         [](ScriptedSteps& steps) {
+             steps.extract = [&steps] {
+                 steps.quit = true;
+                 return false;
+             };
+         },
+         app::TOutcome::Cancelled,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q",
+          "The program was asked to end: the installation stops here"}},
+        {"a failed extraction: its message is the last line",
+         "C:\\Q",
+         {{kCreate, true}, {kShortcut, true}},
+         [](ScriptedSteps& steps) {
+             steps.extract = []() -> bool { throw std::runtime_error("File in use by another process"); };
+         },
+         std::nullopt,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q",
+          "Error: File in use by another process"}},
+        {"a failed shortcut",
+         "C:\\Q",
+         {{kCreate, true}, {kShortcut, true}},
+         [](ScriptedSteps& steps) {
+             steps.shortcut = [] { throw std::runtime_error("\"Programs\" item not found in registry"); };
+         },
+         std::nullopt,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q", "The files are installed",
+          "Question: " + kShortcut + " -- Yes", "Error: \"Programs\" item not found in registry"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runtime::TMemoryFileSystem fs;
+        ScriptedSteps steps;
+        steps.answers = c.answers;
+        if (c.arrange) c.arrange(steps);
+        const app::TProductInfo product;
+        install_test::TRecordingLog log;
+        std::string destDir;
+        bool backupWanted = false;
+        std::optional<app::TOutcome> outcome;
+        try {
+            outcome = app::InstallSequence(c.typed, fs, steps, product, destDir, backupWanted, log);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(log.lines, c.log);
+    }
 }
 
 TEST(EditorCommandLine, EditorFromTheWindowsFolderAndTheReadmeUnquoted) {
@@ -221,7 +327,7 @@ TEST_F(Sequence, TheProductsQuestionsAndCompletionMessage) {
         product.ProgramFile = c.program;
         product.Readme = c.readme;
         product.Complete = "Acme Setup Complete.";
-        app::InstallSequence("C:\\Acme", fs, steps, product, destDir_, backupWanted_);
+        app::InstallSequence("C:\\Acme", fs, steps, product, destDir_, backupWanted_, log_);
         const auto destroyed = std::find(steps.log.begin(), steps.log.end(), "destroy progress dialog");
         ASSERT_NE(destroyed, steps.log.end()) << c.what;
         EXPECT_EQ(std::vector<std::string>(destroyed + 1, steps.log.end()), c.tail) << c.what;

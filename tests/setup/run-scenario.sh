@@ -26,6 +26,9 @@
 #              read with lnkinfo (liblnk-utils) and its fields compared with the scenario's
 #              "# lnkinfo: FIELD: VALUE" lines
 #   vendor     afterwards, check_vendor_layout.py checks the vendor's welcome screenshot
+#   carried    the files of the build's setup.exe's archive, extracted by the build machine's
+#              kirv into a folder of the scratch space, passed as CARRIED (expect-same-tree
+#              compares an installed folder with it)
 #   compare    afterwards (also when the scenario failed), the archive that the scenario
 #              saved as OUT\archive.kirv is extracted with the build machine's kirv and
 #              compared (diff -r) with the folder named in OUT\destination.txt (the walk
@@ -121,6 +124,12 @@ body() {
     if [[ " $needs " == *" fulldrive "* ]]; then
         mkdir -p "$scratch/small/Quillon"
         mount -t tmpfs -o size=48k kirv-full "$scratch/small/Quillon"
+    fi
+    if [[ " $needs " == *" carried "* ]]; then
+        mkdir -p "$scratch/setup-files"
+        "$build_dir/host-kirv/tools/kirv/kirv" extract -C "$scratch/setup-files" "$build_dir/product/payload.kirv" >/dev/null ||
+            { echo "run-scenario.sh: kirv could not extract the setup's archive" >&2; return 1; }
+        args+=(CARRIED="$(win "$scratch/setup-files")")
     fi
     if [[ " $needs " == *" planted "* ]]; then
         local downloads=$scratch/Downloads name

@@ -6,8 +6,8 @@
 //   uidriver SCRIPT [NAME=VALUE...]      ${NAME} in the script is replaced by VALUE
 //   uidriver --help                      the commands
 //
-// Script lines: a command and its arguments, words separated by blanks ("double quotes"
-// hold blanks; # begins a comment). The commands are the table kCommands below: each
+// Script lines (UTF-8, converted to the ANSI code page): a command and its arguments, words
+// separated by blanks ("double quotes" hold blanks; # begins a comment). The commands are the table kCommands below: each
 // with the number of arguments it needs at least, what it does and a word of help.
 // ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry).
 #include <windows.h>
@@ -74,6 +74,21 @@ bool TextMatches(const std::string& actual, const std::string& pattern, std::siz
         if (a >= actual.size() || actual[a] != pattern[p]) return false;
     }
     return a == actual.size();
+}
+
+// Text in one code page converted to another through UTF-16; false when it is not valid
+// in the first (MB_ERR_INVALID_CHARS).
+bool Convert(const std::string& text, UINT from, UINT to, std::string& converted) {
+    converted.clear();
+    if (text.empty()) return true;
+    const int n = ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    const int m = ::WideCharToMultiByte(to, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    converted.resize(static_cast<std::size_t>(m));
+    ::WideCharToMultiByte(to, 0, wide.data(), n, converted.data(), m, nullptr, nullptr);
+    return true;
 }
 
 struct ProcessWindows {
@@ -480,7 +495,10 @@ private:
     }
 
     // ---- commands ----
-    void Start(const std::string& path, const std::string& workdir, const std::string& arguments = {}) {
+    // Waits until the program takes input (WaitForInputIdle), unless `windowless`: a program
+    // that makes no window is waited for until it ends.
+    void Start(const std::string& path, const std::string& workdir, const std::string& arguments = {},
+               bool windowless = false) {
         if (process_.hProcess != nullptr) {
             ::CloseHandle(process_.hProcess);
             ::CloseHandle(process_.hThread);
@@ -493,7 +511,7 @@ private:
         if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               folder.empty() ? nullptr : folder.c_str(), &si, &process_))
             Fail("cannot start " + path);
-        ::WaitForInputIdle(process_.hProcess, 10000);
+        if (!windowless) ::WaitForInputIdle(process_.hProcess, 10000);
     }
 
     void Click(HWND h) {
@@ -618,13 +636,13 @@ private:
                 d = ReadDialog(dialog);
                 joined.clear();
                 for (const auto& b : d.buttons) joined += (joined.empty() ? "" : ",") + b;
-                if (d.caption == caption && joined == buttons && d.text == text) return true;
+                if (d.caption == caption && joined == buttons && TextMatches(d.text, text)) return true;
             }
             return false;
         }, 5000);
         if (d.caption != caption) Fail("dialog caption \"" + d.caption + "\", expected \"" + caption + "\"");
         if (joined != buttons) Fail("dialog buttons \"" + joined + "\", expected \"" + buttons + "\"");
-        if (d.text != text) Fail("dialog text \"" + d.text + "\", expected \"" + text + "\"");
+        if (!TextMatches(d.text, text)) Fail("dialog text \"" + d.text + "\", expected \"" + text + "\"");
         dialog_ = dialog;
         // Keys that follow go where a person's would: to the dialog, once it is active.
         WaitUntilActive(dialog);
@@ -803,6 +821,35 @@ private:
     void ExpectNoDialog() {
         ::Sleep(1000);
         if (HWND d = Dialog()) Fail("a dialog is open: " + ReadDialog(d).text);
+    }
+
+    // Starts the program with that command line after its path and waits until it ends,
+    // looking every millisecond for a window of its own (top level, shown or not); with a
+    // screenshot file, the screen is saved a tenth of a second after the start, while it runs.
+    void RunWindowless(const Words& w) {
+        const DWORD code = static_cast<DWORD>(std::stoul(w[1]));
+        Start(w[2], std::string(), w[3], true);
+        const std::string shot = w.size() > 4 ? w[4] : std::string();
+        const DWORD started = ::GetTickCount();
+        bool shotTaken = shot.empty();
+        for (;;) {
+            for (HWND h : TopLevel())
+                Fail("the program made a window: " + ClassOf(h) + " \"" + TextOf(h) + "\"" +
+                     (::IsWindowVisible(h) ? " (shown)" : " (hidden)"));
+            if (::WaitForSingleObject(process_.hProcess, 1) == WAIT_OBJECT_0) break;
+            if (::GetTickCount() - started > kTimeoutMs) Fail("the program is still running");
+            if (!shotTaken && ::GetTickCount() - started >= 100) {
+                Screenshot(shot);
+                shotTaken = true;
+                if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0)
+                    Fail("the program ended before the screenshot was taken");
+            }
+        }
+        std::printf("  ended after %.2f s\n", (::GetTickCount() - started) / 1000.0);
+        if (!shotTaken) Fail("the program ended within a tenth of a second, before the screenshot");
+        DWORD actual = 0;
+        ::GetExitCodeProcess(process_.hProcess, &actual);
+        if (actual != code) Fail("exit code " + std::to_string(actual) + ", expected " + std::to_string(code));
     }
 
     void ExpectRunning() {
@@ -993,6 +1040,59 @@ private:
             const auto bytes = ReadWholeFile(w[1]);
             const std::string text(bytes.begin(), bytes.end());
             if (text != w[2]) Fail(w[1] + " holds \"" + text + "\", expected \"" + w[2] + "\"");
+        }
+    }
+
+    static void ExpectSameFile(const std::string& a, const std::string& b) {
+        if (ReadWholeFile(a) != ReadWholeFile(b)) Fail(a + " and " + b + " differ");
+    }
+
+    // The two folders hold the same files (names in the same letter case), byte for byte.
+    static void ExpectSameTree(const std::string& expected, const std::string& actual) {
+        std::vector<std::string> want, have;
+        ListFiles(expected, "", want);
+        ListFiles(actual, "", have);
+        std::sort(want.begin(), want.end());
+        std::sort(have.begin(), have.end());
+        if (want.empty()) Fail(expected + " holds no file");
+        if (want != have) {
+            std::string text;
+            for (const auto& name : have) text += " " + name;
+            Fail(actual + " holds" + text + ", not the " + std::to_string(want.size()) + " files of " + expected);
+        }
+        for (const auto& name : want)
+            if (ReadWholeFile(expected + "\\" + name) != ReadWholeFile(actual + "\\" + name))
+                Fail(actual + "\\" + name + " differs from " + expected + "\\" + name);
+        std::printf("  %zu files, the same bytes\n", want.size());
+    }
+
+    // A log of the setup: UTF-8 throughout, every line ended by CR LF; each pattern matches
+    // a whole line ('*' any run), each after the line of the one before it. The lines are
+    // compared in the ANSI code page, as the script's own text is.
+    static void ExpectLog(const Words& w) {
+        const auto bytes = ReadWholeFile(w[1]);
+        const std::string utf8(bytes.begin(), bytes.end());
+        std::string text;
+        if (!Convert(utf8, CP_UTF8, CP_ACP, text)) Fail(w[1] + " is not UTF-8");
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) Fail(w[1] + ": its last line has no CR LF at its end");
+            lines.push_back(text.substr(at, end - at));
+            if (lines.back().find_first_of("\r\n") != std::string::npos)
+                Fail(w[1] + ": a line holds a CR or LF of its own: " + lines.back());
+            at = end + 2;
+        }
+        std::size_t next = 0;
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            while (next < lines.size() && !TextMatches(lines[next], w[i])) ++next;
+            if (next == lines.size()) {
+                std::string all;
+                for (const auto& line : lines) all += "\n    " + line;
+                Fail(w[1] + ": no line \"" + w[i] + "\" (after the lines matched before it); the log:" + all);
+            }
+            ++next;
         }
     }
 
@@ -1335,6 +1435,8 @@ const Driver::Command Driver::kCommands[] = {
     // The program and its windows.
     {"start", 1, [](Driver& d, const Words& w) { d.Start(w[1], w.size() > 2 ? w[2] : std::string()); },
      "PATH [FOLDER]", "start the program in FOLDER (default: its own folder)"},
+    {"start-with", 2, [](Driver& d, const Words& w) { d.Start(w[1], std::string(), w[2]); },
+     "PATH ARGUMENTS", "start the program in its own folder with ARGUMENTS, the command line after its quoted path"},
     {"wait-window", 1, [](Driver& d, const Words& w) { d.WaitWindow(w); },
      "CLASS [TITLE]", "a visible top-level window of the program"},
     {"click", 2, [](Driver& d, const Words& w) { d.Click(d.WaitControl(w[1], w[2])); },
@@ -1379,7 +1481,7 @@ const Driver::Command Driver::kCommands[] = {
      "CLASS ITEM", "pick the next drop-down line with ITEM's first letter"},
     {"expect-dialog", 3, [](Driver& d, const Words& w) { d.ExpectDialog(w[1], w[2], w[3]); },
      "CAPTION BUTTONS TEXT",
-     "a message dialog (#32770): its caption, its buttons (comma-separated, in order) and its text"},
+     "a message dialog (#32770): its caption, its buttons (comma-separated, in order) and its text ('*' any run)"},
     {"answer", 1, [](Driver& d, const Words& w) { d.Answer(w[1]); },
      "BUTTON", "press a button of the open dialog; it must close"},
     {"move-dialog", 2, [](Driver& d, const Words& w) { d.MoveDialog(w); },
@@ -1395,6 +1497,11 @@ const Driver::Command Driver::kCommands[] = {
      "FILE", "geometry of the screen and the program's windows"},
     {"expect-exit", 1, [](Driver& d, const Words& w) { d.ExpectExit(static_cast<DWORD>(std::stoul(w[1]))); },
      "CODE", "the program ends with that exit code"},
+    {"run-windowless", 3, [](Driver& d, const Words& w) { d.RunWindowless(w); },
+     "CODE PATH ARGUMENTS [SHOT.bmp]",
+     "start the program with ARGUMENTS (the command line after its quoted path) and wait until it ends with "
+     "CODE; fails as soon as a window of it exists (top level, shown or hidden; looked for every millisecond); "
+     "with SHOT.bmp the whole screen is saved a tenth of a second after the start, while it still runs"},
     {"expect-running", 0, [](Driver& d, const Words&) { d.ExpectRunning(); },
      "", "the program has not ended"},
     {"sleep", 1, [](Driver&, const Words& w) { ::Sleep(static_cast<DWORD>(std::stoul(w[1]))); },
@@ -1414,6 +1521,14 @@ const Driver::Command Driver::kCommands[] = {
      "FROM TO", "copy a file (an existing TO is replaced)"},
     {"expect-file", 1, [](Driver&, const Words& w) { ExpectFile(w); },
      "PATH [TEXT]", "a file exists (holding exactly TEXT)"},
+    {"expect-same-file", 2, [](Driver&, const Words& w) { ExpectSameFile(w[1], w[2]); },
+     "A B", "the two files hold the same bytes"},
+    {"expect-same-tree", 2, [](Driver&, const Words& w) { ExpectSameTree(w[1], w[2]); },
+     "EXPECTED ACTUAL", "the two folders and their sub-folders hold the same files, of the same names, byte for byte"},
+    {"expect-log", 1, [](Driver&, const Words& w) { ExpectLog(w); },
+     "FILE PATTERN...",
+     "the file is valid UTF-8, each line ended by CR LF, and has a line matching each PATTERN ('*' any run), in "
+     "that order (compared in the ANSI code page)"},
     {"expect-no-file", 1, [](Driver&, const Words& w) { ExpectNoFile(w[1]); },
      "PATH", "no file or folder of that name; with * or ? in its last part, none whose name matches"},
     {"expect-files", 1, [](Driver&, const Words& w) { ExpectFiles(w); },
@@ -1526,6 +1641,9 @@ void Driver::Run(const std::vector<std::string>& args) {
             const std::string key = "${" + name + "}";
             for (std::size_t p; (p = line.find(key)) != std::string::npos;) line.replace(p, key.size(), value);
         }
+        // The script is UTF-8; the program and the files are reached in the ANSI code page.
+        std::string ansi;
+        if (Convert(line, CP_UTF8, CP_ACP, ansi)) line = ansi;
         const auto words = SplitWords(line);
         if (words.empty()) continue;
         // Each step with the seconds since the script began (how long the program took).
