@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/known_folders.h"
 #include "runtime/ascii.h"
 #include "runtime/file_system.h"
 #include "toolkit/application.h"
@@ -171,7 +172,7 @@ bool TfrmMain::DriveAccessible(char letter) {
 }
 
 void TfrmMain::btnContinueClick(TObject*) {
-    txtDestPath.SetText(Product.Destination);
+    txtDestPath.SetText(DefaultDestination(Product, "", SystemKnownFolders()).c_str());
     WelcomePanel.Hide();
     PathPanel.Show();
 }
