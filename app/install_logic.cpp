@@ -157,6 +157,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
     }
     const std::vector<codec::TArchiveEntry>& entries = catalogue.entries;
     fileCount = static_cast<std::int32_t>(entries.size());
+    installedBytes_ = 0;
+    for (std::size_t i = 0; i < catalogue.walkEnd; ++i)
+        installedBytes_ += static_cast<std::uint32_t>(std::max<std::int32_t>(entries[i].header.ExpandedSize, 0));
     destDirSlash = WithBackslash(destDir);
     const std::string backupFolder = destDirSlash + texts::kBackupFolder;
     // In place, as the codec's settings say; the drive's free space counted down by what
@@ -250,6 +253,11 @@ std::string EditorCommandLine(const std::string& windowsFolder, const std::strin
 void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
                      const TProductInfo& product, std::string& destDir, bool& backupWanted) {
     destDir = typedDestination;
+    const TInstalledEntry installed = steps.InstalledEntry();
+    if (OlderThanInstalled(product, installed) &&
+        !steps.Ask(OlderVersionText(texts::kOlderVersionQuestion, product, installed).c_str(),
+                   TQuestionType::Confirmation))
+        return;
     if (!fileSystem.DirectoryExists(destDir)) {
         if (!steps.Ask(FormatText(texts::kCreateFolderQuestion, destDir).c_str(), TQuestionType::Confirmation)) return;
         // One level only; when the parents are missing too this fails, and the folders
@@ -263,6 +271,7 @@ void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& 
     const bool completed = steps.ExtractFiles();
     steps.DestroyProgressDialog();
     if (!completed || steps.QuitRequested()) return;
+    steps.RegisterInstallation();
     if (*product.ProgramFile != '\0' && steps.Ask(texts::kShortcutQuestion, TQuestionType::Confirmation))
         steps.AddStartMenuShortcut();
     if (steps.QuitRequested()) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/product_info.h"
+#include "app/uninstall_entry.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
 
@@ -127,6 +128,10 @@ public:
     // The codec's progress event: the percentage of the current entry's packed data read.
     void ShowProgress(std::int32_t& percentageDone);
 
+    // The bytes of the files that the last Run installs, as their entries give them (the
+    // size that the Apps & features entry shows).
+    std::uint64_t InstalledBytes() const { return installedBytes_; }
+
 private:
     // Shows the current entry's line (once per entry) and the bar's value when an update
     // is due, or at once when forced.
@@ -141,6 +146,7 @@ private:
     TScreenPace pace_;
     std::string entryText_;      // the current entry's line
     bool entryTextShown_ = true;  // already shown for the current entry
+    std::uint64_t installedBytes_ = 0;
 };
 
 // The command line that opens the README in the system's editor: the editor by its full
@@ -169,6 +175,11 @@ public:
     // Starts a program by command line in the normal show state; the result is ignored.
     virtual void StartProgram(const std::string& commandLine) = 0;
     virtual std::string WindowsFolder() = 0;
+    // The Apps & features entry of the product's id that the setup found as it started.
+    virtual TInstalledEntry InstalledEntry() = 0;
+    // Writes the Apps & features entry of the installation just made (app/uninstall_entry.h);
+    // the registry's refusal raises ERegistryException.
+    virtual void RegisterInstallation() = 0;
     // Asks the application to end (a quit request to the message loop).
     virtual void Terminate() = 0;
     virtual bool QuitRequested() = 0;
@@ -179,9 +190,12 @@ protected:
 };
 
 // The installation sequence of the destination panel's Continue. destDir and
-// backupWanted are the program-wide values it writes. The shortcut and README questions
-// are asked only when the product has a program and a README. An exception from a step
-// ends it where it arose. Once the program has been asked to end (the main window closed
+// backupWanted are the program-wide values it writes. A setup older than the installed
+// product asks first whether to go on (No: nothing is done). The shortcut and README
+// questions are asked only when the product has a program and a README. The Apps &
+// features entry is written once every file is in place, before the shortcut question; a
+// refusal of the registry then ends the sequence with the files installed and no entry.
+// An exception from a step ends it where it arose. Once the program has been asked to end (the main window closed
 // while the files were being installed), nothing more is asked or done.
 void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
                      const TProductInfo& product, std::string& destDir, bool& backupWanted);

@@ -5,12 +5,14 @@
 #include "app/known_folders.h"
 #include "runtime/ascii.h"
 #include "runtime/file_system.h"
+#include "runtime/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/dialogs.h"
 
 namespace app {
 
 TProductInfo Product;
+TInstalledEntry Installed;
 TfrmMain* frmMain = nullptr;
 std::string DestDir;
 std::string DestDirSlash;
@@ -172,7 +174,9 @@ bool TfrmMain::DriveAccessible(char letter) {
 }
 
 void TfrmMain::btnContinueClick(TObject*) {
-    txtDestPath.SetText(DefaultDestination(Product, "", SystemKnownFolders()).c_str());
+    // An installed product's folder first (an upgrade), else the product's own.
+    Installed = ReadUninstallEntry(runtime::SystemRegistry(), Product);
+    txtDestPath.SetText(DefaultDestination(Product, Installed.location, SystemKnownFolders()).c_str());
     WelcomePanel.Hide();
     PathPanel.Show();
 }

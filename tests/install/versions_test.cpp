@@ -1,8 +1,10 @@
-// Version strings as numbers: the version resource's, and the comparison of two versions.
+// Version strings as numbers (the version resource's, and the comparison with an
+// installed product's version), and the texts that name both versions.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/uninstall_entry.h"
 #include "app/version_numbers.h"
 
 namespace {
@@ -45,6 +47,16 @@ TEST(VersionNumbers, OlderByNumbers) {
         {"1.0", "70000.1", false},   {"70000", "1.0", false},     {"9", "10", true},
     };
     for (const Case& c : cases) EXPECT_EQ(app::OlderVersion(c.version, c.installed), c.older) << c.version << " " << c.installed;
+}
+
+TEST(VersionNumbers, OlderThanInstalledNeedsAnEntryAndNamesBothVersions) {
+    app::TProductInfo product;  // 2.03
+    EXPECT_TRUE(app::OlderThanInstalled(product, {true, "C:\\Q", "3.0"}));
+    EXPECT_FALSE(app::OlderThanInstalled(product, {false, "", "3.0"}));
+    EXPECT_FALSE(app::OlderThanInstalled(product, {true, "C:\\Q", "2.03"}));
+    // Each version put in once, as it is (one that holds %s too).
+    EXPECT_EQ(app::OlderVersionText(app::texts::kOlderVersionRefused, product, {true, "C:\\Q", "3.0 %s"}),
+              "A newer version of this product (3.0 %s) is already installed: version 2.03 is not installed over it.");
 }
 
 }  // namespace
