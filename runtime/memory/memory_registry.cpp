@@ -1,6 +1,5 @@
 #include "runtime/memory/memory_registry.h"
 
-#include <iterator>
 #include <memory>
 
 namespace runtime {
@@ -72,8 +71,9 @@ public:
         const auto it = keys_.find(path);
         if (it == keys_.end()) return false;
         // The system keeps a key that has keys below it (access denied).
-        const auto next = std::next(it);
-        const bool parent = next != keys_.end() && next->first.compare(0, path.size() + 1, path + "\\") == 0;
+        const std::string below = path + "\\";
+        const auto child = keys_.lower_bound(below);
+        const bool parent = child != keys_.end() && child->first.compare(0, below.size(), below) == 0;
         if (refused_ != 0 || parent)
             throw ERegistryException::CannotDeleteKey(rootName_ + "\\" + path, parent ? 5 : refused_);
         keys_.erase(it);

@@ -175,6 +175,13 @@ TEST(UninstallEntry, Refusals) {
     registry.Refuse(TRegistryRoot::MachineWide, 1016);
     EXPECT_THROW(app::RemoveUninstallEntry(registry.WritableFactory(), app::TProductInfo{}), runtime::ERegistryException);
     EXPECT_TRUE(registry.HasKey(TRegistryRoot::MachineWide, kKey));
+    // An entry with a key below it stays, as the system keeps it (a key of a name that sorts
+    // between them is no key below it).
+    registry.Refuse(TRegistryRoot::MachineWide, 0);
+    registry.SetString(TRegistryRoot::MachineWide, kKey + " Beta", "DisplayVersion", "3.0");
+    registry.SetString(TRegistryRoot::MachineWide, kKey + "\\Parts", "Help", "1");
+    EXPECT_THROW(app::RemoveUninstallEntry(registry.WritableFactory(), app::TProductInfo{}), runtime::ERegistryException);
+    EXPECT_TRUE(registry.HasKey(TRegistryRoot::MachineWide, kKey));
 
     for (const char* id : {"", "Quillon\\..\\Other"}) {
         app::TProductInfo product;
