@@ -195,8 +195,9 @@ protected:
 // questions are asked only when the product has a program and a README. The Apps &
 // features entry is written once every file is in place, before the shortcut question; a
 // refusal of the registry then ends the sequence with the files installed and no entry.
-// An exception from a step ends it where it arose. Once the program has been asked to end (the main window closed
-// while the files were being installed), nothing more is asked or done.
+// An exception from a step ends it where it arose. Once the program has been asked to
+// end (the main window closed while the files were being installed), nothing more is
+// asked or done.
 void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
                      const TProductInfo& product, std::string& destDir, bool& backupWanted);
 

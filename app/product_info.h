@@ -15,12 +15,15 @@
 // none: that question is not asked; an empty Url means none. Destination may begin with a
 // known folder, {ProgramFiles} or {LocalAppData} (app/known_folders.h), which the setup
 // resolves on the user's machine. Scope is "user" for a setup that installs for the
-// running user alone; any other text means the whole machine. The fields from Id on came
-// later: a resource of an older build ends before them, and they keep the sample's values. Reading is safe for any bytes: a field without its
-// NUL before the end, the fields after it, and fields missing at the end keep their
-// sample values; a field longer than kMaxProductField bytes keeps its sample value and
-// the reading goes on after its NUL; bytes after the last field are not read. New fields are only ever added at the end, so a
-// setup reads the resource of a newer build.
+// running user alone; any other text means the whole machine.
+//
+// Reading is safe for any bytes: a field without its NUL before the end, the fields after
+// it, and fields missing at the end keep their sample values; a field longer than
+// kMaxProductField bytes keeps its sample value and the reading goes on after its NUL;
+// bytes after the last field are not read. New fields are only ever added at the end, so
+// a setup reads the resource of a newer build, and the resource of an older build keeps
+// the sample's values in the fields it lacks (the fields from Id on, those of the Apps &
+// features entry, came later).
 #pragma once
 
 #include <cstddef>

@@ -53,10 +53,10 @@ void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const
         const char* name;
         const char* text;
     } strings[] = {
-        {"DisplayName", product.Title},         {"DisplayVersion", product.Version},
-        {"Publisher", product.Publisher},       {"InstallLocation", installation.folder.c_str()},
-        {"UninstallString", command.c_str()},   {"QuietUninstallString", quiet.c_str()},
-        {"DisplayIcon", icon.c_str()},          {"InstallDate", date.c_str()},
+        {"DisplayName", product.Title},       {"DisplayVersion", product.Version},
+        {"Publisher", product.Publisher},     {"InstallLocation", installation.folder.c_str()},
+        {"UninstallString", command.c_str()}, {"QuietUninstallString", quiet.c_str()},
+        {"DisplayIcon", icon.c_str()},        {"InstallDate", date.c_str()},
         {"URLInfoAbout", product.Url},
     };
     // KB rounded up; a size past what the number holds is written as its largest.

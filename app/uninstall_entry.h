@@ -48,8 +48,8 @@ inline constexpr const char* kOlderVersionRefused =
 
 // What the entry records of one installation.
 struct TInstallation {
-    std::string folder;        // the installation folder
-    std::uint64_t bytes = 0;   // the size of the files installed
+    std::string folder;       // the installation folder
+    std::uint64_t bytes = 0;  // the size of the files installed
     // The local date of the installation.
     int year = 0, month = 0, day = 0;
 };

@@ -94,7 +94,8 @@ private:
     TValue& Write(const std::string& name) {
         registry_.log_->push_back("write " + name);
         if (refused_ != 0 || writable_ != key_ || key_ == nullptr)
-            throw ERegistryException::CannotWriteValue(rootName_ + "\\" + name_ + "\\" + name, refused_ != 0 ? refused_ : 5);
+            throw ERegistryException::CannotWriteValue(rootName_ + "\\" + name_ + "\\" + name,
+                                                       refused_ != 0 ? refused_ : 5);
         return (*key_)[name];
     }
 

@@ -109,7 +109,9 @@ private:
 }  // namespace
 
 RegistryFactory UserRegistry() {
-    return [] { return std::unique_ptr<IRegistry>(std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER")); };
+    return [] {
+        return std::unique_ptr<IRegistry>(std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER"));
+    };
 }
 
 WritableRegistryFactory SystemRegistry() {

@@ -82,7 +82,8 @@ TEST(UninstallEntry, SizeInKilobytesRoundedUpAndTheDateInDigits) {
     };
     for (const Case& c : cases) {
         runtime::TMemoryRegistry registry;
-        app::WriteUninstallEntry(registry.WritableFactory(), app::TProductInfo{}, {"C:\\Q", c.bytes, c.year, c.month, c.day});
+        app::WriteUninstallEntry(registry.WritableFactory(), app::TProductInfo{},
+                                 {"C:\\Q", c.bytes, c.year, c.month, c.day});
         const std::vector<std::string> values = registry.Values(TRegistryRoot::MachineWide, kKey);
         EXPECT_NE(std::find(values.begin(), values.end(), c.size), values.end()) << c.bytes;
         EXPECT_NE(std::find(values.begin(), values.end(), c.date), values.end()) << c.date;
@@ -145,10 +146,12 @@ TEST(UninstallEntry, RemovedByTheUninstaller) {
     app::TProductInfo user;
     user.Scope = "user";
     app::WriteUninstallEntry(registry.WritableFactory(), user, {"C:\\Q", 0, 2027, 1, 3});
-    registry.SetString(TRegistryRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other", "A", "b");
+    registry.SetString(TRegistryRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other",
+                       "A", "b");
     EXPECT_TRUE(app::RemoveUninstallEntry(registry.WritableFactory(), user));
     EXPECT_FALSE(registry.HasKey(TRegistryRoot::CurrentUser, kKey));
-    EXPECT_TRUE(registry.HasKey(TRegistryRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other"));
+    EXPECT_TRUE(
+        registry.HasKey(TRegistryRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other"));
     EXPECT_FALSE(app::RemoveUninstallEntry(registry.WritableFactory(), user));
 }
 
@@ -173,22 +176,24 @@ TEST(UninstallEntry, Refusals) {
               "Cannot delete the registry key \"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\"
               "Uninstall\\Quillon\": access denied");
     registry.Refuse(TRegistryRoot::MachineWide, 1016);
-    EXPECT_THROW(app::RemoveUninstallEntry(registry.WritableFactory(), app::TProductInfo{}), runtime::ERegistryException);
+    EXPECT_THROW(app::RemoveUninstallEntry(registry.WritableFactory(), app::TProductInfo{}),
+                 runtime::ERegistryException);
     EXPECT_TRUE(registry.HasKey(TRegistryRoot::MachineWide, kKey));
     // An entry with a key below it stays, as the system keeps it (a key of a name that sorts
     // between them is no key below it).
     registry.Refuse(TRegistryRoot::MachineWide, 0);
     registry.SetString(TRegistryRoot::MachineWide, kKey + " Beta", "DisplayVersion", "3.0");
     registry.SetString(TRegistryRoot::MachineWide, kKey + "\\Parts", "Help", "1");
-    EXPECT_THROW(app::RemoveUninstallEntry(registry.WritableFactory(), app::TProductInfo{}), runtime::ERegistryException);
+    EXPECT_THROW(app::RemoveUninstallEntry(registry.WritableFactory(), app::TProductInfo{}),
+                 runtime::ERegistryException);
     EXPECT_TRUE(registry.HasKey(TRegistryRoot::MachineWide, kKey));
 
     for (const char* id : {"", "Quillon\\..\\Other"}) {
         app::TProductInfo product;
         product.Id = id;
         const std::size_t calls = registry.Log().size();
-        EXPECT_EQ(write(product), std::string("The product's id \"") + id +
-                                      "\" names no key of the Apps & features entries");
+        EXPECT_EQ(write(product),
+                  std::string("The product's id \"") + id + "\" names no key of the Apps & features entries");
         EXPECT_EQ(registry.Log().size(), calls) << id;
     }
 }

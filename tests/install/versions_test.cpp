@@ -16,11 +16,11 @@ TEST(VersionNumbers, FirstRunOfNumbers) {
         bool ok;
     };
     const Case cases[] = {
-        {"2.03", {2, 3, 0, 0}, true},          {"4.1.7", {4, 1, 7, 0}, true},
-        {"1.2.3.4.5", {1, 2, 3, 4}, true},     {"10.0 beta 2", {10, 0, 0, 0}, true},
-        {"v2.1", {2, 1, 0, 0}, true},          {"", {0, 0, 0, 0}, true},
-        {"Gold", {0, 0, 0, 0}, true},          {"3.", {3, 0, 0, 0}, true},
-        {"65535.1", {65535, 1, 0, 0}, true},   {"65536", {0, 0, 0, 0}, false},
+        {"2.03", {2, 3, 0, 0}, true},           {"4.1.7", {4, 1, 7, 0}, true},
+        {"1.2.3.4.5", {1, 2, 3, 4}, true},      {"10.0 beta 2", {10, 0, 0, 0}, true},
+        {"v2.1", {2, 1, 0, 0}, true},           {"", {0, 0, 0, 0}, true},
+        {"Gold", {0, 0, 0, 0}, true},           {"3.", {3, 0, 0, 0}, true},
+        {"65535.1", {65535, 1, 0, 0}, true},    {"65536", {0, 0, 0, 0}, false},
         {"1.99999999999", {0, 0, 0, 0}, false},
     };
     for (const Case& c : cases) {
@@ -40,13 +40,13 @@ TEST(VersionNumbers, OlderByNumbers) {
         bool older;
     };
     const Case cases[] = {
-        {"2.03", "2.10", true},      {"2.9", "2.10", true},       {"2.10", "2.9", false},
-        {"2.03", "2.3", false},      {"2.3", "2.03", false},      {"2.03", "2.03.1", true},
-        {"2.03.1", "2.03", false},   {"1.0.0.1", "1.0.0.2", true}, {"4.1 beta", "4.1", false},
-        {"", "1.0", true},           {"1.0", "", false},          {"Gold", "Gold", false},
-        {"1.0", "70000.1", false},   {"70000", "1.0", false},     {"9", "10", true},
+        {"2.03", "2.10", true},     {"2.9", "2.10", true},    {"2.10", "2.9", false},    {"2.03", "2.3", false},
+        {"2.3", "2.03", false},     {"2.03", "2.03.1", true}, {"2.03.1", "2.03", false}, {"1.0.0.1", "1.0.0.2", true},
+        {"4.1 beta", "4.1", false}, {"", "1.0", true},        {"1.0", "", false},        {"Gold", "Gold", false},
+        {"1.0", "70000.1", false},  {"70000", "1.0", false},  {"9", "10", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::OlderVersion(c.version, c.installed), c.older) << c.version << " " << c.installed;
+    for (const Case& c : cases)
+        EXPECT_EQ(app::OlderVersion(c.version, c.installed), c.older) << c.version << " " << c.installed;
 }
 
 TEST(VersionNumbers, OlderThanInstalledNeedsAnEntryAndNamesBothVersions) {

@@ -92,16 +92,19 @@ TEST(WritableRegistry, WritesReadsBackAndDeletes) {
 
         // As the system's calls see them: the types, the text with its NUL, in the view.
         HKEY opened = nullptr;
-        ASSERT_EQ(::RegOpenKeyExA(root.key, path.c_str(), 0, KEY_READ | root.view, &opened), ERROR_SUCCESS) << root.name;
+        ASSERT_EQ(::RegOpenKeyExA(root.key, path.c_str(), 0, KEY_READ | root.view, &opened), ERROR_SUCCESS)
+            << root.name;
         runtime::win32::RegKey owned(opened);
         char text[32] = {};
         DWORD type = 0, size = sizeof text;
-        EXPECT_EQ(::RegQueryValueExA(opened, "Text", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+        EXPECT_EQ(::RegQueryValueExA(opened, "Text", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+                  ERROR_SUCCESS);
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << root.name;
         EXPECT_EQ(size, 13u) << root.name;
         DWORD value = 0;
         size = sizeof value;
-        EXPECT_EQ(::RegQueryValueExA(opened, "Number", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+        EXPECT_EQ(::RegQueryValueExA(opened, "Number", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+                  ERROR_SUCCESS);
         EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << root.name;
         owned.Reset();
 

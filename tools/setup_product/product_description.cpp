@@ -42,7 +42,8 @@ constexpr const char* kMachineInUserFolder =
     "folder '%1' is below {LocalAppData}, the folder of one user: a setup of scope 'machine' installs for every "
     "user (write 'scope = user' for a setup of one)";
 constexpr const char* kBadScope = "scope '%1' is neither 'machine' (for every user) nor 'user' (for one)";
-constexpr const char* kEmptyId = "'id' is empty: the Apps & features entry needs a name (leave the key out for one made from the name)";
+constexpr const char* kEmptyId =
+    "'id' is empty: the Apps & features entry needs a name (leave the key out for one made from the name)";
 constexpr const char* kNoIdFromName =
     "the name '%1' has no letter, digit, '.', '-' or '_' to make the Apps & features entry's id of: give the key 'id'";
 constexpr const char* kIdBackslash = "id '%1' holds a backslash, which would put the entry below another key";
@@ -205,7 +206,8 @@ std::string EntryId(const TDescription& d) {
     if (Given(d, &TDescription::id)) return d.id;
     std::string id;
     for (const char c : d.name)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+            c == '_')
             id += c;
     return id;
 }
