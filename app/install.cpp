@@ -1,5 +1,5 @@
-// The installation sequence behind the destination panel's Continue button, and the
-// Start Menu shortcut of the installed program.
+// The installation sequence behind the destination panel's Continue button, the Start
+// Menu shortcut of the installed program and its Apps & features entry.
 #include <windows.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/shell_links.h"
 #include "app/shell_links_win32.h"
+#include "app/uninstall_entry.h"
 #include "runtime/file_system.h"
 #include "runtime/registry.h"
 #include "toolkit/application.h"
@@ -30,7 +31,11 @@ public:
         toolkit::Application.CreateForm(frmCopy);
         frmCopy->Show();
     }
-    bool ExtractFiles() override { return frmCopy->ExtractFiles(); }
+    bool ExtractFiles() override {
+        const bool completed = frmCopy->ExtractFiles();
+        bytes_ = frmCopy->InstalledBytes();
+        return completed;
+    }
     void DestroyProgressDialog() override {
         toolkit::Application.DestroyForm(frmCopy);
         frmCopy = nullptr;
@@ -42,11 +47,19 @@ public:
         const UINT n = ::GetWindowsDirectoryA(folder, sizeof folder);
         return n > 0 && n < sizeof folder ? std::string(folder, n) : std::string("C:\\Windows");
     }
+    TInstalledEntry InstalledEntry() override { return Installed; }
+    void RegisterInstallation() override {
+        SYSTEMTIME today;
+        ::GetLocalTime(&today);
+        WriteUninstallEntry(runtime::SystemRegistry(), Product,
+                            TInstallation{DestDir, bytes_, today.wYear, today.wMonth, today.wDay});
+    }
     void Terminate() override { toolkit::Application.Terminate(); }
     bool QuitRequested() override { return toolkit::Application.Terminated(); }
 
 private:
     TfrmMain& form_;
+    std::uint64_t bytes_ = 0;  // what the extraction installed
 };
 
 }  // namespace

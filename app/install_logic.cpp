@@ -157,6 +157,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
     }
     const std::vector<codec::TArchiveEntry>& entries = catalogue.entries;
     fileCount = static_cast<std::int32_t>(entries.size());
+    installedBytes_ = 0;
+    for (std::size_t i = 0; i < catalogue.walkEnd; ++i)
+        installedBytes_ += static_cast<std::uint32_t>(std::max<std::int32_t>(entries[i].header.ExpandedSize, 0));
     destDirSlash = WithBackslash(destDir);
     const std::string backupFolder = destDirSlash + texts::kBackupFolder;
     // In place, as the codec's settings say; the drive's free space counted down by what
@@ -260,8 +263,6 @@ std::string ErrorLine(const char* message) {
     return line;
 }
 
-std::string ProposedDestination(const TProductInfo& product) { return product.Destination; }
-
 namespace {
 
 // A line of the log: a text and the value after it.
@@ -289,6 +290,13 @@ TOutcome LoggedSequence(const std::string& typedDestination, runtime::IFileSyste
                         const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
     destDir = typedDestination;
     LogLine(log, texts::kLogDestination, destDir.c_str());
+    const TInstalledEntry installed = steps.InstalledEntry();
+    if (OlderThanInstalled(product, installed) &&
+        !AskLogged(steps, log, OlderVersionText(texts::kOlderVersionQuestion, product, installed).c_str(),
+                   TQuestionType::Confirmation)) {
+        log.Line(OlderVersionText(texts::kOlderVersionRefused, product, installed));
+        return TOutcome::NewerInstalled;
+    }
     if (!fileSystem.DirectoryExists(destDir)) {
         if (!AskLogged(steps, log, FormatText(texts::kCreateFolderQuestion, destDir).c_str(),
                        TQuestionType::Confirmation))
@@ -306,6 +314,8 @@ TOutcome LoggedSequence(const std::string& typedDestination, runtime::IFileSyste
     steps.DestroyProgressDialog();
     if (AskedToEnd(steps, log) || !completed) return TOutcome::Cancelled;
     LogLine(log, texts::kLogFilesInstalled);
+    steps.RegisterInstallation();
+    LogLine(log, texts::kLogRegistered);
     if (*product.ProgramFile != '\0' && AskLogged(steps, log, texts::kShortcutQuestion, TQuestionType::Confirmation))
         LogLine(log, texts::kLogShortcut, steps.AddStartMenuShortcut().c_str());
     if (AskedToEnd(steps, log)) return TOutcome::Cancelled;

@@ -16,6 +16,7 @@
 #include "app/product_info.h"
 #include "app/setup_log.h"
 #include "app/setup_outcome.h"
+#include "app/uninstall_entry.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
 
@@ -42,6 +43,7 @@ inline constexpr const char* kLogFolderMade = "Folder made: ";
 inline constexpr const char* kLogFolderLater = "Folder not made now (made with the first file): ";
 inline constexpr const char* kLogInstalling = "Installing the files into ";
 inline constexpr const char* kLogFilesInstalled = "The files are installed";
+inline constexpr const char* kLogRegistered = "The Apps & features entry is written";
 inline constexpr const char* kLogShortcut = "Shortcut made: ";
 inline constexpr const char* kLogReadme = "README opened: ";
 inline constexpr const char* kLogComplete = "The installation is complete";
@@ -60,10 +62,6 @@ enum class TQuestionType { Confirmation, Information };
 std::string AnswerLine(const char* question, bool yes);
 // The log's line for an error: "Error: MESSAGE" (null: an error without a message).
 std::string ErrorLine(const char* message);
-
-// The folder that an installation proposes: the destination panel's first text, and the
-// destination of a silent installation without /D=.
-std::string ProposedDestination(const TProductInfo& product);
 
 // The progress bar's value while the archive is installed: the share of the whole
 // archive's packed bytes read so far. An entry that is kept or that the codec skips
@@ -154,6 +152,10 @@ public:
     // The codec's progress event: the percentage of the current entry's packed data read.
     void ShowProgress(std::int32_t& percentageDone);
 
+    // The bytes of the files that the last Run installs, as their entries give them (the
+    // size that the Apps & features entry shows).
+    std::uint64_t InstalledBytes() const { return installedBytes_; }
+
 private:
     // Shows the current entry's line (once per entry) and the bar's value when an update
     // is due, or at once when forced.
@@ -168,6 +170,7 @@ private:
     TScreenPace pace_;
     std::string entryText_;      // the current entry's line
     bool entryTextShown_ = true;  // already shown for the current entry
+    std::uint64_t installedBytes_ = 0;
 };
 
 // The command line that opens the README in the system's editor: the editor by its full
@@ -197,6 +200,11 @@ public:
     // Starts a program by command line in the normal show state; the result is ignored.
     virtual void StartProgram(const std::string& commandLine) = 0;
     virtual std::string WindowsFolder() = 0;
+    // The Apps & features entry of the product's id that the setup found as it started.
+    virtual TInstalledEntry InstalledEntry() = 0;
+    // Writes the Apps & features entry of the installation just made (app/uninstall_entry.h);
+    // the registry's refusal raises ERegistryException.
+    virtual void RegisterInstallation() = 0;
     // Asks the application to end (a quit request to the message loop).
     virtual void Terminate() = 0;
     virtual bool QuitRequested() = 0;
@@ -207,13 +215,17 @@ protected:
 };
 
 // The installation sequence of the destination panel's Continue. destDir and
-// backupWanted are the program-wide values it writes. The shortcut and README questions
-// are asked only when the product has a program and a README. An exception from a step
-// ends it where it arose, after its message has gone to the log. Once the program has
-// been asked to end (the main window closed while the files were being installed),
-// nothing more is asked or done. Each step goes to the log, each question with its
-// answer. The result: Completed, or Cancelled when the folder question was answered No
-// (the destination panel stays) or the program was asked to end.
+// backupWanted are the program-wide values it writes. A setup older than the installed
+// product asks first whether to go on (No: nothing is done, the outcome NewerInstalled).
+// The shortcut and README questions are asked only when the product has a program and a
+// README. The Apps & features entry is written once every file is in place, before the
+// shortcut question; a refusal of the registry then ends the sequence with the files
+// installed and no entry. An exception from a step ends it where it arose, after its
+// message has gone to the log. Once the program has been asked to end (the main window
+// closed while the files were being installed), nothing more is asked or done. Each step
+// goes to the log, each question with its answer. The result: Completed; Cancelled when
+// the folder question was answered No (the destination panel stays) or the program was
+// asked to end; NewerInstalled as above.
 TOutcome InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
                          const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log);
 

@@ -9,6 +9,7 @@
 #include "app/product_info.h"
 #include "app/setup_log.h"
 #include "app/setup_outcome.h"
+#include "app/uninstall_entry.h"
 #include "gradient/gradient.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_controls.h"
@@ -64,8 +65,10 @@ private:
     int FitWelcomePanel();
 };
 
-// Program-wide state of the setup. Product is read from the program's resource at start.
+// Program-wide state of the setup. Product is read from the program's resource at start;
+// Installed, the product's Apps & features entry, as the destination panel opens.
 extern TProductInfo Product;
+extern TInstalledEntry Installed;
 extern TfrmMain* frmMain;
 extern std::string DestDir;
 extern std::string DestDirSlash;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/known_folders.h"
 #include "app/main_form.h"
 #include "app/ole_session.h"
 #include "app/setup_command_line.h"
@@ -81,10 +82,17 @@ int RunSilent(const app::TSetupCommandLine& command, std::string_view arguments)
             codec::TArchiveCodec codec(fileSystem, runtime::PlatformResources());
             app::TWin32ShellLinkPlatform platform;
             const app::TShellLinks links(platform, runtime::UserRegistry());
-            // The folder the product proposes, unless /D= names one.
+            const runtime::WritableRegistryFactory registry = runtime::SystemRegistry();
+            SYSTEMTIME today;
+            ::GetLocalTime(&today);
+            const app::TSilentSystem system{links, registry, today.wYear, today.wMonth, today.wDay};
+            // The folder the product proposes (an installed one's first), unless /D= names one.
             const std::string destination =
-                command.destination.empty() ? app::ProposedDestination(app::Product) : command.destination;
-            outcome = app::SilentInstall(destination, fileSystem, codec, links, app::Product, *log);
+                command.destination.empty()
+                    ? app::DefaultDestination(app::Product, app::ReadUninstallEntry(registry, app::Product).location,
+                                              app::SystemKnownFolders())
+                    : command.destination;
+            outcome = app::SilentInstall(destination, fileSystem, codec, system, app::Product, *log);
         }
     } catch (const std::exception& e) {
         log->Line(app::ErrorLine(e.what()));

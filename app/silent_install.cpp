@@ -18,10 +18,19 @@ bool TSilentView::Ask(const char* text, TQuestionType) {
 
 bool TSilentSteps::ExtractFiles() { return extraction_.Run(destDir_, backupWanted_, fileCount_, destDirSlash_); }
 
-std::string TSilentSteps::AddStartMenuShortcut() { return app::AddStartMenuShortcut(links_, destDirSlash_, product_); }
+std::string TSilentSteps::AddStartMenuShortcut() {
+    return app::AddStartMenuShortcut(system_.shellLinks, destDirSlash_, product_);
+}
+
+TInstalledEntry TSilentSteps::InstalledEntry() { return ReadUninstallEntry(system_.registry, product_); }
+
+void TSilentSteps::RegisterInstallation() {
+    WriteUninstallEntry(system_.registry, product_,
+                        TInstallation{destDir_, extraction_.InstalledBytes(), system_.year, system_.month, system_.day});
+}
 
 TOutcome SilentInstall(const std::string& destination, runtime::IFileSystem& fileSystem, codec::TArchiveCodec& codec,
-                       const TShellLinks& shellLinks, const TProductInfo& product, ISetupLog& log) {
+                       const TSilentSystem& system, const TProductInfo& product, ISetupLog& log) {
     TSilentView view(log);
     TExtraction extraction(codec, fileSystem, view, product);
     codec.OnShowProgress = runtime::Bind<&TExtraction::ShowProgress>(&extraction);
@@ -31,7 +40,7 @@ TOutcome SilentInstall(const std::string& destination, runtime::IFileSystem& fil
     } unbind{codec};
     std::string destDir;
     bool backupWanted = false;
-    TSilentSteps steps(extraction, shellLinks, product, destDir, backupWanted);
+    TSilentSteps steps(extraction, system, product, destDir, backupWanted);
     try {
         return InstallSequence(destination, fileSystem, steps, product, destDir, backupWanted, log);
     } catch (...) {

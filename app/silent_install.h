@@ -14,6 +14,7 @@
 #include "app/shell_links.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
+#include "runtime/registry.h"
 
 namespace app {
 
@@ -42,15 +43,23 @@ private:
     std::uint32_t now_ = 0;
 };
 
+// What a silent installation reaches of the system besides files: the shell links of the
+// shortcut, the registry of the Apps & features entry, and the day it is installed on.
+struct TSilentSystem {
+    const TShellLinks& shellLinks;
+    const runtime::WritableRegistryFactory& registry;
+    int year = 0, month = 0, day = 0;
+};
+
 // The sequence's steps without windows: questions answered silently, nothing shown, the
-// extraction run at once, the shortcut made through the shell links given, no program
-// started (the README is declined).
+// extraction run at once, the shortcut made through the shell links given, the entry
+// written through the registry given, no program started (the README is declined).
 class TSilentSteps final : public ISetupSteps {
 public:
     // destDir and backupWanted: the values the sequence writes, which the extraction reads.
-    TSilentSteps(TExtraction& extraction, const TShellLinks& shellLinks, const TProductInfo& product,
+    TSilentSteps(TExtraction& extraction, const TSilentSystem& system, const TProductInfo& product,
                  const std::string& destDir, const bool& backupWanted)
-        : extraction_(extraction), links_(shellLinks), product_(product), destDir_(destDir),
+        : extraction_(extraction), system_(system), product_(product), destDir_(destDir),
           backupWanted_(backupWanted) {}
 
     bool Ask(const char* text, TQuestionType) override { return SilentAnswer(text, destDir_); }
@@ -62,6 +71,8 @@ public:
     std::string AddStartMenuShortcut() override;
     void StartProgram(const std::string&) override {}
     std::string WindowsFolder() override { return {}; }
+    TInstalledEntry InstalledEntry() override;
+    void RegisterInstallation() override;
     void Terminate() override {}
     bool QuitRequested() override { return false; }
 
@@ -71,7 +82,7 @@ public:
 
 private:
     TExtraction& extraction_;
-    const TShellLinks& links_;
+    const TSilentSystem& system_;
     const TProductInfo& product_;
     const std::string& destDir_;
     const bool& backupWanted_;
@@ -83,6 +94,6 @@ private:
 // window, as setup.exe /S does: the outcome, Failed after an error, whose message is in
 // the log. The codec must be made over the same file system.
 TOutcome SilentInstall(const std::string& destination, runtime::IFileSystem& fileSystem, codec::TArchiveCodec& codec,
-                       const TShellLinks& shellLinks, const TProductInfo& product, ISetupLog& log);
+                       const TSilentSystem& system, const TProductInfo& product, ISetupLog& log);
 
 }  // namespace app

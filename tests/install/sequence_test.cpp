@@ -1,5 +1,6 @@
 // The installation sequence of the destination panel's Continue: the order of its
-// questions and steps, the folder question, the editor's command line, and where it
+// questions and steps, the folder question, the question of a setup older than the
+// installed product, the Apps & features entry, the editor's command line, and where it
 // ends on a failure or when the program has been asked to end.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/install_logic.h"
 #include "runtime/memory/memory_file_system.h"
 #include "tests/install/recording_log.h"
+#include "runtime/registry.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ public:
     std::vector<std::pair<std::string, bool>> answers;  // question text, answer; in order
     std::function<bool()> extract = [] { return true; };
     std::function<void()> shortcut = [] {};
+    std::function<void()> registration = [] {};
+    app::TInstalledEntry installed;
     bool quit = false;
 
     bool Ask(const char* text, app::TQuestionType type) override {
@@ -51,6 +55,11 @@ public:
     }
     void StartProgram(const std::string& commandLine) override { log.push_back("start: " + commandLine); }
     std::string WindowsFolder() override { return "C:\\windows"; }
+    app::TInstalledEntry InstalledEntry() override { return installed; }
+    void RegisterInstallation() override {
+        log.push_back("register");
+        registration();
+    }
     void Terminate() override { log.push_back("terminate"); }
     bool QuitRequested() override { return quit; }
 };
@@ -83,6 +92,7 @@ TEST_F(Sequence, ExistingDestinationWithYesToEverything) {
                               "create progress dialog",
                               "extract",
                               "destroy progress dialog",
+                              "register",
                               "confirm: " + kShortcut,
                               "shortcut",
                               "information: " + kReadme,
@@ -104,6 +114,7 @@ TEST_F(Sequence, NoToEveryQuestionStillCompletes) {
                               "create progress dialog",
                               "extract",
                               "destroy progress dialog",
+                              "register",
                               "confirm: " + kShortcut,
                               "information: " + kReadme,
                               "message: Quillon Setup Complete.",
@@ -166,6 +177,56 @@ TEST_F(Sequence, FailedShortcutEndsTheSequence) {
     EXPECT_EQ(steps_.log.back(), "shortcut");
 }
 
+// The registry's refusal (no administrator's rights): the files are in place, nothing
+// more is asked, and the error reaches the application's message.
+TEST_F(Sequence, RefusedEntryEndsTheSequenceAfterTheFiles) {
+    fs_.AddFolder("C:\\Q");
+    steps_.answers = {{kShortcut, true}, {kReadme, true}};
+    steps_.registration = [] { throw runtime::ERegistryException::CannotCreateKey("HKEY_LOCAL_MACHINE\\Software", 5); };
+    EXPECT_THROW(Run("C:\\Q"), runtime::ERegistryException);
+    EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
+                                                    "create progress dialog", "extract", "destroy progress dialog",
+                                                    "register"}));
+}
+
+// A setup older than the installed product asks before anything is made; No leaves the
+// destination panel as it was, Yes goes on as any installation. Only an older one asks.
+TEST_F(Sequence, OlderThanTheInstalledVersionAsksFirst) {
+    const std::string question =
+        "confirm: A newer version of this product (2.10) is already installed. Do you want to install version 2.03 "
+        "over it?";
+    struct Case {
+        bool found;
+        const char* installed;
+        bool yes;
+        std::vector<std::string> log;  // the folder question answered No ends it
+        app::TOutcome outcome;
+        const char* what;
+    };
+    const app::TOutcome cancelled = app::TOutcome::Cancelled;
+    const Case cases[] = {
+        {true, "2.10", false, {question}, app::TOutcome::NewerInstalled, "newer installed, No: nothing done"},
+        {true, "2.10", true, {question, "confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "newer installed, Yes: the installation goes on"},
+        {true, "2.03", false, {"confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "the same version"},
+        {true, "1.9 beta", false, {"confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "an older one"},
+        {false, "", false, {"confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "none installed"},
+    };
+    for (const Case& c : cases) {
+        runtime::TMemoryFileSystem fs;
+        ScriptedSteps steps;
+        steps.installed = {c.found, "C:\\Quillon", c.installed};
+        steps.answers = {{question.substr(9), c.yes}};
+        EXPECT_EQ(app::InstallSequence("C:\\Quillon", fs, steps, product_, destDir_, backupWanted_, log_), c.outcome)
+            << c.what;
+        EXPECT_EQ(steps.log, c.log) << c.what;
+        EXPECT_FALSE(fs.DirectoryExists("C:\\Quillon")) << c.what;
+    }
+}
+
 TEST_F(Sequence, AskedToEndDuringTheExtractionAsksNothingMore) {
     fs_.AddFolder("C:\\Q");
     steps_.answers = {{kShortcut, true}, {kReadme, true}};
@@ -198,6 +259,7 @@ TEST(SequenceLog, TheOutcomeAndEveryStepInTheLog) {
          app::TOutcome::Completed,
          {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
           "Question: " + kBackup + " -- Yes", "Installing the files into C:\\Q", "The files are installed",
+          "The Apps & features entry is written",
           "Question: " + kShortcut + " -- Yes", "Shortcut made: C:\\Menu\\Programs\\Quillon.lnk",
           "Question: " + kReadme + " -- Yes", "README opened: \"C:\\windows\\notepad.exe\" C:\\Q\\readme.txt",
           "The installation is complete"}},
@@ -208,6 +270,7 @@ TEST(SequenceLog, TheOutcomeAndEveryStepInTheLog) {
          app::TOutcome::Completed,
          {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
           "Question: " + kBackup + " -- No", "Installing the files into C:\\Q", "The files are installed",
+          "The Apps & features entry is written",
           "Question: " + kShortcut + " -- No", "Question: " + kReadme + " -- No", "The installation is complete"}},
         {"the folder declined: cancelled, nothing done",
          "C:\\Q",
@@ -222,7 +285,7 @@ TEST(SequenceLog, TheOutcomeAndEveryStepInTheLog) {
          app::TOutcome::Completed,
          {"Destination: C:\\New\\Q", "Question: The directory C:\\New\\Q does not exist. Create it? -- Yes",
           "Folder not made now (made with the first file): C:\\New\\Q", "Question: " + kBackup + " -- No",
-          "Installing the files into C:\\New\\Q", "The files are installed", "Question: " + kShortcut + " -- No",
+          "Installing the files into C:\\New\\Q", "The files are installed", "The Apps & features entry is written", "Question: " + kShortcut + " -- No",
           "Question: " + kReadme + " -- No", "The installation is complete"}},
         {"asked to end during the extraction: cancelled",
          "C:\\Q",
@@ -256,6 +319,7 @@ TEST(SequenceLog, TheOutcomeAndEveryStepInTheLog) {
          std::nullopt,
          {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
           "Question: " + kBackup + " -- No", "Installing the files into C:\\Q", "The files are installed",
+          "The Apps & features entry is written",
           "Question: " + kShortcut + " -- Yes", "Error: \"Programs\" item not found in registry"}},
     };
     for (const Case& c : cases) {
@@ -307,15 +371,15 @@ TEST_F(Sequence, TheProductsQuestionsAndCompletionMessage) {
     };
     const Case cases[] = {
         {"Bin\\Photo.exe", "Docs\\Read Me.txt",
-         {"confirm: " + kShortcut, "shortcut", "information: " + kReadme,
+         {"register", "confirm: " + kShortcut, "shortcut", "information: " + kReadme,
           "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Docs\\Read Me.txt", "message: Acme Setup Complete.",
           "terminate"},
          "both questions, the README from its sub-folder"},
         {"", "Read Me.txt",
-         {"information: " + kReadme, "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Read Me.txt",
+         {"register", "information: " + kReadme, "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Read Me.txt",
           "message: Acme Setup Complete.", "terminate"},
          "no program: no shortcut question"},
-        {"Photo.exe", "", {"confirm: " + kShortcut, "shortcut", "message: Acme Setup Complete.", "terminate"},
+        {"Photo.exe", "", {"register", "confirm: " + kShortcut, "shortcut", "message: Acme Setup Complete.", "terminate"},
          "no README: no README question"},
     };
     for (const Case& c : cases) {

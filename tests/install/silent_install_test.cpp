@@ -91,7 +91,7 @@ protected:
     }
 
     app::TOutcome Install(const std::string& destination) {
-        return app::SilentInstall(destination, fs_, codec_, links_, product_, log_);
+        return app::SilentInstall(destination, fs_, codec_, system_, product_, log_);
     }
     std::string Text(const std::string& path) { return ToText(fs_.Contents(path)); }
 
@@ -102,6 +102,8 @@ protected:
     SavedLinks saved_;
     AcceptingPlatform platform_{saved_};
     app::TShellLinks links_{platform_, registry_.Factory()};
+    runtime::WritableRegistryFactory writable_ = registry_.WritableFactory();
+    app::TSilentSystem system_{links_, writable_, 2027, 1, 3};
     app::TProductInfo product_;
     install_test::TRecordingLog log_;
 };
@@ -122,7 +124,7 @@ TEST_F(SilentInstall, AFreshFolderIsMadeAndEveryFileInstalledWithTheShortcutButN
                               "Extracting: QUILLON.EXE",
                               "Extracting: SITES.INI",
                               "Extracting: readme.txt",
-                              "The files are installed",
+                              "The files are installed", "The Apps & features entry is written",
                               "Question: Add a shortcut to the Start Menu? -- Yes",
                               std::string("Shortcut made: ") + kPrograms + "\\Quillon.lnk",
                               "Question: Do you want to view the README file now? -- No",
@@ -187,7 +189,7 @@ TEST_F(SilentInstall, AFailureEndsItWithItsMessageInTheLog) {
         c.arrange(fs);
         codec::TArchiveCodec codec(fs, resources_);
         install_test::TRecordingLog log;
-        EXPECT_EQ(app::SilentInstall(c.destination, fs, codec, links_, product_, log), app::TOutcome::Failed);
+        EXPECT_EQ(app::SilentInstall(c.destination, fs, codec, system_, product_, log), app::TOutcome::Failed);
         ASSERT_GE(log.lines.size(), c.tail.size());
         log.lines.erase(log.lines.begin(), log.lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()));
         EXPECT_EQ(log.lines, c.tail);

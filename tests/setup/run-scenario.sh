@@ -2,8 +2,8 @@
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR [SETUP.exe]
 # The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
-# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY and SETUP_VENDOR (the setup
-# executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
+# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY, SETUP_VENDOR and SETUP_VENDOR_USER
+# (the setup executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
 # VENDOR_ARCHIVE (the archives they carry)
 # and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
@@ -90,6 +90,7 @@ body() {
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
                 SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
                 SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
+                SETUP_VENDOR_USER="$(win "$build_dir/tests/setup/setup_vendor_user.exe")"
                 VENDOR_ARCHIVE="$(win "$build_dir/tests/setup/vendor/acme.kirv")"
                 MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
@@ -144,6 +145,17 @@ body() {
         done
         args+=(DOWNLOADS="$(win "$downloads")" PLANTED="$planted")
     fi
+    # No scenario sees the Apps & features entries of an earlier one: the entries of the
+    # test setups (the sample's id and the vendors' of vendor/) are removed, in both roots,
+    # by one regedit run (once the drives are mapped: it starts the Wine server).
+    local entries=$scratch/entries.reg id root
+    echo REGEDIT4 >"$entries"
+    for id in Quillon AcmePhotoStudioProfessional Acme.PhotoLite; do
+        for root in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+            printf '[-%s\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s]\n' "$root" "$id" >>"$entries"
+        done
+    done
+    wine regedit /S "$(win "$entries")"
     local rc=0
     wine "$build_dir/tests/setup/uidriver.exe" "$(win "$scenario")" "${args[@]}" || rc=$?
     local d

@@ -7,9 +7,12 @@
 //   uidriver --help                      the commands
 //
 // Script lines (UTF-8, converted to the ANSI code page): a command and its arguments, words
-// separated by blanks ("double quotes" hold blanks; # begins a comment). The commands are the table kCommands below: each
+// separated by blanks ("double quotes" hold blanks, and two double quotes within them stand
+// for one; # begins a comment). The commands are the table kCommands below: each
 // with the number of arguments it needs at least, what it does and a word of help.
-// ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry).
+// ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry),
+// ${LOCALAPPDATA} for the user's local application data folder, ${TODAY} for the local
+// date as the script starts (YYYYMMDD).
 #include <windows.h>
 #include <tlhelp32.h>
 #include <objbase.h>
@@ -375,6 +378,86 @@ std::string ProgramsFolder() {
                        "Programs", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
         return {};
     return value;
+}
+
+// The user's local application data folder, as a program asks for it.
+std::string LocalAppDataFolder() {
+    char path[MAX_PATH] = {};
+    return SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : "";
+}
+
+// Today's local date, YYYYMMDD.
+std::string Today() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+// What the system's reg.exe prints for `reg query KEY`, and its exit code.
+std::pair<DWORD, std::string> RegQuery(const std::string& key) {
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, sizeof system);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0)) Fail("cannot make a pipe for reg.exe");
+    OwnedHandle reader(read), writer(write);
+    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    std::string command = "\"" + std::string(system) + "\\reg.exe\" query \"" + key + "\"";
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                          &process))
+        Fail("cannot start " + command);
+    ::CloseHandle(process.hThread);
+    const OwnedHandle running(process.hProcess);
+    writer.reset();
+    std::string output;
+    char buffer[4096];
+    for (DWORD got = 0; ::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0;) output.append(buffer, got);
+    ::WaitForSingleObject(process.hProcess, kTimeoutMs);
+    DWORD code = 1;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return {code, output};
+}
+
+// The key that `reg query KEY` lists, every value of it as NAME|TYPE|DATA, from its
+// output: the key's full name on a line of its own, then a line for each value, four
+// blanks before it and between its name, type and data.
+std::vector<std::string> RegValues(const std::string& key) {
+    const auto [code, output] = RegQuery(key);
+    if (code != 0) Fail("reg query " + key + " found no key (exit code " + std::to_string(code) + "):\n" + output);
+    std::vector<std::string> values;
+    std::istringstream lines(output);
+    std::string line;
+    bool header = false;
+    const std::string gap = "    ";
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.compare(0, gap.size(), gap) != 0) {
+            if (header) Fail("reg query " + key + " lists a second key: " + line + "\n" + output);
+            header = true;
+            continue;
+        }
+        const std::size_t type = line.find(gap, gap.size());
+        const std::size_t data = type == std::string::npos ? type : line.find(gap, type + gap.size());
+        if (data == std::string::npos && (type == std::string::npos || line.size() <= type + gap.size()))
+            Fail("reg query " + key + ": a value line of no type: " + line);
+        const std::string name = line.substr(gap.size(), type - gap.size());
+        const std::string typeName = line.substr(type + gap.size(), data == std::string::npos ? std::string::npos
+                                                                                               : data - type - gap.size());
+        values.push_back(name + "|" + typeName + "|" + (data == std::string::npos ? "" : line.substr(data + gap.size())));
+    }
+    if (!header) Fail("reg query " + key + " printed no key:\n" + output);
+    std::sort(values.begin(), values.end());
+    return values;
 }
 
 BOOL CALLBACK CollectAll(HWND h, LPARAM p) {
@@ -1390,6 +1473,35 @@ private:
         }
     }
 
+    // reg query lists the key with exactly these values (NAME|TYPE|DATA each, in any order).
+    static void ExpectRegistry(const Words& w) {
+        std::vector<std::string> expected(w.begin() + 2, w.end());
+        std::sort(expected.begin(), expected.end());
+        const std::vector<std::string> got = RegValues(w[1]);
+        if (got == expected) return;
+        std::string message = "reg query " + w[1] + " lists other values:";
+        for (const std::string& value : got)
+            if (!std::binary_search(expected.begin(), expected.end(), value)) message += "\n  listed, not expected: " + value;
+        for (const std::string& value : expected)
+            if (!std::binary_search(got.begin(), got.end(), value)) message += "\n  expected, not listed: " + value;
+        Fail(message);
+    }
+
+    static void ExpectNoRegistry(const std::string& key) {
+        const auto [code, output] = RegQuery(key);
+        if (code == 0) Fail("reg query " + key + " finds the key:\n" + output);
+    }
+
+    // ${NAME} is the archive's expanded bytes in KB (1024 bytes), rounded up, as reg query
+    // shows a REG_DWORD: 0x and hexadecimal digits.
+    void SetArchiveSize(const Words& w) {
+        std::uint64_t bytes = 0;
+        for (const ArchiveEntry& e : ReadArchive(w[2])) bytes += static_cast<std::uint32_t>(std::max(e.expandedSize, 0));
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>((bytes + 1023) / 1024));
+        vars_[w[1]] = text;
+    }
+
     // A resource of a program file, written to OUT (ARCHIVE DATA: the archive a setup carries).
     static void SaveResource(const Words& w) {
         struct FreeModule {
@@ -1578,6 +1690,15 @@ const Driver::Command Driver::kCommands[] = {
      "FileVersion), translation (040904e4) and the numbers fileversion and productversion (A.B.C.D)"},
     {"expect-manifest", 2, [](Driver&, const Words& w) { ExpectManifest(w); },
      "EXE PATTERN...", "the program's manifest (RT_MANIFEST 1) holds each text (* for any run of characters)"},
+    {"expect-registry", 1, [](Driver&, const Words& w) { ExpectRegistry(w); },
+     "KEY NAME|TYPE|DATA...",
+     "`reg query KEY` (the system's reg.exe) lists the key with exactly these values, as it prints them "
+     "(REG_SZ text, REG_DWORD 0x and hexadecimal digits)"},
+    {"expect-no-registry", 1, [](Driver&, const Words& w) { ExpectNoRegistry(w[1]); },
+     "KEY", "`reg query KEY` finds no such key"},
+    {"set-archive-size", 2, [](Driver& d, const Words& w) { d.SetArchiveSize(w); },
+     "NAME ARCHIVE",
+     "set ${NAME} to the archive's expanded size in KB (1024 bytes, rounded up), as reg query shows a number (0x...)"},
     {"start-shortcut", 1, [](Driver& d, const Words& w) { d.StartShortcut(w[1]); },
      "LNK", "start the shortcut's target in its folder, as the shell does; later commands work on that program"},
     {"wait-other-window", 2, [](Driver& d, const Words& w) { d.WaitOtherWindow(w); },
@@ -1614,7 +1735,16 @@ std::vector<std::string> SplitWords(const std::string& line) {
         std::string word;
         if (line[i] == '"') {
             ++i;
-            while (i < line.size() && line[i] != '"') word += line[i++];
+            while (i < line.size()) {
+                if (line[i] != '"') {
+                    word += line[i++];
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    word += '"';  // two double quotes within them stand for one
+                    i += 2;
+                } else {
+                    break;
+                }
+            }
             ++i;
         } else {
             while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
@@ -1628,6 +1758,8 @@ void Driver::Run(const std::vector<std::string>& args) {
     std::ifstream script(args[0]);
     if (!script) Fail("cannot read " + args[0]);
     vars_["PROGRAMS"] = ProgramsFolder();
+    vars_["LOCALAPPDATA"] = LocalAppDataFolder();
+    vars_["TODAY"] = Today();
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto eq = args[i].find('=');
         if (eq != std::string::npos) vars_[args[i].substr(0, eq)] = args[i].substr(eq + 1);
