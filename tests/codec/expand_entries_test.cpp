@@ -32,6 +32,10 @@ public:
         log.push_back("mkdir " + p);
         return mem.MakeDir(p);
     }
+    bool RemoveDir(const std::string& p) override {
+        log.push_back("rmdir " + p);
+        return mem.RemoveDir(p);
+    }
     std::unique_ptr<runtime::TFileStream> CreateFileStream(const std::string& p) override {
         log.push_back("create " + p);
         return mem.CreateFileStream(p);
