@@ -44,6 +44,9 @@ public:
     }
     void Terminate() override { toolkit::Application.Terminate(); }
     bool QuitRequested() override { return toolkit::Application.Terminated(); }
+    void SaveInstallRecord(bool destinationMade) override {
+        SaveInstallation(runtime::PlatformFileSystem(), InstallRecord, destinationMade);
+    }
 
 private:
     TfrmMain& form_;
@@ -54,7 +57,7 @@ private:
 void AddStartMenuShortcut() {
     TWin32ShellLinkPlatform platform;
     const TShellLinks links(platform, runtime::UserRegistry());
-    AddStartMenuShortcut(links, DestDirSlash, Product);
+    InstallRecord.AddShortcut(AddStartMenuShortcut(links, DestDirSlash, Product), DestDirSlash + Product.ProgramFile);
 }
 
 void TfrmMain::btnDirContinueClick(toolkit::TObject*) {

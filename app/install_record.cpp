@@ -281,26 +281,47 @@ void SaveRecord(runtime::IFileSystem& fs, const std::string& folder, const TInst
     }
 }
 
+namespace {
+
+TFileDigest DigestOf(runtime::TStream& file) {
+    runtime::TCrc32 sum;
+    std::vector<std::uint8_t> block(65536);
+    TFileDigest digest;
+    for (;;) {
+        const std::int32_t n = file.Read(block.data(), static_cast<std::int32_t>(block.size()));
+        if (n <= 0) break;
+        sum.Update(block.data(), static_cast<std::size_t>(n));
+        digest.size += static_cast<std::uint32_t>(n);
+    }
+    digest.crc = sum.Value();
+    return digest;
+}
+
+std::unique_ptr<runtime::TFileStream> OpenToRead(runtime::IFileSystem& fs, const std::string& path,
+                                                 std::uint32_t* error) {
+    std::unique_ptr<runtime::TFileStream> file =
+        fs.OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
+    if (!file && error != nullptr) *error = fs.LastError();
+    return file;
+}
+
+}  // namespace
+
+bool DigestFile(runtime::IFileSystem& fs, const std::string& path, TFileDigest& digest, std::uint32_t* error) {
+    const std::unique_ptr<runtime::TFileStream> file = OpenToRead(fs, path, error);
+    if (file) digest = DigestOf(*file);
+    return file != nullptr;
+}
+
 TFileMatch MatchFile(runtime::IFileSystem& fs, const std::string& path, std::uint32_t size, std::uint32_t crc,
                      std::uint32_t* error) {
     if (!fs.FileExists(path)) return TFileMatch::Missing;
-    const std::unique_ptr<runtime::TFileStream> file =
-        fs.OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
-    if (!file) {
-        if (error != nullptr) *error = fs.LastError();
-        return TFileMatch::Unreadable;
-    }
+    const std::unique_ptr<runtime::TFileStream> file = OpenToRead(fs, path, error);
+    if (!file) return TFileMatch::Unreadable;
+    // A file of another size differs whatever its bytes: not read.
     if (file->Size() < 0 || static_cast<std::uint32_t>(file->Size()) != size) return TFileMatch::Changed;
-    runtime::TCrc32 sum;
-    std::vector<std::uint8_t> block(65536);
-    std::uint32_t read = 0;
-    for (;;) {
-        const std::int32_t n = file->Read(block.data(), static_cast<std::int32_t>(block.size()));
-        if (n <= 0) break;
-        sum.Update(block.data(), static_cast<std::size_t>(n));
-        read += static_cast<std::uint32_t>(n);
-    }
-    return read == size && sum.Value() == crc ? TFileMatch::Same : TFileMatch::Changed;
+    const TFileDigest digest = DigestOf(*file);
+    return digest.size == size && digest.crc == crc ? TFileMatch::Same : TFileMatch::Changed;
 }
 
 }  // namespace app

@@ -184,6 +184,14 @@ public:
 // raises ERecordNotSaved, leaving the old record as it was.
 void SaveRecord(runtime::IFileSystem& fs, const std::string& folder, const TInstallRecord& record);
 
+// The size and CRC-32 of what a file holds.
+struct TFileDigest {
+    std::uint32_t size = 0;
+    std::uint32_t crc = 0;
+};
+// False when the file cannot be read (`error`, when given, gets the system's error).
+bool DigestFile(runtime::IFileSystem& fs, const std::string& path, TFileDigest& digest, std::uint32_t* error = nullptr);
+
 // What a file holds compared with the size and CRC-32 a record keeps for it.
 enum class TFileMatch { Same, Changed, Missing, Unreadable };
 // `error` gets the system's error when the file cannot be read.

@@ -16,6 +16,7 @@ std::string DestDirSlash;
 bool BackupWanted = false;
 std::int32_t FileCount = 0;
 char LastDrive = '\0';
+TInstallRecord InstallRecord;
 
 using toolkit::TFont;
 using toolkit::TObject;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/install_record.h"
 #include "app/main_layout.h"
 #include "app/product_info.h"
 #include "gradient/gradient.h"
@@ -70,6 +71,9 @@ extern std::string DestDirSlash;
 extern bool BackupWanted;
 extern std::int32_t FileCount;
 extern char LastDrive;
+// What the installation did: filled in by the extraction and the shortcut, saved at the
+// installation's end.
+extern TInstallRecord InstallRecord;
 
 // Puts a shortcut to the installed program into the user's Start Menu Programs folder.
 void AddStartMenuShortcut();
