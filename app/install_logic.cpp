@@ -173,12 +173,13 @@ void TExtraction::BeginRecord(const std::string& destDir) {
     recordFolders_.clear();
     knownFolders_.clear();
     if (previous.state == TRecordState::Damaged) {
-        log_.Line(texts::kLogRecordDamaged + destDirSlash_ + record::kRecordFile + ": " + previous.problem);
+        const std::string problem = previous.problem;
+        LogName(log_, texts::kLogRecordDamaged, destDirSlash_ + record::kRecordFile, ": ", &problem);
     } else if (previous.state == TRecordState::Read &&
                !runtime::SameTextAscii(previous.record.productId, record.productId)) {
-        log_.Line(texts::kLogRecordOther + previous.record.title);
+        LogName(log_, texts::kLogRecordOther, previous.record.title);
     } else if (previous.state == TRecordState::Read) {
-        log_.Line(texts::kLogRecordTaken + previous.record.title);
+        LogName(log_, texts::kLogRecordTaken, previous.record.title);
         for (TRecordedFile& file : previous.record.files) AddRecorded(std::move(file));
         for (const std::string& folder : previous.record.folders) RecordFolder(folder);
         record.shortcuts = std::move(previous.record.shortcuts);
@@ -280,7 +281,7 @@ void TExtraction::UndoDropped(const std::set<std::string>& carried) {
         const TRecordedFile& file = record_->files[i];
         const bool dropped = i < previousFiles_ && file.kind == TFileKind::Written &&
                              carried.count(codec::FileIdentity(file.name)) == 0;
-        if (dropped) log_.Line(texts::kLogDropped + file.name);
+        if (dropped) LogName(log_, texts::kLogDropped, file.name);
         if (!dropped || UndoFile(fs_, destDirSlash_, file, log_, left) != TUndone::Done) kept.push_back(file);
     }
     record_->files = std::move(kept);
@@ -382,19 +383,19 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
                     const std::string backupName = BackupName(name);
                     if (BackUp(target, backupFolder, backupName, keep)) {
                         before.backup = std::string(texts::kBackupFolder) + "\\" + backupName;
-                        log_.Line((keep ? texts::kLogCopied : texts::kLogBackedUp) + name + texts::kLogBackupAs +
-                                  before.backup);
+                        LogName(log_, keep ? texts::kLogCopied : texts::kLogBackedUp, name, texts::kLogBackupAs,
+                                &before.backup);
                     }
                     backedUp = true;
                 }
             }
             if (!keep && !backedUp) {
                 before.erased = fs_.EraseFile(target);
-                if (before.erased) log_.Line((before.ours ? texts::kLogPrevious : texts::kLogErased) + name);
+                if (before.erased) LogName(log_, before.ours ? texts::kLogPrevious : texts::kLogErased, name);
             }
         }
         if (installed && keep) {
-            log_.Line(texts::kLogKeptFile + name);
+            LogName(log_, texts::kLogKeptFile, name);
             if (record_) RecordKept(name, before);
         }
         if (installed && !keep) {
@@ -417,11 +418,11 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
                     throw;
                 }
                 record(false);
-                log_.Line((written == codec::TEntryWriter::TResult::Written ? texts::kLogInstalled : texts::kLogSkipped) +
-                          name);
+                LogName(log_, written == codec::TEntryWriter::TResult::Written ? texts::kLogInstalled : texts::kLogSkipped,
+                        name);
             });
         }
-        if (!installed) log_.Line(texts::kLogPastEnd + name);
+        if (!installed) LogName(log_, texts::kLogPastEnd, name);
         gauge_->EndEntry();
         UpdateScreen(last);
     }

@@ -25,7 +25,9 @@
 //                     Backup  text: with backed up, where the file that was there went,
 //                             relative to the installation folder (Backup\...); else empty
 //                 FolderCount 4 bytes, then that many texts: the folders the
-//                             installation made, full paths, each after the folders it lies in
+//                             installation made (the destination and those above it that
+//                             were missing, those below it, Backup and its sub-folders), full
+//                             paths, each after the folders it lies in
 //                 ShortcutCount 4 bytes, then that many pairs of texts: the shortcut file
 //                             (a full path ending in .lnk) and the program it points at
 //   Size-4     4  Checksum    CRC-32 of every byte before it

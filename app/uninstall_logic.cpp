@@ -46,15 +46,15 @@ TUndone RemoveUnchanged(runtime::IFileSystem& fs, const std::string& path, const
     const TFileMatch match = MatchFile(fs, path, file.size, file.crc);
     if (match == TFileMatch::Missing) return TUndone::Done;
     if (match == TFileMatch::Changed) {
-        log.Line(texts::kLogChanged + name);
+        LogName(log, texts::kLogChanged, name);
         left.changed.push_back(path);
         return TUndone::Changed;
     }
     if (match == TFileMatch::Same && EraseOurs(fs, path)) {
-        log.Line(texts::kLogRemoved + name);
+        LogName(log, texts::kLogRemoved, name);
         return TUndone::Done;
     }
-    log.Line(texts::kLogInUse + name);
+    LogName(log, texts::kLogInUse, name);
     left.inUse.push_back(path);
     return TUndone::InUse;
 }
@@ -72,6 +72,15 @@ std::vector<std::string> DeepestFirst(const std::vector<std::string>& folders) {
 
 }  // namespace
 
+void LogName(ISetupLog& log, const char* what, const std::string& name, const char* between,
+             const std::string* more) {
+    std::string line = what;
+    line += name;
+    if (between != nullptr) line += between;
+    if (more != nullptr) line += *more;
+    log.Line(line);
+}
+
 IUninstallView& SilentUninstallView() {
     struct TSilent final : IUninstallView {
         bool Ask(const std::string&) override { return true; }
@@ -88,13 +97,13 @@ TUndone UndoFile(runtime::IFileSystem& fs, const std::string& folder, const TRec
     const std::string path = slash + file.name;
     switch (file.kind) {
     case TFileKind::Kept:
-        log.Line(texts::kLogKept + file.name);
+        LogName(log, texts::kLogKept, file.name);
         return TUndone::Done;
     case TFileKind::Copy:
         return RemoveUnchanged(fs, path, file, file.name, log, left);
     case TFileKind::Saved:
         if (!fs.FileExists(path)) return TUndone::Done;
-        log.Line(texts::kLogSavedLeft + file.name);
+        LogName(log, texts::kLogSavedLeft, file.name);
         left.changed.push_back(path);
         return TUndone::Changed;
     case TFileKind::Written:
@@ -105,7 +114,7 @@ TUndone UndoFile(runtime::IFileSystem& fs, const std::string& folder, const TRec
     if (file.created) {
         undone = RemoveUnchanged(fs, path, file, file.name, log, left);
     } else if (fs.FileExists(path)) {
-        log.Line(texts::kLogChanged + file.name);
+        LogName(log, texts::kLogChanged, file.name);
         left.changed.push_back(path);
         undone = TUndone::Changed;
     }
@@ -113,19 +122,19 @@ TUndone UndoFile(runtime::IFileSystem& fs, const std::string& folder, const TRec
     const std::string backup = slash + file.backup;
     if (undone == TUndone::InUse) return undone;
     if (!fs.FileExists(backup)) {
-        log.Line(texts::kLogBackupMissing + file.backup);
+        LogName(log, texts::kLogBackupMissing, file.backup);
         return undone;
     }
     if (undone == TUndone::Changed) {
-        log.Line(texts::kLogBackupLeft + file.backup);
+        LogName(log, texts::kLogBackupLeft, file.backup);
         left.changed.push_back(backup);
         return undone;
     }
     if (PutBack(fs, backup, path)) {
-        log.Line(texts::kLogRestored + file.name);
+        LogName(log, texts::kLogRestored, file.name);
         return TUndone::Done;
     }
-    log.Line(texts::kLogInUse + file.backup);
+    LogName(log, texts::kLogInUse, file.backup);
     left.inUse.push_back(backup);
     return TUndone::InUse;
 }
@@ -175,11 +184,11 @@ TUninstallOutcome Uninstall(const std::string& folder, runtime::IFileSystem& fs,
         progress(shortcut.link);
         if (!fs.FileExists(shortcut.link)) continue;
         if (!SamePath(shortcuts.TargetOf(shortcut.link), shortcut.target)) {
-            log.Line(texts::kLogShortcutLeft + shortcut.link);
+            LogName(log, texts::kLogShortcutLeft, shortcut.link);
         } else if (EraseOurs(fs, shortcut.link)) {
-            log.Line(texts::kLogShortcutRemoved + shortcut.link);
+            LogName(log, texts::kLogShortcutRemoved, shortcut.link);
         } else {
-            log.Line(texts::kLogInUse + shortcut.link);
+            LogName(log, texts::kLogInUse, shortcut.link);
             outcome.left.inUse.push_back(shortcut.link);
             left.shortcuts.push_back(shortcut);
         }
@@ -189,8 +198,8 @@ TUninstallOutcome Uninstall(const std::string& folder, runtime::IFileSystem& fs,
     if (!everything) {
         // The uninstall is to run again: the record says what is left, the entry stays.
         SaveRecord(fs, folder, left);
-        log.Line(texts::kLogRecordKept + recordPath);
-        log.Line(texts::kLogEntryKept + installed.productId);
+        LogName(log, texts::kLogRecordKept, recordPath);
+        LogName(log, texts::kLogEntryKept, installed.productId);
     } else {
         try {
             entry.RemoveEntry(installed.productId);
@@ -200,10 +209,10 @@ TUninstallOutcome Uninstall(const std::string& folder, runtime::IFileSystem& fs,
             throw;
         }
         outcome.entryRemoved = true;
-        log.Line(texts::kLogEntryRemoved + installed.productId);
+        LogName(log, texts::kLogEntryRemoved, installed.productId);
         fs.EraseFile(slash + record::kNewRecordFile);
         outcome.recordRemoved = fs.EraseFile(recordPath) || !fs.FileExists(recordPath);
-        if (outcome.recordRemoved) log.Line(texts::kLogRemoved + std::string(record::kRecordFile));
+        if (outcome.recordRemoved) LogName(log, texts::kLogRemoved, recordPath);
     }
     for (const std::string& made : DeepestFirst(installed.folders)) {
         // The folder that holds the record stays with it.
@@ -213,9 +222,9 @@ TUninstallOutcome Uninstall(const std::string& folder, runtime::IFileSystem& fs,
         }
         if (!fs.DirectoryExists(made)) continue;
         if (fs.RemoveDir(made)) {
-            log.Line(texts::kLogFolderRemoved + made);
+            LogName(log, texts::kLogFolderRemoved, made);
         } else {
-            log.Line(texts::kLogFolderLeft + made);
+            LogName(log, texts::kLogFolderLeft, made);
             outcome.foldersLeft.push_back(made);
         }
     }

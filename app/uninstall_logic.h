@@ -118,6 +118,11 @@ struct TLeftFiles {
     std::vector<std::string> inUse;    // could not be removed or put back (files, shortcuts); still to undo
 };
 
+// Writes the line `what` followed by `name` (and by `between` and `more` when given): the
+// one place where the installation's and the uninstall's lines are put together.
+void LogName(ISetupLog& log, const char* what, const std::string& name, const char* between = nullptr,
+             const std::string* more = nullptr);
+
 enum class TUndone { Done, Changed, InUse };
 
 // Undoes one file of a record (see the kinds in install_record.h) in the installation

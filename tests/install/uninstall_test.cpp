@@ -483,8 +483,10 @@ TEST(Uninstall, AFileInUseStaysWithTheRecordAndTheEntry) {
     EXPECT_EQ(outcome.foldersLeft, std::vector<std::string>{kSlash + "Backup"});
     EXPECT_FALSE(m.fs.DirectoryExists(kSlash + "Help"));
     m.fs.SetLockedByOtherProcess(kSlash + "QUILLON.EXE", false);
-    outcome = m.Uninstall();
+    // The second run silent (/S): no question, no message, the same work.
+    outcome = app::Uninstall(kDest, m.fs, app::SilentUninstallView(), m.entry, m.targets, m.log);
     EXPECT_EQ(outcome.result, app::TUninstallResult::Removed);
+    EXPECT_EQ(m.view.asked.size(), 1u);
     EXPECT_EQ(m.entry.removed, std::vector<std::string>{"Quillon"});
     EXPECT_EQ(TreeOf(m.fs), before);
 }
