@@ -50,13 +50,14 @@ public:
         at_ += bytes;
         return value;
     }
-    std::string Text() {
+    // Reads a text into `text` (empty when it does not fit); false when it does not.
+    bool Text(std::string& text) {
         const std::size_t size = Number(2);
-        if (failed_ || size > kMaxRecordText || size > Left()) return Fail(), std::string();
-        std::string text(reinterpret_cast<const char*>(at_), size);
-        if (text.find('\0') != std::string::npos) return Fail(), std::string();
+        text.clear();
+        if (failed_ || size > kMaxRecordText || size > Left() || std::memchr(at_, 0, size) != nullptr) return Fail(), false;
+        text.assign(reinterpret_cast<const char*>(at_), size);
         at_ += size;
-        return text;
+        return true;
     }
     // A count of items each at least `smallest` bytes long: no more than the bytes left hold.
     std::size_t Count(std::size_t smallest) {
@@ -166,10 +167,7 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
 
     TRecordCursor in(data + kHeaderSize, data + body);
     record = TInstallRecord{};
-    record.productId = in.Text();
-    record.title = in.Text();
-    record.version = in.Text();
-    record.folder = in.Text();
+    for (std::string* text : {&record.productId, &record.title, &record.version, &record.folder}) in.Text(*text);
     const std::size_t files = in.Count(kSmallestFile);
     record.files.reserve(files);
     for (std::size_t i = 0; i < files && !in.Failed(); ++i) {
@@ -178,8 +176,8 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
         const auto flags = static_cast<std::uint8_t>(in.Number(1));
         file.size = in.Number(4);
         file.crc = in.Number(4);
-        file.name = in.Text();
-        file.backup = in.Text();
+        in.Text(file.name);
+        in.Text(file.backup);
         if (kind < 1 || kind > 4) return kFieldDamaged;
         file.kind = static_cast<TFileKind>(kind);
         file.created = file.kind == TFileKind::Written && (flags & kFlagCreated) != 0;
@@ -192,15 +190,15 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
     const std::size_t folders = in.Count(kSmallestFolder);
     record.folders.reserve(folders);
     for (std::size_t i = 0; i < folders && !in.Failed(); ++i) {
-        record.folders.push_back(in.Text());
-        if (record.folders.back().empty()) in.Fail();
+        record.folders.emplace_back();
+        if (in.Text(record.folders.back()) && record.folders.back().empty()) in.Fail();
     }
     const std::size_t shortcuts = in.Count(kSmallestShortcut);
     record.shortcuts.reserve(shortcuts);
     for (std::size_t i = 0; i < shortcuts && !in.Failed(); ++i) {
         TRecordedShortcut shortcut;
-        shortcut.link = in.Text();
-        shortcut.target = in.Text();
+        in.Text(shortcut.link);
+        in.Text(shortcut.target);
         if (!EndsWithLnk(shortcut.link) || shortcut.target.empty()) in.Fail();
         record.shortcuts.push_back(std::move(shortcut));
     }
@@ -245,40 +243,41 @@ TRecordReading ReadRecord(runtime::IFileSystem& fs, const std::string& folder) {
 ERecordNotSaved::ERecordNotSaved(const std::string& path, std::uint32_t error)
     : Exception("The installation record " + path + " could not be saved: " + runtime::EInOutError(error).Message()) {}
 
-void SaveRecord(runtime::IFileSystem& fs, const std::string& folder, const TInstallRecord& record) {
-    const std::string slash = WithBackslash(folder);
-    const std::string path = slash + kRecordFile;
-    const std::string bytes = EncodeRecord(record);
-    const std::unique_ptr<runtime::TFolder> held = fs.OpenFolder(nullptr, slash, false);
-    if (!held) throw ERecordNotSaved(path, fs.LastError());
+namespace {
+
+// Writes the record's bytes as the new record beside the old one and renames it over the
+// old one; false with the system's error when a step fails (the new record then gone).
+bool PutRecord(runtime::IFileSystem& fs, const runtime::TFolder& held, const std::string& bytes, std::uint32_t& error) {
     // What an earlier save left when it was cut short gives way (a link there goes itself).
-    if (fs.ReadAttributesIn(*held, kNewRecordFile) >= 0 || fs.IsLinkIn(*held, kNewRecordFile)) {
-        fs.ChangeAttributesIn(*held, kNewRecordFile, runtime::kAttrNormal);
-        fs.EraseFileIn(*held, kNewRecordFile);
+    if (fs.ReadAttributesIn(held, kNewRecordFile) >= 0 || fs.IsLinkIn(held, kNewRecordFile)) {
+        fs.ChangeAttributesIn(held, kNewRecordFile, runtime::kAttrNormal);
+        fs.EraseFileIn(held, kNewRecordFile);
     }
-    std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileIn(*held, kNewRecordFile);
-    if (!file) throw ERecordNotSaved(path, fs.LastError());
+    std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileIn(held, kNewRecordFile);
+    if (!file) return error = fs.LastError(), false;
     const auto size = static_cast<std::int32_t>(bytes.size());
     std::int32_t written = 0;
-    while (written < size) {
-        const std::int32_t n = file->Write(bytes.data() + written, size - written);
-        if (n <= 0) break;
-        written += n;
-    }
-    const std::uint32_t writeError = fs.LastError();
+    for (std::int32_t n = 1; written < size && n > 0; written += n) n = file->Write(bytes.data() + written, size - written);
+    error = written == size ? 0 : fs.LastError() != 0 ? fs.LastError() : runtime::kErrorDiskFull;
     file.reset();
-    if (written != size) {
-        fs.EraseFileIn(*held, kNewRecordFile);
-        throw ERecordNotSaved(path, writeError != 0 ? writeError : runtime::kErrorDiskFull);
+    if (error == 0) {
+        // A read-only old record would not be replaced.
+        const std::int64_t old = fs.ReadAttributesIn(held, kRecordFile);
+        if (old >= 0 && (old & runtime::kAttrReadOnly) != 0) fs.ChangeAttributesIn(held, kRecordFile, runtime::kAttrNormal);
+        if (fs.ReplaceFileIn(held, kNewRecordFile, kRecordFile)) return true;
+        error = fs.LastError();
     }
-    // A read-only old record would not be replaced.
-    const std::int64_t old = fs.ReadAttributesIn(*held, kRecordFile);
-    if (old >= 0 && (old & runtime::kAttrReadOnly) != 0) fs.ChangeAttributesIn(*held, kRecordFile, runtime::kAttrNormal);
-    if (!fs.ReplaceFileIn(*held, kNewRecordFile, kRecordFile)) {
-        const std::uint32_t error = fs.LastError();
-        fs.EraseFileIn(*held, kNewRecordFile);
-        throw ERecordNotSaved(path, error);
-    }
+    fs.EraseFileIn(held, kNewRecordFile);
+    return false;
+}
+
+}  // namespace
+
+void SaveRecord(runtime::IFileSystem& fs, const std::string& folder, const TInstallRecord& record) {
+    const std::string slash = WithBackslash(folder);
+    const std::unique_ptr<runtime::TFolder> held = fs.OpenFolder(nullptr, slash, false);
+    std::uint32_t error = held ? 0 : fs.LastError();
+    if (!held || !PutRecord(fs, *held, EncodeRecord(record), error)) throw ERecordNotSaved(slash + kRecordFile, error);
 }
 
 namespace {
