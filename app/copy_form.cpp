@@ -37,7 +37,7 @@ constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, toolkit:
 TfrmCopy::TfrmCopy()
     : TForm(kOptions),
       Codec1(runtime::PlatformFileSystem(), runtime::PlatformResources()),
-      extraction_(Codec1, runtime::PlatformFileSystem(), view_, Product) {
+      extraction_(Codec1, runtime::PlatformFileSystem(), view_, Product, &InstallRecord, *SetupLog) {
     Place(Panel3, layout::Panel3);
     Panel3.bevelOuter = toolkit::TBevelCut::bvRaised;
     Panel3.bevelInner = toolkit::TBevelCut::bvRaised;
@@ -62,7 +62,10 @@ TfrmCopy::TfrmCopy()
     btnCopyCancel.OnClick = toolkit::Bind<&TfrmCopy::btnCopyCancelClick>(this);
 }
 
-bool TfrmCopy::ExtractFiles() { return extraction_.Run(DestDir, BackupWanted, FileCount, DestDirSlash); }
+bool TfrmCopy::ExtractFiles() {
+    InstallRecord = NewInstallRecord(Product);
+    return extraction_.Run(DestDir, BackupWanted, FileCount, DestDirSlash);
+}
 
 void TfrmCopy::Codec1ShowProgress(std::int32_t& PercentageDone) { extraction_.ShowProgress(PercentageDone); }
 

@@ -56,6 +56,9 @@ public:
     }
     void Terminate() override { toolkit::Application.Terminate(); }
     bool QuitRequested() override { return toolkit::Application.Terminated(); }
+    void SaveInstallRecord(bool destinationMade) override {
+        SaveInstallation(runtime::PlatformFileSystem(), InstallRecord, destinationMade);
+    }
 
 private:
     TfrmMain& form_;
@@ -67,7 +70,9 @@ private:
 std::string AddStartMenuShortcut() {
     TWin32ShellLinkPlatform platform;
     const TShellLinks links(platform, runtime::UserRegistry());
-    return AddStartMenuShortcut(links, DestDirSlash, Product);
+    std::string shortcut = AddStartMenuShortcut(links, DestDirSlash, Product);
+    InstallRecord.AddShortcut(shortcut, DestDirSlash + Product.ProgramFile);
+    return shortcut;
 }
 
 void TfrmMain::btnDirContinueClick(toolkit::TObject*) {

@@ -23,6 +23,7 @@ char LastDrive = '\0';
 TOutcome InstallOutcome = TOutcome::Cancelled;
 ISetupLog* SetupLog = &NoLog();
 std::string DestinationSwitch;
+TInstallRecord InstallRecord;
 
 using toolkit::TFont;
 using toolkit::TObject;

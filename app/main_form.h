@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/install_record.h"
 #include "app/main_layout.h"
 #include "app/product_info.h"
 #include "app/setup_log.h"
@@ -75,6 +76,9 @@ extern std::string DestDirSlash;
 extern bool BackupWanted;
 extern std::int32_t FileCount;
 extern char LastDrive;
+// What the installation did: filled in by the extraction and the shortcut, saved at the
+// installation's end.
+extern TInstallRecord InstallRecord;
 
 // How the installation went, for the log's last line: Cancelled until the sequence
 // ends otherwise (closing the window before that cancels it).

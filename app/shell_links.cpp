@@ -82,6 +82,15 @@ void TShellLinks::UpdateShortcut(const std::string& shortcutPath, const TShellLi
     link->Save(shortcutPath, true);
 }
 
+std::string TShellLinks::ShortcutTarget(const std::string& shortcutPath) const {
+    std::unique_ptr<IShellLinkObject> link;
+    std::string target;
+    if (platform_.CreateShellLink(link) != 0 || link->QueryPersistFile() != 0 ||
+        link->Load(shortcutPath, links::kLoadMode) != 0 || link->GetPath(target) != 0)
+        return std::string();
+    return target;
+}
+
 TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char* programFile) {
     const std::string program = destDirSlash + programFile;
     TShellLinkInfo info;

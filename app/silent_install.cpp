@@ -22,6 +22,8 @@ std::string TSilentSteps::AddStartMenuShortcut() {
     return app::AddStartMenuShortcut(system_.shellLinks, destDirSlash_, product_);
 }
 
+void TSilentSteps::SaveInstallRecord(bool destinationMade) { SaveInstallation(fs_, record_, destinationMade); }
+
 TInstalledEntry TSilentSteps::InstalledEntry() { return ReadUninstallEntry(system_.registry, product_); }
 
 void TSilentSteps::RegisterInstallation() {
@@ -32,7 +34,8 @@ void TSilentSteps::RegisterInstallation() {
 TOutcome SilentInstall(const std::string& destination, runtime::IFileSystem& fileSystem, codec::TArchiveCodec& codec,
                        const TSilentSystem& system, const TProductInfo& product, ISetupLog& log) {
     TSilentView view(log);
-    TExtraction extraction(codec, fileSystem, view, product);
+    TInstallRecord record = NewInstallRecord(product);
+    TExtraction extraction(codec, fileSystem, view, product, &record, log);
     codec.OnShowProgress = runtime::Bind<&TExtraction::ShowProgress>(&extraction);
     struct TUnbind {
         codec::TArchiveCodec& codec;
@@ -40,7 +43,7 @@ TOutcome SilentInstall(const std::string& destination, runtime::IFileSystem& fil
     } unbind{codec};
     std::string destDir;
     bool backupWanted = false;
-    TSilentSteps steps(extraction, system, product, destDir, backupWanted);
+    TSilentSteps steps(extraction, fileSystem, record, system, product, destDir, backupWanted);
     try {
         return InstallSequence(destination, fileSystem, steps, product, destDir, backupWanted, log);
     } catch (...) {

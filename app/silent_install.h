@@ -57,10 +57,11 @@ struct TSilentSystem {
 class TSilentSteps final : public ISetupSteps {
 public:
     // destDir and backupWanted: the values the sequence writes, which the extraction reads.
-    TSilentSteps(TExtraction& extraction, const TSilentSystem& system, const TProductInfo& product,
-                 const std::string& destDir, const bool& backupWanted)
-        : extraction_(extraction), system_(system), product_(product), destDir_(destDir),
-          backupWanted_(backupWanted) {}
+    TSilentSteps(TExtraction& extraction, runtime::IFileSystem& fileSystem, TInstallRecord& record,
+                 const TSilentSystem& system, const TProductInfo& product, const std::string& destDir,
+                 const bool& backupWanted)
+        : extraction_(extraction), fs_(fileSystem), record_(record), system_(system), product_(product),
+          destDir_(destDir), backupWanted_(backupWanted) {}
 
     bool Ask(const char* text, TQuestionType) override { return SilentAnswer(text, destDir_); }
     void ShowMessage(const char*) override {}
@@ -73,6 +74,7 @@ public:
     std::string WindowsFolder() override { return {}; }
     TInstalledEntry InstalledEntry() override;
     void RegisterInstallation() override;
+    void SaveInstallRecord(bool destinationMade) override;
     void Terminate() override {}
     bool QuitRequested() override { return false; }
 
@@ -82,6 +84,8 @@ public:
 
 private:
     TExtraction& extraction_;
+    runtime::IFileSystem& fs_;
+    TInstallRecord& record_;
     const TSilentSystem& system_;
     const TProductInfo& product_;
     const std::string& destDir_;

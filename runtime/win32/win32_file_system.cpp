@@ -132,6 +132,7 @@ public:
                                                                          : static_cast<std::int64_t>(available.QuadPart);
     }
     bool MakeDir(const std::string& path) override { return Result(::CreateDirectoryA(path.c_str(), nullptr)); }
+    bool RemoveDir(const std::string& path) override { return Result(::RemoveDirectoryA(path.c_str())); }
     std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override {
         return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
     }

@@ -28,6 +28,7 @@ public:
     std::function<void()> shortcut = [] {};
     std::function<void()> registration = [] {};
     app::TInstalledEntry installed;
+    std::function<void()> save = [] {};
     bool quit = false;
 
     bool Ask(const char* text, app::TQuestionType type) override {
@@ -62,6 +63,10 @@ public:
     }
     void Terminate() override { log.push_back("terminate"); }
     bool QuitRequested() override { return quit; }
+    void SaveInstallRecord(bool destinationMade) override {
+        log.push_back(destinationMade ? "save record, destination made" : "save record");
+        save();
+    }
 };
 
 const std::string kBackup = "Do you want to backup replaced files ?";
@@ -98,6 +103,7 @@ TEST_F(Sequence, ExistingDestinationWithYesToEverything) {
                               "information: " + kReadme,
                               // The editor by its full path; the README's path unquoted.
                               "start: \"C:\\windows\\notepad.exe\" C:\\Program Files\\Quillon\\readme.txt",
+                              "save record",
                               "message: Quillon Setup Complete.",
                               "terminate",
                           }));
@@ -117,6 +123,7 @@ TEST_F(Sequence, NoToEveryQuestionStillCompletes) {
                               "register",
                               "confirm: " + kShortcut,
                               "information: " + kReadme,
+                              "save record",
                               "message: Quillon Setup Complete.",
                               "terminate",
                           }));
@@ -145,10 +152,15 @@ TEST_F(Sequence, MissingDestinationAcceptedIsMadeOneLevelOnly) {
         app::InstallSequence(c.typed, fs, steps, product_, destDir_, backupWanted_, log_);
         EXPECT_EQ(fs.DirectoryExists(c.typed), c.made) << c.typed;
         EXPECT_FALSE(fs.DirectoryExists("C:\\New Parent")) << c.typed;
-        // The installation goes on either way: the files' folders are made as they are written.
+        // The installation goes on either way: the files' folders are made as they are written
+        // (and recorded by the extraction); the folder the sequence made, by the record's save.
         ASSERT_GE(steps.log.size(), 3u);
         EXPECT_EQ(steps.log[1], "hide destination panel") << c.typed;
         EXPECT_EQ(steps.log.back(), "terminate") << c.typed;
+        EXPECT_NE(std::find(steps.log.begin(), steps.log.end(),
+                            c.made ? "save record, destination made" : "save record"),
+                  steps.log.end())
+            << c.typed;
     }
 }
 
@@ -161,12 +173,20 @@ TEST_F(Sequence, TypedDestinationIsTakenAsItStands) {
               steps_.log.end());
 }
 
-TEST_F(Sequence, FailedExtractionEndsTheSequenceWithTheDialogLeftShown) {
-    fs_.AddFolder("C:\\Q");
-    steps_.extract = []() -> bool { throw std::runtime_error("Bad checksum during expansion -- data may be invalid"); };
-    EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
-    EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
-                                                    "create progress dialog", "extract"}));
+// The record of what was written is saved however the sequence ends; a record that
+// cannot be saved then does not hide the error that ended it.
+TEST_F(Sequence, FailedExtractionEndsTheSequenceWithTheDialogLeftShownAndTheRecordSaved) {
+    for (const bool saveFails : {false, true}) {
+        SCOPED_TRACE(saveFails ? "the record cannot be saved" : "the record saved");
+        runtime::TMemoryFileSystem fs;
+        fs.AddFolder("C:\\Q");
+        ScriptedSteps steps;
+        steps.extract = []() -> bool { throw std::runtime_error("Bad checksum during expansion -- data may be invalid"); };
+        if (saveFails) steps.save = [] { throw std::logic_error("record not saved"); };
+        EXPECT_THROW(app::InstallSequence("C:\\Q", fs, steps, product_, destDir_, backupWanted_, log_), std::runtime_error);
+        EXPECT_EQ(steps.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
+                                                       "create progress dialog", "extract", "save record"}));
+    }
 }
 
 TEST_F(Sequence, FailedShortcutEndsTheSequence) {
@@ -174,11 +194,21 @@ TEST_F(Sequence, FailedShortcutEndsTheSequence) {
     steps_.answers = {{kShortcut, true}, {kReadme, true}};
     steps_.shortcut = [] { throw std::runtime_error("\"Programs\" item not found in registry"); };
     EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
-    EXPECT_EQ(steps_.log.back(), "shortcut");
+    EXPECT_EQ(std::vector<std::string>(steps_.log.end() - 2, steps_.log.end()),
+              (std::vector<std::string>{"shortcut", "save record"}));
 }
 
-// The registry's refusal (no administrator's rights): the files are in place, nothing
-// more is asked, and the error reaches the application's message.
+// A record that cannot be saved at the end of a good installation is the sequence's error:
+// no completion message.
+TEST_F(Sequence, ARecordThatCannotBeSavedEndsTheSequence) {
+    fs_.AddFolder("C:\\Q");
+    steps_.save = [] { throw std::runtime_error("The installation record C:\\Q\\Uninstall.dat could not be saved"); };
+    EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
+    EXPECT_EQ(steps_.log.back(), "save record");
+}
+
+// The registry's refusal (no administrator's rights): the files are in place and recorded,
+// nothing more is asked, and the error reaches the application's message.
 TEST_F(Sequence, RefusedEntryEndsTheSequenceAfterTheFiles) {
     fs_.AddFolder("C:\\Q");
     steps_.answers = {{kShortcut, true}, {kReadme, true}};
@@ -186,7 +216,7 @@ TEST_F(Sequence, RefusedEntryEndsTheSequenceAfterTheFiles) {
     EXPECT_THROW(Run("C:\\Q"), runtime::ERegistryException);
     EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
                                                     "create progress dialog", "extract", "destroy progress dialog",
-                                                    "register"}));
+                                                    "register", "save record"}));
 }
 
 // A setup older than the installed product asks before anything is made; No leaves the
@@ -236,7 +266,8 @@ TEST_F(Sequence, AskedToEndDuringTheExtractionAsksNothingMore) {
     };
     Run("C:\\Q");
     EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
-                                                    "create progress dialog", "extract", "destroy progress dialog"}));
+                                                    "create progress dialog", "extract", "destroy progress dialog",
+                                                    "save record"}));
 }
 
 // What the sequence tells: its outcome (or the exception that ended it) and its log,
@@ -372,14 +403,14 @@ TEST_F(Sequence, TheProductsQuestionsAndCompletionMessage) {
     const Case cases[] = {
         {"Bin\\Photo.exe", "Docs\\Read Me.txt",
          {"register", "confirm: " + kShortcut, "shortcut", "information: " + kReadme,
-          "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Docs\\Read Me.txt", "message: Acme Setup Complete.",
+          "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Docs\\Read Me.txt", "save record", "message: Acme Setup Complete.",
           "terminate"},
          "both questions, the README from its sub-folder"},
         {"", "Read Me.txt",
          {"register", "information: " + kReadme, "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Read Me.txt",
-          "message: Acme Setup Complete.", "terminate"},
+          "save record", "message: Acme Setup Complete.", "terminate"},
          "no program: no shortcut question"},
-        {"Photo.exe", "", {"register", "confirm: " + kShortcut, "shortcut", "message: Acme Setup Complete.", "terminate"},
+        {"Photo.exe", "", {"register", "confirm: " + kShortcut, "shortcut", "save record", "message: Acme Setup Complete.", "terminate"},
          "no README: no README question"},
     };
     for (const Case& c : cases) {

@@ -44,6 +44,7 @@ public:
     std::int32_t SetShowCmd(std::int32_t) override { return 0; }
     std::int32_t SetHotkey(std::uint16_t) override { return 0; }
     std::int32_t Resolve(std::uint32_t) override { return 0; }
+    std::int32_t GetPath(std::string&) override { return 0; }
     std::int32_t Load(const std::string&, std::uint32_t) override { return 0; }
     std::int32_t Save(const std::string& path, bool) override {
         saved_.paths.push_back(path);
@@ -121,9 +122,13 @@ TEST_F(SilentInstall, AFreshFolderIsMadeAndEveryFileInstalledWithTheShortcutButN
                               "Question: Do you want to backup replaced files ? -- Yes",
                               "Installing the files into C:\\some folder\\Quillon",
                               "Extracting: Help\\guide.txt",
+                              "Installed: Help\\guide.txt",
                               "Extracting: QUILLON.EXE",
+                              "Installed: QUILLON.EXE",
                               "Extracting: SITES.INI",
+                              "Installed: SITES.INI",
                               "Extracting: readme.txt",
+                              "Installed: readme.txt",
                               "The files are installed", "The Apps & features entry is written",
                               "Question: Add a shortcut to the Start Menu? -- Yes",
                               std::string("Shortcut made: ") + kPrograms + "\\Quillon.lnk",
@@ -147,10 +152,16 @@ TEST_F(SilentInstall, OverAnEarlierInstallationTheKeptFileStaysAndReplacedFilesA
         "Question: Do you want to backup replaced files ? -- Yes",
         "Installing the files into C:\\Q",
         "Extracting: Help\\guide.txt",
+        "Installed: Help\\guide.txt",
         "Extracting: QUILLON.EXE",
+        "Installed: QUILLON.EXE",
         "Extracting: SITES.INI",
         "Question: There is currently a site database file. Do you want to keep the existing file?  -- Yes",
+        "Copied into Backup: SITES.INI as Backup\\SITES.INI",
+        "Kept as it was: SITES.INI",
         "Extracting: readme.txt",
+        "Backed up: readme.txt as Backup\\readme.txt",
+        "Installed: readme.txt",
     };
     ASSERT_GE(log_.lines.size(), expected.size());
     log_.lines.resize(expected.size());

@@ -186,7 +186,8 @@ to_png() {
 }
 
 # What the setup installed (the folder in OUT/destination.txt) against what it carries
-# (OUT/archive.kirv, extracted by the build machine's kirv): the same files, the same bytes.
+# (OUT/archive.kirv, extracted by the build machine's kirv): the same files, the same bytes,
+# and beside them the install record (Uninstall.dat).
 compare_installed() {
     if [ ! -f "$out/destination.txt" ] || [ ! -f "$out/archive.kirv" ]; then
         echo "compare: the scenario named no installed folder or archive" >&2
@@ -203,8 +204,12 @@ compare_installed() {
     mkdir -p "$carried"
     local files
     files=$(find "$carried" -type f | wc -l)
-    if diff -r "$carried" "$installed" >"$out/compare.txt" 2>&1; then
-        echo "compare: $destination holds the $files files extracted from the setup's archive, byte for byte"
+    if [ ! -f "$installed/Uninstall.dat" ]; then
+        echo "compare: $destination holds no install record (Uninstall.dat)"
+        rc=1
+    fi
+    if diff -r -x Uninstall.dat "$carried" "$installed" >"$out/compare.txt" 2>&1; then
+        echo "compare: $destination holds the $files files extracted from the setup's archive, byte for byte, and the install record"
         return $rc
     fi
     echo "compare: $destination differs from the $files files extracted from the setup's archive:"
