@@ -20,7 +20,7 @@ bool AskYesNo(const char* text, TQuestionType type) {
 TfrmCopy::TfrmCopy()
     : TProgressForm("TfrmCopy", texts::kExtractingFiles),
       Codec1(runtime::PlatformFileSystem(), runtime::PlatformResources()),
-      extraction_(Codec1, runtime::PlatformFileSystem(), view_, Product) {
+      extraction_(Codec1, runtime::PlatformFileSystem(), view_, Product, &InstallRecord, *SetupLog) {
     // The codec's settings as the dialog is designed: folders made as needed, a file that
     // cannot be created skipped, no key.
     Codec1.MakeDirectories = true;
@@ -30,7 +30,10 @@ TfrmCopy::TfrmCopy()
     btnCopyCancel.OnClick = toolkit::Bind<&TfrmCopy::btnCopyCancelClick>(this);
 }
 
-bool TfrmCopy::ExtractFiles() { return extraction_.Run(DestDir, BackupWanted, FileCount, DestDirSlash); }
+bool TfrmCopy::ExtractFiles() {
+    InstallRecord = NewInstallRecord(Product);
+    return extraction_.Run(DestDir, BackupWanted, FileCount, DestDirSlash);
+}
 
 void TfrmCopy::Codec1ShowProgress(std::int32_t& PercentageDone) { extraction_.ShowProgress(PercentageDone); }
 
@@ -41,7 +44,11 @@ void TfrmCopy::TView::ShowEntryText(const std::string& text) { form_.Label1.SetC
 
 void TfrmCopy::TView::ShowProgress(int value) { form_.Gauge1.SetProgress(value); }
 
-bool TfrmCopy::TView::Ask(const char* text, TQuestionType type) { return AskYesNo(text, type); }
+bool TfrmCopy::TView::Ask(const char* text, TQuestionType type) {
+    const bool yes = AskYesNo(text, type);
+    SetupLog->Line(AnswerLine(text, yes));
+    return yes;
+}
 
 void TfrmCopy::TView::ProcessMessages() { toolkit::Application.ProcessMessages(); }
 

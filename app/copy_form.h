@@ -21,6 +21,8 @@ public:
     // Installs the archive embedded in the program into DestDir; sets FileCount and
     // DestDirSlash. False when it stopped because the program was asked to end.
     bool ExtractFiles();
+    // The bytes of the files that ExtractFiles installed.
+    std::uint64_t InstalledBytes() const { return extraction_.InstalledBytes(); }
     void Codec1ShowProgress(std::int32_t& PercentageDone);
     void btnCopyCancelClick(toolkit::TObject* sender);
 

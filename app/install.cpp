@@ -1,5 +1,5 @@
-// The installation sequence behind the destination panel's Continue button, and the
-// Start Menu shortcut of the installed program.
+// The installation sequence behind the destination panel's Continue button, the Start
+// Menu shortcut of the installed program and its Apps & features entry.
 #include <windows.h>
 
 #include <exception>
@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "app/shell_links.h"
 #include "app/shell_links_win32.h"
+#include "app/uninstall_entry.h"
 #include "app/uninstaller_file.h"
 #include "runtime/file_system.h"
 #include "runtime/registry.h"
@@ -49,37 +50,54 @@ public:
             throw;
         }
         WriteUninstaller(runtime::PlatformResources(), runtime::PlatformFileSystem(), DestDirSlash);
+        bytes_ = frmCopy->InstalledBytes();
         return completed;
     }
     void DestroyProgressDialog() override {
         toolkit::Application.DestroyForm(frmCopy);
         frmCopy = nullptr;
     }
-    void AddStartMenuShortcut() override { app::AddStartMenuShortcut(); }
+    std::string AddStartMenuShortcut() override { return app::AddStartMenuShortcut(); }
     void StartProgram(const std::string& commandLine) override { ::WinExec(commandLine.c_str(), SW_SHOWNORMAL); }
     std::string WindowsFolder() override {
         char folder[MAX_PATH + 1] = {};
         const UINT n = ::GetWindowsDirectoryA(folder, sizeof folder);
         return n > 0 && n < sizeof folder ? std::string(folder, n) : std::string("C:\\Windows");
     }
+    TInstalledEntry InstalledEntry() override { return Installed; }
+    void RegisterInstallation() override {
+        SYSTEMTIME today;
+        ::GetLocalTime(&today);
+        WriteUninstallEntry(runtime::SystemRegistry(), Product,
+                            TInstallation{DestDir, bytes_, today.wYear, today.wMonth, today.wDay});
+    }
     void Terminate() override { toolkit::Application.Terminate(); }
     bool QuitRequested() override { return toolkit::Application.Terminated(); }
+    void SaveInstallRecord(bool destinationMade) override {
+        SaveInstallation(runtime::PlatformFileSystem(), InstallRecord, destinationMade);
+    }
 
 private:
     TfrmMain& form_;
+    std::uint64_t bytes_ = 0;  // what the extraction installed
 };
 
 }  // namespace
 
-void AddStartMenuShortcut() {
+std::string AddStartMenuShortcut() {
     TWin32ShellLinkPlatform platform;
     const TShellLinks links(platform, runtime::UserRegistry());
-    AddStartMenuShortcut(links, DestDirSlash, Product);
+    std::string shortcut = AddStartMenuShortcut(links, DestDirSlash, Product);
+    InstallRecord.AddShortcut(shortcut, DestDirSlash + Product.ProgramFile);
+    return shortcut;
 }
 
 void TfrmMain::btnDirContinueClick(toolkit::TObject*) {
     TWindowSteps steps(*this);
-    InstallSequence(txtDestPath.Text(), runtime::PlatformFileSystem(), steps, Product, DestDir, BackupWanted);
+    // A failure passes on to the application's handler, which shows it.
+    InstallOutcome = TOutcome::Failed;
+    InstallOutcome = InstallSequence(txtDestPath.Text(), runtime::PlatformFileSystem(), steps, Product, DestDir,
+                                     BackupWanted, *SetupLog);
 }
 
 }  // namespace app

@@ -5,8 +5,10 @@
 #include <set>
 
 #include "app/main_layout.h"
+#include "app/uninstall_logic.h"
 #include "codec/entry_names.h"
 #include "codec/errors.h"
+#include "runtime/ascii.h"
 
 namespace app {
 
@@ -73,8 +75,8 @@ bool TScreenPace::Due(std::uint32_t now, bool forced) {
 // ---- TExtraction ----
 
 TExtraction::TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view,
-                         const TProductInfo& product)
-    : codec_(codec), fs_(fileSystem), view_(view), product_(product) {}
+                         const TProductInfo& product, TInstallRecord* record, ISetupLog& log)
+    : codec_(codec), fs_(fileSystem), view_(view), product_(product), record_(record), log_(log) {}
 
 void TExtraction::ShowProgress(std::int32_t& percentageDone) {
     if (!gauge_) return;
@@ -94,16 +96,30 @@ void TExtraction::UpdateScreen(bool forced) {
 namespace {
 
 // Makes the folders between the backup folder and a backup file (for entries in
-// sub-folders), so that the file can be moved or copied there. Results are ignored.
-void MakeBackupFolders(runtime::IFileSystem& fs, const std::string& backupFolder, const std::string& backupTarget) {
+// sub-folders), so that the file can be moved or copied there; the ones made go to
+// `made`. Failures are ignored.
+void MakeBackupFolders(runtime::IFileSystem& fs, const std::string& backupFolder, const std::string& backupTarget,
+                       std::vector<std::string>& made) {
     std::size_t at = backupFolder.size() + 1;
     for (;;) {
         const std::size_t slash = backupTarget.find('\\', at);
         if (slash == std::string::npos) return;
         const std::string folder = backupTarget.substr(0, slash);
-        if (!fs.DirectoryExists(folder)) fs.MakeDir(folder);
+        if (!fs.DirectoryExists(folder) && fs.MakeDir(folder)) made.push_back(folder);
         at = slash + 1;
     }
+}
+
+// Where the folders of a path that can be made begin: past a drive's root ("C:\\"), a
+// UNC name's share ("\\\\server\\share\\") or a leading backslash.
+std::size_t FirstFolder(const std::string& folder) {
+    if (folder.size() >= 2 && folder[1] == ':') return folder.size() > 2 && folder[2] == '\\' ? 3 : 2;
+    if (folder.rfind("\\\\", 0) == 0) {
+        const std::size_t share = folder.find('\\', 2);
+        const std::size_t end = share == std::string::npos ? share : folder.find('\\', share + 1);
+        return end == std::string::npos ? folder.size() : end + 1;
+    }
+    return !folder.empty() && folder[0] == '\\' ? 1 : 0;
 }
 
 // Raises EEntryNameRefused for an entry the setup must not write: a name that leaves the
@@ -119,26 +135,156 @@ void RefuseUnsafeName(const std::string& name, std::set<std::string>& identities
 
 }  // namespace
 
-void TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& name,
+bool TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& name,
                          bool keep) {
     std::string backupTarget = WithBackslash(backupFolder);
     backupTarget += name;
-    MakeBackupFolders(fs_, backupFolder, backupTarget);
+    std::vector<std::string> made;
+    MakeBackupFolders(fs_, backupFolder, backupTarget, made);
+    for (const std::string& folder : made) RecordFolder(folder);
     if (keep) {
         // A copy does not replace a read-only or hidden file: an earlier backup gives way
         // first, so that the backup is always the file this run replaced.
         fs_.ChangeAttributes(backupTarget, runtime::kAttrNormal);
-        fs_.CopyFileTo(target, backupTarget, false);
-        return;
+        return fs_.CopyFileTo(target, backupTarget, false);
     }
     // A move does not replace a file: a backup of that name from an earlier run gives way,
     // so the file this run replaces is always the one kept. It gives way only when it is
     // what stops the move: a file that cannot be moved at all (in use by another program)
     // stays where it is, and so does the earlier backup.
-    if (fs_.MoveFileTo(target, backupTarget) || fs_.LastError() != runtime::kErrorAlreadyExists) return;
+    if (fs_.MoveFileTo(target, backupTarget)) return true;
+    if (fs_.LastError() != runtime::kErrorAlreadyExists) return false;
     fs_.ChangeAttributes(backupTarget, runtime::kAttrNormal);
     fs_.EraseFile(backupTarget);
-    fs_.MoveFileTo(target, backupTarget);
+    return fs_.MoveFileTo(target, backupTarget);
+}
+
+// ---- the record ----
+
+void TExtraction::BeginRecord(const std::string& destDir) {
+    TInstallRecord& record = *record_;
+    TRecordReading previous = ReadRecord(fs_, destDirSlash_);
+    record.folder = destDir;
+    record.files.clear();
+    record.folders.clear();
+    record.shortcuts.clear();
+    recorded_.clear();
+    backups_.clear();
+    recordFolders_.clear();
+    knownFolders_.clear();
+    if (previous.state == TRecordState::Damaged) {
+        const std::string problem = previous.problem;
+        LogName(log_, texts::kLogRecordDamaged, destDirSlash_ + record::kRecordFile, ": ", &problem);
+    } else if (previous.state == TRecordState::Read &&
+               !runtime::SameTextAscii(previous.record.productId, record.productId)) {
+        LogName(log_, texts::kLogRecordOther, previous.record.title);
+    } else if (previous.state == TRecordState::Read) {
+        LogName(log_, texts::kLogRecordTaken, previous.record.title);
+        for (TRecordedFile& file : previous.record.files) AddRecorded(std::move(file));
+        for (const std::string& folder : previous.record.folders) RecordFolder(folder);
+        record.shortcuts = std::move(previous.record.shortcuts);
+    }
+    previousFiles_ = record.files.size();
+}
+
+std::optional<std::size_t> TExtraction::Recorded(const std::string& name) const {
+    const auto it = recorded_.find(codec::FileIdentity(name));
+    if (it == recorded_.end()) return std::nullopt;
+    return it->second;
+}
+
+void TExtraction::AddRecorded(TRecordedFile file) {
+    const std::size_t index = record_->files.size();
+    if (file.kind == TFileKind::Written || file.kind == TFileKind::Kept) {
+        recorded_.emplace(codec::FileIdentity(file.name), index);
+        if (file.replaced == TReplaced::BackedUp) backups_.insert(codec::FileIdentity(file.backup));
+    } else {
+        backups_.insert(codec::FileIdentity(file.name));
+    }
+    record_->files.push_back(std::move(file));
+}
+
+std::string TExtraction::BackupName(const std::string& name) {
+    if (!record_) return name;
+    const std::string folder = std::string(texts::kBackupFolder) + "\\";
+    std::string candidate = name;
+    for (int n = 2; backups_.count(codec::FileIdentity(folder + candidate)) != 0; ++n)
+        candidate = name + ".~" + std::to_string(n);
+    backups_.insert(codec::FileIdentity(folder + candidate));
+    return candidate;
+}
+
+void TExtraction::RecordKept(const std::string& name, const TBefore& before) {
+    if (!Recorded(name)) AddRecorded({TFileKind::Kept, name, false, 0, 0, TReplaced::Nothing, ""});
+    TFileDigest copy;
+    if (!before.backup.empty() && DigestFile(fs_, destDirSlash_ + before.backup, copy))
+        AddRecorded({TFileKind::Copy, before.backup, false, copy.size, copy.crc, TReplaced::Nothing, ""});
+}
+
+void TExtraction::RecordWritten(const std::string& name, const TBefore& before, const codec::TWriteDigest& digest) {
+    // Nothing done for it: the record stays as it was.
+    if (!digest.created && before.backup.empty() && !before.erased) return;
+    TRecordedFile file{TFileKind::Written, name, digest.created, 0, 0, TReplaced::Nothing, ""};
+    if (digest.created) {
+        file.size = static_cast<std::uint32_t>(digest.size);
+        file.crc = digest.crc;
+    }
+    const std::optional<std::size_t> index = Recorded(name);
+    if (index && record_->files[*index].kind == TFileKind::Written) {
+        // What the first installation replaced stays the one to undo.
+        const TRecordedFile& previous = record_->files[*index];
+        file.replaced = previous.replaced;
+        file.backup = previous.backup;
+        if (!before.backup.empty() && file.replaced == TReplaced::BackedUp) {
+            AddRecorded({TFileKind::Saved, before.backup, false, 0, 0, TReplaced::Nothing, ""});
+        } else if (!before.backup.empty()) {
+            file.replaced = TReplaced::BackedUp;
+            file.backup = before.backup;
+        } else if (before.erased && !before.ours && file.replaced == TReplaced::Nothing) {
+            file.replaced = TReplaced::Erased;
+        }
+    } else {
+        file.replaced = !before.backup.empty() ? TReplaced::BackedUp
+                        : before.erased        ? TReplaced::Erased
+                                               : TReplaced::Nothing;
+        file.backup = before.backup;
+    }
+    if (file.replaced == TReplaced::BackedUp) backups_.insert(codec::FileIdentity(file.backup));
+    if (index) record_->files[*index] = std::move(file);
+    else AddRecorded(std::move(file));
+}
+
+void TExtraction::MissingFolders(const std::string& path, std::vector<std::string>& missing) {
+    const std::string folder = codec::ExtractFilePath(path);
+    const std::size_t first = FirstFolder(folder);
+    if (folder.size() <= first) return;
+    // The folder of the entry before is the common case: known with all above it.
+    if (knownFolders_.count(codec::FileIdentity(folder)) != 0) return;
+    for (std::size_t at = folder.find('\\', first); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        const std::string above = folder.substr(0, at);
+        if (!knownFolders_.insert(codec::FileIdentity(above)).second) continue;
+        if (!fs_.DirectoryExists(above)) missing.push_back(above);
+    }
+}
+
+void TExtraction::RecordFolder(const std::string& folder) {
+    if (!record_) return;
+    const std::string identity = codec::FileIdentity(folder);
+    knownFolders_.insert(identity);
+    if (recordFolders_.insert(identity).second) record_->folders.push_back(folder);
+}
+
+void TExtraction::UndoDropped(const std::set<std::string>& carried) {
+    TLeftFiles left;
+    std::vector<TRecordedFile> kept;
+    for (std::size_t i = 0; i < record_->files.size(); ++i) {
+        const TRecordedFile& file = record_->files[i];
+        const bool dropped = i < previousFiles_ && file.kind == TFileKind::Written &&
+                             carried.count(codec::FileIdentity(file.name)) == 0;
+        if (dropped) LogName(log_, texts::kLogDropped, file.name);
+        if (!dropped || UndoFile(fs_, destDirSlash_, file, log_, left) != TUndone::Done) kept.push_back(file);
+    }
+    record_->files = std::move(kept);
 }
 
 bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_t& fileCount,
@@ -157,14 +303,20 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
     }
     const std::vector<codec::TArchiveEntry>& entries = catalogue.entries;
     fileCount = static_cast<std::int32_t>(entries.size());
+    installedBytes_ = 0;
+    for (std::size_t i = 0; i < catalogue.walkEnd; ++i)
+        installedBytes_ += static_cast<std::uint32_t>(std::max<std::int32_t>(entries[i].header.ExpandedSize, 0));
     destDirSlash = WithBackslash(destDir);
+    destDirSlash_ = destDirSlash;
     const std::string backupFolder = destDirSlash + texts::kBackupFolder;
+    if (record_) BeginRecord(destDir);
     // In place, as the codec's settings say; the drive's free space counted down by what
     // this run writes; each file one the system makes new (what was at the path has been
-    // moved or erased above); and every file as large as its entry says, so that an
-    // installation never completes with a file its archive did not hold.
+    // moved or erased above); every file as large as its entry says, so that an
+    // installation never completes with a file its archive did not hold; and the bytes of
+    // each summed for the record as they are written.
     codec::TEntryWriter writer(fs_, codec_.WriteFlags() | codec::kWriteCountFreeSpace | codec::kWriteFreshFiles |
-                                        codec::kWriteWholeSizes);
+                                        codec::kWriteWholeSizes | (record_ ? codec::kWriteDigest : 0u));
 
     std::vector<std::int32_t> packedSizes;
     for (const codec::TArchiveEntry& entry : entries) packedSizes.push_back(entry.header.CompressedSize);
@@ -207,6 +359,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         if (view_.QuitRequested()) return false;
         // A refused name fails before anything is done to the file it names.
         if (installed) ShownOnError([&] { RefuseUnsafeName(name, identities); });
+        TBefore before;
         if (installed && fs_.FileExists(target)) {
             if (!keepIdentity.empty() && codec::FileIdentity(name) == keepIdentity) {
                 // The question opens over a dialog that is up to date.
@@ -216,23 +369,67 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
                 // so the existing file stays as it is.
                 if (view_.QuitRequested()) return false;
             }
+            // The previous version's file as it wrote it is the product's, not the user's:
+            // replaced without a backup.
+            if (const std::optional<std::size_t> recorded = record_ && !keep ? Recorded(name) : std::nullopt) {
+                const TRecordedFile& file = record_->files[*recorded];
+                before.ours = file.kind == TFileKind::Written && file.created &&
+                              MatchFile(fs_, target, file.size, file.crc) == TFileMatch::Same;
+            }
             bool backedUp = false;
-            if (backupWanted) {
+            if (backupWanted && !before.ours) {
                 if (!backupReady) {
-                    fs_.MakeDir(backupFolder);
+                    if (fs_.MakeDir(backupFolder)) RecordFolder(backupFolder);
                     if (fs_.DirectoryExists(backupFolder)) backupReady = true;
                 }
                 if (backupReady) {
-                    BackUp(target, backupFolder, name, keep);
+                    const std::string backupName = BackupName(name);
+                    if (BackUp(target, backupFolder, backupName, keep)) {
+                        before.backup = std::string(texts::kBackupFolder) + "\\" + backupName;
+                        LogName(log_, keep ? texts::kLogCopied : texts::kLogBackedUp, name, texts::kLogBackupAs,
+                                &before.backup);
+                    }
                     backedUp = true;
                 }
             }
-            if (!keep && !backedUp) fs_.EraseFile(target);
+            if (!keep && !backedUp) {
+                before.erased = fs_.EraseFile(target);
+                if (before.erased) LogName(log_, before.ours ? texts::kLogPrevious : texts::kLogErased, name);
+            }
         }
-        if (installed && !keep) ShownOnError([&] { writer.Write(*reader, entry, codec_.OutputPath(name)); });
+        if (installed && keep) {
+            LogName(log_, texts::kLogKeptFile, name);
+            if (record_) RecordKept(name, before);
+        }
+        if (installed && !keep) {
+            const std::string path = codec_.OutputPath(name);
+            std::vector<std::string> missing;
+            if (record_) MissingFolders(path, missing);
+            // What was done for the entry is recorded however its writing ends.
+            const auto record = [&](bool failed) {
+                if (!record_) return;
+                for (const std::string& folder : missing)
+                    if (!failed || fs_.DirectoryExists(folder)) RecordFolder(folder);
+                RecordWritten(name, before, writer.Digest());
+            };
+            ShownOnError([&] {
+                codec::TEntryWriter::TResult written;
+                try {
+                    written = writer.Write(*reader, entry, path);
+                } catch (...) {
+                    record(true);
+                    throw;
+                }
+                record(false);
+                LogName(log_, written == codec::TEntryWriter::TResult::Written ? texts::kLogInstalled : texts::kLogSkipped,
+                        name);
+            });
+        }
+        if (!installed) LogName(log_, texts::kLogPastEnd, name);
         gauge_->EndEntry();
         UpdateScreen(last);
     }
+    if (record_) UndoDropped(identities);
     return true;
 }
 
@@ -247,30 +444,140 @@ std::string EditorCommandLine(const std::string& windowsFolder, const std::strin
     return line;
 }
 
-void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
-                     const TProductInfo& product, std::string& destDir, bool& backupWanted) {
-    destDir = typedDestination;
-    if (!fileSystem.DirectoryExists(destDir)) {
-        if (!steps.Ask(FormatText(texts::kCreateFolderQuestion, destDir).c_str(), TQuestionType::Confirmation)) return;
-        // One level only; when the parents are missing too this fails, and the folders
-        // are made as the first file is written.
-        fileSystem.MakeDir(destDir);
+std::string AnswerLine(const char* question, bool yes) {
+    std::string line = texts::kLogQuestion;
+    line += question;
+    line += yes ? texts::kLogAnswerYes : texts::kLogAnswerNo;
+    return line;
+}
+
+std::string ErrorLine(const char* message) {
+    std::string line = texts::kLogError;
+    line += message != nullptr ? message : texts::kLogUnknownError;
+    return line;
+}
+
+TInstallRecord NewInstallRecord(const TProductInfo& product) {
+    TInstallRecord record;
+    record.productId = product.Id;
+    record.title = product.Title;
+    record.version = product.Version;
+    return record;
+}
+
+void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, bool destinationMade) {
+    // The extraction did not begin: nothing of it to save.
+    if (record.folder.empty()) return;
+    if (destinationMade) {
+        const auto made = std::find_if(record.folders.begin(), record.folders.end(),
+                                       [&](const std::string& folder) { return SamePath(folder, record.folder); });
+        if (made == record.folders.end()) record.folders.insert(record.folders.begin(), record.folder);
     }
-    steps.HideDestinationPanel();
-    backupWanted = steps.Ask(texts::kBackupQuestion, TQuestionType::Confirmation);
-    if (steps.QuitRequested()) return;
-    steps.CreateProgressDialog();
+    if (!record.Empty()) SaveRecord(fileSystem, record.folder, record);
+}
+
+namespace {
+
+// A line of the log: a text and the value after it.
+void LogLine(ISetupLog& log, const char* text, const char* value = "") {
+    std::string line = text;
+    line += value;
+    log.Line(line);
+}
+
+bool AskLogged(ISetupSteps& steps, ISetupLog& log, const char* question, TQuestionType type) {
+    const bool yes = steps.Ask(question, type);
+    log.Line(AnswerLine(question, yes));
+    return yes;
+}
+
+// Once the program has been asked to end, the log says so.
+bool AskedToEnd(ISetupSteps& steps, ISetupLog& log) {
+    if (!steps.QuitRequested()) return false;
+    LogLine(log, texts::kLogAskedToEnd);
+    return true;
+}
+
+// The sequence from the extraction on, each question and what was done in the log.
+TOutcome InstallAndAsk(ISetupSteps& steps, const TProductInfo& product, const std::string& destDir, ISetupLog& log) {
+    LogLine(log, texts::kLogInstalling, destDir.c_str());
     const bool completed = steps.ExtractFiles();
     steps.DestroyProgressDialog();
-    if (!completed || steps.QuitRequested()) return;
-    if (*product.ProgramFile != '\0' && steps.Ask(texts::kShortcutQuestion, TQuestionType::Confirmation))
-        steps.AddStartMenuShortcut();
-    if (steps.QuitRequested()) return;
-    if (*product.Readme != '\0' && steps.Ask(texts::kReadmeQuestion, TQuestionType::Information))
-        steps.StartProgram(EditorCommandLine(steps.WindowsFolder(), destDir, product.Readme));
-    if (steps.QuitRequested()) return;
+    if (AskedToEnd(steps, log) || !completed) return TOutcome::Cancelled;
+    LogLine(log, texts::kLogFilesInstalled);
+    steps.RegisterInstallation();
+    LogLine(log, texts::kLogRegistered);
+    if (*product.ProgramFile != '\0' && AskLogged(steps, log, texts::kShortcutQuestion, TQuestionType::Confirmation))
+        LogLine(log, texts::kLogShortcut, steps.AddStartMenuShortcut().c_str());
+    if (AskedToEnd(steps, log)) return TOutcome::Cancelled;
+    if (*product.Readme != '\0' && AskLogged(steps, log, texts::kReadmeQuestion, TQuestionType::Information)) {
+        const std::string commandLine = EditorCommandLine(steps.WindowsFolder(), destDir, product.Readme);
+        steps.StartProgram(commandLine);
+        LogLine(log, texts::kLogReadme, commandLine.c_str());
+    }
+    if (AskedToEnd(steps, log)) return TOutcome::Cancelled;
+    return TOutcome::Completed;
+}
+
+// The steps of the sequence, each question and what was done in the log.
+TOutcome LoggedSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                        const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
+    destDir = typedDestination;
+    LogLine(log, texts::kLogDestination, destDir.c_str());
+    const TInstalledEntry installed = steps.InstalledEntry();
+    if (OlderThanInstalled(product, installed) &&
+        !AskLogged(steps, log, OlderVersionText(texts::kOlderVersionQuestion, product, installed).c_str(),
+                   TQuestionType::Confirmation)) {
+        log.Line(OlderVersionText(texts::kOlderVersionRefused, product, installed));
+        return TOutcome::NewerInstalled;
+    }
+    bool destinationMade = false;
+    if (!fileSystem.DirectoryExists(destDir)) {
+        if (!AskLogged(steps, log, FormatText(texts::kCreateFolderQuestion, destDir).c_str(),
+                       TQuestionType::Confirmation))
+            return TOutcome::Cancelled;
+        // One level only; when the parents are missing too this fails, and the folders
+        // are made as the first file is written.
+        destinationMade = fileSystem.MakeDir(destDir);
+        LogLine(log, destinationMade ? texts::kLogFolderMade : texts::kLogFolderLater, destDir.c_str());
+    }
+    steps.HideDestinationPanel();
+    backupWanted = AskLogged(steps, log, texts::kBackupQuestion, TQuestionType::Confirmation);
+    if (AskedToEnd(steps, log)) return TOutcome::Cancelled;
+    steps.CreateProgressDialog();
+    // From here on files are written: what was done is recorded however the sequence
+    // ends. A record that cannot be saved then does not hide the error that ended it.
+    TOutcome outcome = TOutcome::Cancelled;
+    try {
+        outcome = InstallAndAsk(steps, product, destDir, log);
+    } catch (...) {
+        try {
+            steps.SaveInstallRecord(destinationMade);
+        } catch (...) {
+        }
+        throw;
+    }
+    steps.SaveInstallRecord(destinationMade);
+    if (outcome != TOutcome::Completed) return outcome;
+    LogLine(log, texts::kLogComplete);
     steps.ShowMessage(product.Complete);
     steps.Terminate();
+    return TOutcome::Completed;
+}
+
+}  // namespace
+
+TOutcome InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                         const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
+    try {
+        return LoggedSequence(typedDestination, fileSystem, steps, product, destDir, backupWanted, log);
+    } catch (const std::exception& e) {
+        log.Line(ErrorLine(e.what()));
+        throw;
+    } catch (...) {
+        log.Line(ErrorLine(nullptr));
+        throw;
+    }
 }
 
 }  // namespace app

@@ -9,11 +9,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/install_record.h"
 #include "app/product_info.h"
+#include "app/setup_log.h"
+#include "app/setup_outcome.h"
+#include "app/uninstall_entry.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
 
@@ -30,6 +36,38 @@ inline constexpr const char* kBackupFolder = "Backup";
 inline constexpr const char* kEditor = "notepad.exe";
 // The archive resource (type "ARCHIVE") that carries the product.
 inline constexpr const char* kArchiveResource = "data";
+
+// The sequence's lines in the log.
+inline constexpr const char* kLogDestination = "Destination: ";
+inline constexpr const char* kLogQuestion = "Question: ";
+inline constexpr const char* kLogAnswerYes = " -- Yes";
+inline constexpr const char* kLogAnswerNo = " -- No";
+inline constexpr const char* kLogFolderMade = "Folder made: ";
+inline constexpr const char* kLogFolderLater = "Folder not made now (made with the first file): ";
+inline constexpr const char* kLogInstalling = "Installing the files into ";
+inline constexpr const char* kLogFilesInstalled = "The files are installed";
+inline constexpr const char* kLogRegistered = "The Apps & features entry is written";
+inline constexpr const char* kLogShortcut = "Shortcut made: ";
+inline constexpr const char* kLogReadme = "README opened: ";
+inline constexpr const char* kLogComplete = "The installation is complete";
+inline constexpr const char* kLogAskedToEnd = "The program was asked to end: the installation stops here";
+inline constexpr const char* kLogError = "Error: ";
+inline constexpr const char* kLogUnknownError = "an error without a message";
+// The extraction's log lines, each followed by the entry's name (and what the line says
+// after it).
+inline constexpr const char* kLogInstalled = "Installed: ";
+inline constexpr const char* kLogSkipped = "Not installed, its file cannot be created: ";
+inline constexpr const char* kLogPastEnd = "Not installed, past the archive's end: ";
+inline constexpr const char* kLogKeptFile = "Kept as it was: ";
+inline constexpr const char* kLogBackedUp = "Backed up: ";
+inline constexpr const char* kLogCopied = "Copied into Backup: ";
+inline constexpr const char* kLogBackupAs = " as ";
+inline constexpr const char* kLogErased = "Erased without a backup: ";
+inline constexpr const char* kLogPrevious = "Replaced, the previous version's: ";
+inline constexpr const char* kLogDropped = "Not in this version: ";
+inline constexpr const char* kLogRecordTaken = "Installation record of the previous version taken over: ";
+inline constexpr const char* kLogRecordDamaged = "Installation record damaged, not taken over: ";
+inline constexpr const char* kLogRecordOther = "Installation record of another product replaced: ";
 }  // namespace texts
 
 // The format with its one "%s" replaced by the argument.
@@ -37,6 +75,11 @@ std::string FormatText(const char* format, const std::string& argument);
 
 // The question dialog's type: its icon and caption.
 enum class TQuestionType { Confirmation, Information };
+
+// The log's line for a question and its answer: "Question: TEXT -- Yes".
+std::string AnswerLine(const char* question, bool yes);
+// The log's line for an error: "Error: MESSAGE" (null: an error without a message).
+std::string ErrorLine(const char* message);
 
 // The progress bar's value while the archive is installed: the share of the whole
 // archive's packed bytes read so far. An entry that is kept or that the codec skips
@@ -114,10 +157,16 @@ protected:
 // once: an entry whose name leaves the folder, that no Windows file can have, or whose
 // file an earlier entry wrote (names compared as Windows compares them,
 // codec/entry_names.h) raises codec::EEntryNameRefused before anything is done for it.
+//
+// Given a record, it records there what it does (install_record.h), also as far as it
+// got when it raises: the caller fills in the product's identity, Run the rest. A record
+// of the same product in the destination is taken over and merged as install_record.h
+// says (the upgrade's rules); without one, or without a record given, the files are
+// installed as they always were. Each entry's outcome goes to the log.
 class TExtraction {
 public:
     TExtraction(codec::TArchiveCodec& codec, runtime::IFileSystem& fileSystem, IExtractionView& view,
-                const TProductInfo& product);
+                const TProductInfo& product, TInstallRecord* record = nullptr, ISetupLog& log = NoLog());
 
     // Installs every entry; sets fileCount and destDirSlash on the way. Codec errors pass
     // through unchanged. False when it stopped early because the program was asked to end:
@@ -127,20 +176,56 @@ public:
     // The codec's progress event: the percentage of the current entry's packed data read.
     void ShowProgress(std::int32_t& percentageDone);
 
+    // The bytes of the files that the last Run installs, as their entries give them (the
+    // size that the Apps & features entry shows).
+    std::uint64_t InstalledBytes() const { return installedBytes_; }
+
 private:
     // Shows the current entry's line (once per entry) and the bar's value when an update
     // is due, or at once when forced.
     void UpdateScreen(bool forced);
-    void BackUp(const std::string& target, const std::string& backupFolder, const std::string& name, bool keep);
+    // Moves (or with keep, copies) the file at target to that name in the backup folder;
+    // true when it is there.
+    bool BackUp(const std::string& target, const std::string& backupFolder, const std::string& name, bool keep);
+
+    // What became of the file at an entry's name before its entry was written.
+    struct TBefore {
+        std::string backup;  // moved or copied there (relative to the destination), or empty
+        bool erased = false;
+        bool ours = false;   // the previous version's file, unchanged
+    };
+    // The record (when given): taken over from the destination; each entry's outcome.
+    void BeginRecord(const std::string& destDir);
+    std::optional<std::size_t> Recorded(const std::string& name) const;
+    void AddRecorded(TRecordedFile file);
+    // The name in the backup folder for an entry's file: its own, unless a file of the
+    // record holds that one already.
+    std::string BackupName(const std::string& name);
+    void RecordKept(const std::string& name, const TBefore& before);
+    void RecordWritten(const std::string& name, const TBefore& before, const codec::TWriteDigest& digest);
+    // The folders of a path that do not exist yet, top down; each folder is looked at once a run.
+    void MissingFolders(const std::string& path, std::vector<std::string>& missing);
+    void RecordFolder(const std::string& folder);
+    // Once the run is complete: the previous version's files that this one does not carry.
+    void UndoDropped(const std::set<std::string>& carried);
 
     codec::TArchiveCodec& codec_;
     runtime::IFileSystem& fs_;
     IExtractionView& view_;
     const TProductInfo& product_;
+    TInstallRecord* record_;
+    ISetupLog& log_;
+    std::string destDirSlash_;
+    std::size_t previousFiles_ = 0;                 // the record's files taken over
+    std::map<std::string, std::size_t> recorded_;   // written and kept files, by identity
+    std::set<std::string> backups_;                 // backup names the record holds, by identity
+    std::set<std::string> recordFolders_;           // folders the record holds, by identity
+    std::set<std::string> knownFolders_;            // folders looked at, by identity
     std::optional<TGaugeShare> gauge_;
     TScreenPace pace_;
     std::string entryText_;      // the current entry's line
     bool entryTextShown_ = true;  // already shown for the current entry
+    std::uint64_t installedBytes_ = 0;
 };
 
 // The command line that opens the README in the system's editor: the editor by its full
@@ -165,25 +250,50 @@ public:
     // Runs the dialog's extraction; false when it stopped because the program was asked to end.
     virtual bool ExtractFiles() = 0;
     virtual void DestroyProgressDialog() = 0;
-    virtual void AddStartMenuShortcut() = 0;
+    // The shortcut file's path.
+    virtual std::string AddStartMenuShortcut() = 0;
     // Starts a program by command line in the normal show state; the result is ignored.
     virtual void StartProgram(const std::string& commandLine) = 0;
     virtual std::string WindowsFolder() = 0;
+    // The Apps & features entry of the product's id that the setup found as it started.
+    virtual TInstalledEntry InstalledEntry() = 0;
+    // Writes the Apps & features entry of the installation just made (app/uninstall_entry.h);
+    // the registry's refusal raises ERegistryException.
+    virtual void RegisterInstallation() = 0;
     // Asks the application to end (a quit request to the message loop).
     virtual void Terminate() = 0;
     virtual bool QuitRequested() = 0;
+    // Saves the install record of what the installation did so far (SaveInstallation);
+    // destinationMade: the sequence made the destination folder.
+    virtual void SaveInstallRecord(bool destinationMade) = 0;
 
 protected:
     // Never destroyed through the interface: its owner holds the implementation itself.
     ~ISetupSteps() = default;
 };
 
+// A new install record for the product: its identity; the extraction fills in the rest.
+TInstallRecord NewInstallRecord(const TProductInfo& product);
+
+// Saves the record at the end of an installation, also of one that ended in an error or
+// was asked to end once files were written: with destinationMade, the destination comes
+// first among the folders made. A record that holds nothing to undo is not saved.
+void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, bool destinationMade);
+
 // The installation sequence of the destination panel's Continue. destDir and
-// backupWanted are the program-wide values it writes. The shortcut and README questions
-// are asked only when the product has a program and a README. An exception from a step
-// ends it where it arose. Once the program has been asked to end (the main window closed
-// while the files were being installed), nothing more is asked or done.
-void InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
-                     const TProductInfo& product, std::string& destDir, bool& backupWanted);
+// backupWanted are the program-wide values it writes. A setup older than the installed
+// product asks first whether to go on (No: nothing is done, the outcome NewerInstalled).
+// The shortcut and README questions are asked only when the product has a program and a
+// README. The Apps & features entry is written once every file is in place, before the
+// shortcut question; a refusal of the registry then ends the sequence with the files
+// installed and no entry. An exception from a step ends it where it arose, after its
+// message has gone to the log. Once the progress dialog is there, the install record is
+// saved however the sequence ends (before the completion message when it completes). Once
+// the program has been asked to end (the main window closed while the files were being
+// installed), nothing more is asked or done. Each step goes to the log, each question with
+// its answer. The result: Completed; Cancelled when the folder question was answered No
+// (the destination panel stays) or the program was asked to end; NewerInstalled as above.
+TOutcome InstallSequence(const std::string& typedDestination, runtime::IFileSystem& fileSystem, ISetupSteps& steps,
+                         const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log);
 
 }  // namespace app

@@ -2,20 +2,28 @@
 
 #include <algorithm>
 
+#include "app/install_logic.h"
+#include "app/known_folders.h"
 #include "runtime/ascii.h"
 #include "runtime/file_system.h"
+#include "runtime/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/dialogs.h"
 
 namespace app {
 
 TProductInfo Product;
+TInstalledEntry Installed;
 TfrmMain* frmMain = nullptr;
 std::string DestDir;
 std::string DestDirSlash;
 bool BackupWanted = false;
 std::int32_t FileCount = 0;
 char LastDrive = '\0';
+TOutcome InstallOutcome = TOutcome::Cancelled;
+ISetupLog* SetupLog = &NoLog();
+std::string DestinationSwitch;
+TInstallRecord InstallRecord;
 
 using toolkit::TFont;
 using toolkit::TObject;
@@ -171,7 +179,11 @@ bool TfrmMain::DriveAccessible(char letter) {
 }
 
 void TfrmMain::btnContinueClick(TObject*) {
-    txtDestPath.SetText(Product.Destination);
+    // An installed product's folder first (an upgrade), else the product's own; /D= before both.
+    Installed = ReadUninstallEntry(runtime::SystemRegistry(), Product);
+    txtDestPath.SetText(DestinationSwitch.empty()
+                            ? DefaultDestination(Product, Installed.location, SystemKnownFolders()).c_str()
+                            : DestinationSwitch.c_str());
     WelcomePanel.Hide();
     PathPanel.Show();
 }

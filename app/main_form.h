@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/install_record.h"
 #include "app/main_layout.h"
 #include "app/product_info.h"
+#include "app/setup_log.h"
+#include "app/setup_outcome.h"
+#include "app/uninstall_entry.h"
 #include "gradient/gradient.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_controls.h"
@@ -62,16 +66,30 @@ private:
     int FitWelcomePanel();
 };
 
-// Program-wide state of the setup. Product is read from the program's resource at start.
+// Program-wide state of the setup. Product is read from the program's resource at start;
+// Installed, the product's Apps & features entry, as the destination panel opens.
 extern TProductInfo Product;
+extern TInstalledEntry Installed;
 extern TfrmMain* frmMain;
 extern std::string DestDir;
 extern std::string DestDirSlash;
 extern bool BackupWanted;
 extern std::int32_t FileCount;
 extern char LastDrive;
+// What the installation did: filled in by the extraction and the shortcut, saved at the
+// installation's end.
+extern TInstallRecord InstallRecord;
 
-// Puts a shortcut to the installed program into the user's Start Menu Programs folder.
-void AddStartMenuShortcut();
+// How the installation went, for the log's last line: Cancelled until the sequence
+// ends otherwise (closing the window before that cancels it).
+extern TOutcome InstallOutcome;
+// Where the steps are logged: the /LOG= file, or NoLog().
+extern ISetupLog* SetupLog;
+// The folder that /D= names, which the destination panel then proposes; empty: none.
+extern std::string DestinationSwitch;
+
+// Puts a shortcut to the installed program into the user's Start Menu Programs folder;
+// the shortcut file's path.
+std::string AddStartMenuShortcut();
 
 }  // namespace app

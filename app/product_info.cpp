@@ -31,4 +31,6 @@ std::string EncodeProductInfo(const TProductInfo& info) {
     return bytes;
 }
 
+bool UserScope(const TProductInfo& info) { return std::strcmp(info.Scope, kScopeUser) == 0; }
+
 }  // namespace app

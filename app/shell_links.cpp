@@ -82,6 +82,15 @@ void TShellLinks::UpdateShortcut(const std::string& shortcutPath, const TShellLi
     link->Save(shortcutPath, true);
 }
 
+std::string TShellLinks::ShortcutTarget(const std::string& shortcutPath) const {
+    std::unique_ptr<IShellLinkObject> link;
+    std::string target;
+    if (platform_.CreateShellLink(link) != 0 || link->QueryPersistFile() != 0 ||
+        link->Load(shortcutPath, links::kLoadMode) != 0 || link->GetPath(target) != 0)
+        return std::string();
+    return target;
+}
+
 TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char* programFile) {
     const std::string program = destDirSlash + programFile;
     TShellLinkInfo info;
@@ -96,14 +105,15 @@ TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char
     return info;
 }
 
-void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
-                          const TProductInfo& product) {
+std::string AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
+                                 const TProductInfo& product) {
     // The first shortcut already points at the installed program: the shell answers a
     // target that does not exist, such as the bare name "Quillon", with a result that is
     // not 0.
     const TShellLinkInfo info = StartMenuShortcutInfo(destDirSlash, product.ProgramFile);
     const std::string path = shellLinks.CreateShortcut(info.Path, "", links::kProgramsFolder, product.ShortcutName);
     shellLinks.UpdateShortcut(path, info);
+    return path;
 }
 
 }  // namespace app

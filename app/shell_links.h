@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/product_info.h"
+#include "app/uninstall_logic.h"
 #include "runtime/exception.h"
 #include "runtime/registry.h"
 
@@ -66,6 +67,8 @@ public:
     virtual std::int32_t SetShowCmd(std::int32_t showCmd) = 0;
     virtual std::int32_t SetHotkey(std::uint16_t hotkey) = 0;
     virtual std::int32_t Resolve(std::uint32_t flags) = 0;
+    // The path of the link's target, as stored (no search for a moved target).
+    virtual std::int32_t GetPath(std::string& path) = 0;
     // The file name is converted to UTF-16 into a buffer of 260 characters; a name that
     // does not fit converts to an empty name.
     virtual std::int32_t Load(const std::string& fileName, std::uint32_t mode) = 0;
@@ -104,10 +107,22 @@ public:
                                const char* name) const;
     // Opens an existing shortcut file and writes every property of the record into it.
     void UpdateShortcut(const std::string& shortcutPath, const TShellLinkInfo& info) const;
+    // The path a shortcut file points at; empty when it cannot be read.
+    std::string ShortcutTarget(const std::string& shortcutPath) const;
 
 private:
     IShellLinkPlatform& platform_;
     runtime::RegistryFactory registry_;
+};
+
+// Where shortcut files point, for the uninstall, through the shell link object.
+class TShellLinkTargets final : public IShortcutTargets {
+public:
+    explicit TShellLinkTargets(const TShellLinks& links) : links_(links) {}
+    std::string TargetOf(const std::string& link) override { return links_.ShortcutTarget(link); }
+
+private:
+    const TShellLinks& links_;
 };
 
 // The properties of the Start Menu shortcut to the installed program (a path relative to
@@ -117,8 +132,9 @@ private:
 TShellLinkInfo StartMenuShortcutInfo(const std::string& destDirSlash, const char* programFile);
 
 // Puts the product's shortcut (Quillon.lnk to QUILLON.EXE for the sample) into the user's
-// Start Menu Programs folder: created, then given the full set of properties.
-void AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
-                          const TProductInfo& product);
+// Start Menu Programs folder: created, then given the full set of properties. The
+// shortcut file's path.
+std::string AddStartMenuShortcut(const TShellLinks& shellLinks, const std::string& destDirSlash,
+                                 const TProductInfo& product);
 
 }  // namespace app

@@ -41,6 +41,12 @@ public:
     std::int32_t SetShowCmd(std::int32_t showCmd) override { return link_->SetShowCmd(showCmd); }
     std::int32_t SetHotkey(std::uint16_t hotkey) override { return link_->SetHotkey(hotkey); }
     std::int32_t Resolve(std::uint32_t flags) override { return link_->Resolve(nullptr, flags); }
+    std::int32_t GetPath(std::string& path) override {
+        char buffer[MAX_PATH + 1] = {};
+        const HRESULT result = link_->GetPath(buffer, sizeof buffer, nullptr, SLGP_RAWPATH);
+        path = result == S_OK ? buffer : "";
+        return result;
+    }
     std::int32_t Load(const std::string& fileName, std::uint32_t mode) override {
         if (!persist_) return E_POINTER;
         const auto wide = WideFileName(fileName);

@@ -43,7 +43,7 @@ int UninstallExitCode(TUninstallEnd end) { return RowOf(end).exitCode; }
 
 const char* UninstallEndWords(TUninstallEnd end) { return RowOf(end).words; }
 
-std::string CompletionMessage(const TProductInfo& product, const TUninstallResult& result) {
+std::string CompletionMessage(const TProductInfo& product, const TRemovalResult& result) {
     const bool all = result.changed.empty() && result.inUse.empty();
     std::string text = FormatText(all ? texts::kUninstallComplete : texts::kUninstallPartly, product.Title);
     AddList(text, texts::kChangedFilesLeft, result.changed);
@@ -55,10 +55,10 @@ TUninstallRun RunUninstall(const TProductInfo& product, IUninstallWindows& windo
                            ISetupLog& log) {
     const std::string question = FormatText(texts::kUninstallQuestion, product.Title);
     const bool yes = windows.Ask(question);
-    log.Line((yes ? texts::kLogAnswerYes : texts::kLogAnswerNo) + question);
+    log.Line((yes ? texts::kLogUninstallYes : texts::kLogUninstallNo) + question);
     if (!yes) return {TUninstallEnd::Cancelled, false};
 
-    TUninstallResult result;
+    TRemovalResult result;
     try {
         IUninstallProgress& progress = windows.ShowProgress();
         try {

@@ -36,11 +36,10 @@ inline constexpr const char* kLogUninstallStart = " uninstall (";
 inline constexpr const char* kLogUninstallFolder = ") of ";
 inline constexpr const char* kLogUninstallArguments = ", command line: ";
 inline constexpr const char* kLogNoArguments = "(none)";
-inline constexpr const char* kLogAnswerYes = "Answered Yes: ";
-inline constexpr const char* kLogAnswerNo = "Answered No: ";
+inline constexpr const char* kLogUninstallYes = "Answered Yes: ";
+inline constexpr const char* kLogUninstallNo = "Answered No: ";
 inline constexpr const char* kLogChangedLeft = "Left, changed since it was installed: ";
 inline constexpr const char* kLogInUseLeft = "Left, in use: ";
-inline constexpr const char* kLogError = "Error: ";
 inline constexpr const char* kLogUninstallEnd = "Uninstall ended: ";
 inline constexpr const char* kLogExitCode = "; exit code ";
 }  // namespace texts
@@ -59,7 +58,7 @@ int UninstallExitCode(TUninstallEnd end);
 const char* UninstallEndWords(TUninstallEnd end);
 
 // What the removal left, by the paths it installed them under.
-struct TUninstallResult {
+struct TRemovalResult {
     std::vector<std::string> changed;  // changed since they were installed: left by design
     std::vector<std::string> inUse;    // in use: the entry and the uninstaller stay for another run
 };
@@ -90,7 +89,7 @@ public:
     IInstallationRemoval(const IInstallationRemoval&) = delete;
     IInstallationRemoval& operator=(const IInstallationRemoval&) = delete;
 
-    virtual TUninstallResult Remove(IUninstallProgress& progress, ISetupLog& log) = 0;
+    virtual TRemovalResult Remove(IUninstallProgress& progress, ISetupLog& log) = 0;
 
 protected:
     ~IInstallationRemoval() = default;
@@ -147,7 +146,7 @@ TUninstallRun RunUninstall(const TProductInfo& product, IUninstallWindows& windo
                            ISetupLog& log);
 
 // The completion message of what was left.
-std::string CompletionMessage(const TProductInfo& product, const TUninstallResult& result);
+std::string CompletionMessage(const TProductInfo& product, const TRemovalResult& result);
 
 // The log's first and last lines.
 std::string UninstallStartLine(const TProductInfo& product, const std::string& program, const std::string& folder,

@@ -21,7 +21,7 @@ void TPlainLogFile::Line(const std::string& text) {
 // STAND-IN for the uninstall's decisions: removes nothing of the installation and leaves
 // nothing, so that the uninstaller then removes itself (and the folder, when it held only
 // the uninstaller).
-TUninstallResult TInstallationRemoval::Remove(IUninstallProgress& progress, ISetupLog& log) {
+TRemovalResult TInstallationRemoval::Remove(IUninstallProgress& progress, ISetupLog& log) {
     static_cast<void>(fs_);
     static_cast<void>(product_);
     log.Line("Stand-in: the installation's files in " + folder_ + " are left as they are");

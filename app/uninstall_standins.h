@@ -36,7 +36,7 @@ public:
     TInstallationRemoval(runtime::IFileSystem& fileSystem, const TProductInfo& product, std::string folder)
         : fs_(fileSystem), product_(product), folder_(std::move(folder)) {}
 
-    TUninstallResult Remove(IUninstallProgress& progress, ISetupLog& log) override;
+    TRemovalResult Remove(IUninstallProgress& progress, ISetupLog& log) override;
 
 private:
     runtime::IFileSystem& fs_;

@@ -7,6 +7,7 @@
 
 #include "codec/errors.h"
 #include "runtime/ascii.h"
+#include "runtime/crc32.h"
 
 namespace codec {
 
@@ -36,6 +37,31 @@ constexpr std::int64_t kChargeUnit = 65536;
 std::int64_t Charge(std::int64_t size) {
     return ((std::max<std::int64_t>(size, 0) + kChargeUnit - 1) / kChargeUnit + 1) * kChargeUnit;
 }
+
+// The file as the expansion writes it, with every byte it takes summed into a digest.
+// (The expansion writes front to back and never seeks in its output.)
+class TDigestStream final : public runtime::TStream {
+public:
+    TDigestStream(runtime::TStream& file, TWriteDigest& digest) : file_(file), digest_(digest) {}
+
+    std::int32_t Read(void* buffer, std::int32_t count) override { return file_.Read(buffer, count); }
+    std::int32_t Write(const void* buffer, std::int32_t count) override {
+        const std::int32_t taken = file_.Write(buffer, count);
+        if (taken > 0) {
+            crc_.Update(buffer, static_cast<std::size_t>(taken));
+            digest_.crc = crc_.Value();
+            digest_.size += taken;
+        }
+        return taken;
+    }
+    std::int32_t Seek(std::int32_t offset, runtime::SeekOrigin origin) override { return file_.Seek(offset, origin); }
+    std::int32_t Size() override { return file_.Size(); }
+
+private:
+    runtime::TStream& file_;
+    TWriteDigest& digest_;
+    runtime::TCrc32 crc_;
+};
 
 }  // namespace
 
@@ -167,9 +193,15 @@ void TEntryWriter::Place(const TArchiveEntry& entry, const std::string& path, co
 TEntryWriter::TResult TEntryWriter::Write(TArchiveReader& reader, const TArchiveEntry& entry, const std::string& path) {
     // Refused before the file it would replace is truncated, so that an existing file is
     // never lost to it.
+    digest_ = TWriteDigest{};
     if (entry.Locked() && reader.Expansion().key == 0) throw EInvalidKey();
     const auto expand = [&](runtime::TFileStream& file) {
-        reader.Expand(entry, file);
+        if (Has(kWriteDigest)) {
+            TDigestStream summed(file, digest_);
+            reader.Expand(entry, summed);
+        } else {
+            reader.Expand(entry, file);
+        }
         if (Has(kWriteWholeSizes) && file.Size() != entry.header.ExpandedSize) throw EBadChecksum();
     };
     if (!RoomFor(path, entry.header.ExpandedSize)) throw EInsufficientDiskSpace(path);
@@ -179,11 +211,12 @@ TEntryWriter::TResult TEntryWriter::Write(TArchiveReader& reader, const TArchive
         if (Has(kWriteRaiseOnCreate)) throw runtime::EFCreateError(path);
         return TResult::Skipped;
     }
+    digest_.created = true;
     try {
         expand(*out);
     } catch (const EInvalidKey&) {
         out.reset();
-        fs_.EraseFile(path);
+        if (fs_.EraseFile(path)) digest_ = TWriteDigest{};
         throw;
     } catch (...) {
         out.reset();

@@ -19,6 +19,9 @@
 //    else EBadChecksum, the file left as for any other error of step 5.
 // 7. The file gets the entry's date (a failure is ignored), is closed and gets the
 //    entry's attributes (likewise).
+// With kWriteDigest, Digest() tells afterwards, also when Write raised, whether the file
+// was created (step 4) and the CRC-32 and count of the bytes written into it, summed as
+// they went out: what a record of the installation keeps, without reading the file again.
 // The reader's stream is then wherever the entry's method stopped reading; where to
 // read next is the caller's choice.
 //
@@ -73,6 +76,15 @@ enum TEntryWriteFlags : unsigned {
     // swapped for a link meanwhile leads nowhere. The handles are kept for the entries
     // that follow, so that a folder is looked at once, not once per file.
     kWriteRefuseLinks = 1u << 6,
+    // Write sums up the bytes it writes into the file (TWriteDigest), see above.
+    kWriteDigest = 1u << 7,
+};
+
+// What the last Write put into its file (kWriteDigest).
+struct TWriteDigest {
+    bool created = false;     // the file was created
+    std::uint32_t crc = 0;    // CRC-32 of the bytes written into it
+    std::int64_t size = 0;    // how many
 };
 
 // How a TEntryWriter is set up: its flags and what some of them need.
@@ -110,6 +122,8 @@ public:
 
     // Writes the entry, read by `reader`, as the file at `path`, in place (see above).
     TResult Write(TArchiveReader& reader, const TArchiveEntry& entry, const std::string& path);
+    // What the last Write wrote (kWriteDigest; else only whether it created the file).
+    const TWriteDigest& Digest() const { return digest_; }
 
     // kWriteBesideAndRename, one step at a time, so that another thread may write a file's
     // bytes while this one begins the next entry (Begin and Create run on one thread).
@@ -142,6 +156,7 @@ private:
     // told it, less what was written since.
     std::array<std::optional<std::int64_t>, 27> freeSpace_;
     unsigned temporaries_ = 0;  // of the temporary names
+    TWriteDigest digest_;
     // FolderAt's folders, by path, made on first use with their deleter: a writer that
     // never opens one (the setup's) carries none of their code.
     struct TFolders;

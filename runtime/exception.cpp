@@ -1,6 +1,7 @@
 #include "runtime/exception.h"
 
 #include "runtime/file_system.h"
+#include "runtime/registry.h"
 
 namespace runtime {
 
@@ -38,5 +39,17 @@ std::string EInOutError::MessageFor(std::uint32_t code) {
         if (known.code == code) return known.text;
     return "I/O error " + std::to_string(code);
 }
+
+namespace {
+
+// The reason of a program without an administrator's rights has words of its own.
+std::string RegistryReason(std::uint32_t error) {
+    return error == kErrorAccessDenied ? "access denied" : "system error " + std::to_string(error);
+}
+
+}  // namespace
+
+ERegistryException::ERegistryException(const char* before, const std::string& name, std::uint32_t error)
+    : Exception(before + name + "\": " + RegistryReason(error)) {}
 
 }  // namespace runtime

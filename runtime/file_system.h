@@ -31,6 +31,9 @@ inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorHandleDiskFull = 39;
 inline constexpr std::uint32_t kErrorFileExists = 80;
 inline constexpr std::uint32_t kErrorDiskFull = 112;
+inline constexpr std::uint32_t kErrorDirNotEmpty = 145;
+// A file where a folder was named.
+inline constexpr std::uint32_t kErrorDirectory = 267;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
 // Windows' number for a name that cannot be resolved, as a link loop gives (ELOOP).
 inline constexpr std::uint32_t kErrorCantResolveFilename = 1921;
@@ -83,6 +86,9 @@ public:
     virtual std::int64_t DiskFree(int drive) = 0;
     // Creates one folder level; false when it cannot (LastError tells why).
     virtual bool MakeDir(const std::string& path) = 0;
+    // Removes an empty folder (a link to a folder: the link itself); false when it cannot,
+    // with kErrorDirNotEmpty when something is in it.
+    virtual bool RemoveDir(const std::string& path) = 0;
     // Creates a file, or truncates an existing one, open for reading and writing and
     // shared with no one, with normal attributes. Null when it cannot.
     virtual std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) = 0;
@@ -106,9 +112,10 @@ public:
     virtual bool MoveFileTo(const std::string& source, const std::string& target) = 0;
     // Folders held open, and files named relative to them. These defaults resolve each
     // name through the folder's path (TFolder's base); the POSIX file system holds a
-    // descriptor per folder, the in-memory one the folder itself, and the Win32 one holds
-    // each folder open so that its name cannot change meanwhile (names in it are then
-    // resolved through its path).
+    // descriptor per folder and the Win32 one a handle, which each resolves the names
+    // from (openat and the like; NtCreateFile and the file information calls relative to
+    // the handle), and the in-memory one the folder itself. The Win32 one holds each folder
+    // without sharing the right to delete it, so that no one can rename it meanwhile.
     //
     // Opens a folder. With no parent, `name` is a path ending in a backslash, or empty for
     // the current folder, and links on it are followed (the caller chose it). Else `name`

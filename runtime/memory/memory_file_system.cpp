@@ -271,6 +271,26 @@ bool TMemoryFileSystem::MakeDir(const std::string& path) {
     return true;
 }
 
+bool TMemoryFileSystem::RemoveDir(const std::string& path) {
+    const Call call(*this);
+    if (path.empty()) return Fail(kErrorPathNotFound);
+    const std::string key = Resolved(path, false);
+    if (links_.erase(key) != 0) return true;  // the link goes, not the folder it leads to
+    if (folders_.count(key) == 0) return Fail(files_.count(key) != 0 ? kErrorDirectory : kErrorFileNotFound);
+    if (key.size() <= 2) return Fail(kErrorAccessDenied);  // a drive's root
+    const std::string inside = key + "\\";
+    const auto below = [&inside](const auto& keys) {
+        const auto it = keys.lower_bound(inside);
+        return it != keys.end() && it->first.compare(0, inside.size(), inside) == 0;
+    };
+    const auto folderBelow = folders_.lower_bound(inside);
+    if (below(files_) || below(links_) ||
+        (folderBelow != folders_.end() && folderBelow->compare(0, inside.size(), inside) == 0))
+        return Fail(kErrorDirNotEmpty);
+    folders_.erase(key);
+    return true;
+}
+
 std::unique_ptr<TFileStream> TMemoryFileSystem::Open(const std::string& key, FileAccess access, FileShare share) {
     auto& file = files_.at(key);
     if (file->lockedByOtherProcess) { lastError_ = kErrorSharingViolation; return nullptr; }

@@ -75,6 +75,7 @@ public:
     bool DirectoryExists(const std::string& path) override;
     std::int64_t DiskFree(int drive) override;
     bool MakeDir(const std::string& path) override;
+    bool RemoveDir(const std::string& path) override;
     std::unique_ptr<TFileStream> CreateFileStream(const std::string& path) override;
     std::unique_ptr<TFileStream> CreateNewFileStream(const std::string& path) override;
     std::unique_ptr<TFileStream> OpenFileStream(const std::string& path, FileAccess access, FileShare share) override;

@@ -30,6 +30,7 @@ std::uint32_t WindowsErrorFor(int error) {
     case ENOSPC:
     case EDQUOT: return kErrorDiskFull;
     case EEXIST: return kErrorAlreadyExists;
+    case ENOTEMPTY: return kErrorDirNotEmpty;
     case EMFILE:
     case ENFILE: return kErrorTooManyOpenFiles;
     case ELOOP: return kErrorCantResolveFilename;
@@ -151,6 +152,14 @@ std::int64_t TPosixFileSystem::DiskFree(int drive) {
 
 bool TPosixFileSystem::MakeDir(const std::string& path) {
     if (::mkdir(NativePath(path).c_str(), 0777) == 0) return true;
+    return FailFromErrno();
+}
+
+bool TPosixFileSystem::RemoveDir(const std::string& path) {
+    const std::string native = NativePath(path);
+    // A link to a folder goes itself, as Windows removes a junction.
+    if (IsLink(path)) return ::unlink(native.c_str()) == 0 || FailFromErrno();
+    if (::rmdir(native.c_str()) == 0) return true;
     return FailFromErrno();
 }
 

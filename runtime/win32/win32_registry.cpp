@@ -1,5 +1,6 @@
-// The registry seam on the system's registry: one open key at a time below
-// HKEY_CURRENT_USER, string values read from it. Opening never creates a key.
+// The registry seam on the system's registry: one open key at a time below a root
+// (HKEY_CURRENT_USER for the readers; the writers' root as they were made), string and
+// number values read from it and written to it. Opening never creates a key; creating does.
 #include <windows.h>
 
 #include "runtime/registry.h"
@@ -9,17 +10,20 @@ namespace runtime {
 
 namespace {
 
-class Win32Registry final : public IRegistry {
+class Win32Registry final : public IWritableRegistry {
 public:
+    // `view` is added to every access the wrapper asks for: KEY_WOW64_32KEY for the
+    // machine's 32-bit view, 0 for the user's keys (which have one view).
+    Win32Registry(HKEY root, REGSAM view, const char* rootName) : root_(root), view_(view), rootName_(rootName) {}
+
     // A leading backslash makes the path start at the root; so does any other path,
     // since one key is open at a time.
     bool OpenKey(const std::string& key) override {
         CloseKey();
-        const char* path = key.c_str();
-        if (*path == '\\') ++path;
         HKEY opened = nullptr;
-        if (::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+        if (::RegOpenKeyExA(root_, Path(key), 0, KEY_READ | view_, &opened) != ERROR_SUCCESS) return false;
         key_.Reset(opened);
+        name_ = key;
         return true;
     }
 
@@ -41,14 +45,82 @@ public:
 
     void CloseKey() override { key_.Reset(); }
 
+    void CreateKey(const std::string& key) override {
+        CloseKey();
+        HKEY made = nullptr;
+        const LONG error = ::RegCreateKeyExA(root_, Path(key), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                             KEY_READ | KEY_WRITE | view_, nullptr, &made, nullptr);
+        if (error != ERROR_SUCCESS) throw ERegistryException::CannotCreateKey(FullName(key), static_cast<DWORD>(error));
+        key_.Reset(made);
+        name_ = key;
+    }
+
+    void WriteString(const std::string& name, const std::string& text) override {
+        // The value holds its ending NUL.
+        Write(name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
+
+    void WriteDword(const std::string& name, std::uint32_t value) override {
+        const DWORD number = value;
+        Write(name, REG_DWORD, &number, sizeof number);
+    }
+
+    bool ReadDword(const std::string& name, std::uint32_t& value) override {
+        if (!key_) return false;
+        DWORD type = 0;
+        DWORD number = 0;
+        DWORD size = sizeof number;
+        const LONG error =
+            ::RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &size);
+        // Missing (or not to be read at all).
+        if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) return false;
+        // A value too large for the number (ERROR_MORE_DATA) is of another type too.
+        if (error != ERROR_SUCCESS || type != REG_DWORD || size != sizeof number)
+            throw ERegistryException::InvalidDataType(name);
+        value = number;
+        return true;
+    }
+
+    bool DeleteKey(const std::string& key) override {
+        CloseKey();
+        const LONG error = ::RegDeleteKeyExA(root_, Path(key), view_, 0);
+        if (error == ERROR_FILE_NOT_FOUND) return false;
+        if (error != ERROR_SUCCESS) throw ERegistryException::CannotDeleteKey(FullName(key), static_cast<DWORD>(error));
+        return true;
+    }
+
 private:
+    static const char* Path(const std::string& key) { return key.c_str() + (!key.empty() && key[0] == '\\'); }
+    std::string FullName(const std::string& key) const { return std::string(rootName_) + '\\' + Path(key); }
+
+    void Write(const std::string& name, DWORD type, const void* data, DWORD size) {
+        const LONG error = ::RegSetValueExA(key_.Get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+        if (error != ERROR_SUCCESS)
+            throw ERegistryException::CannotWriteValue(FullName(name_) + '\\' + name, static_cast<DWORD>(error));
+    }
+
+    HKEY root_;
+    REGSAM view_;
+    const char* rootName_;
     win32::RegKey key_;
+    std::string name_;  // the open key, as it was given
 };
 
 }  // namespace
 
 RegistryFactory UserRegistry() {
-    return [] { return std::unique_ptr<IRegistry>(std::make_unique<Win32Registry>()); };
+    return [] {
+        return std::unique_ptr<IRegistry>(std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER"));
+    };
+}
+
+WritableRegistryFactory SystemRegistry() {
+    return [](TRegistryRoot root) {
+        return std::unique_ptr<IWritableRegistry>(
+            root == TRegistryRoot::MachineWide
+                ? std::make_unique<Win32Registry>(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "HKEY_LOCAL_MACHINE")
+                : std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER"));
+    };
 }
 
 }  // namespace runtime

@@ -10,6 +10,7 @@
 
 #include "archive_builder.h"
 #include "codec/errors.h"
+#include "runtime/crc32.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -31,6 +32,10 @@ public:
     bool MakeDir(const std::string& p) override {
         log.push_back("mkdir " + p);
         return mem.MakeDir(p);
+    }
+    bool RemoveDir(const std::string& p) override {
+        log.push_back("rmdir " + p);
+        return mem.RemoveDir(p);
     }
     std::unique_ptr<runtime::TFileStream> CreateFileStream(const std::string& p) override {
         log.push_back("create " + p);
@@ -796,5 +801,61 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"expanded_min_lzh", 0, INT32_MIN, 2}, Hostile{"both_negative", -5, -5, 2},
                       Hostile{"expanded_huge_lzh", 0, INT32_MAX, 2}, Hostile{"compressed_huge", INT32_MAX, 0, 0}),
     [](const auto& p) { return std::string(p.param.what); });
+
+}  // namespace
+
+namespace {
+
+// With kWriteDigest the writer tells what it put into each file: whether it created it,
+// and the CRC-32 and count of the bytes written, as they went out. When the entry fails
+// part way, what the file holds; when the file is never made, nothing.
+TEST(EntryWriter, DigestOfTheBytesWritten) {
+    struct Row {
+        const char* what;
+        EntryToBuild entry;
+        std::function<void(Expander&)> setup;
+        bool raises;
+        bool created;
+    };
+    const Bytes large = Pattern(50000, 11, 9);
+    EntryToBuild damaged = Packed("bad.bin", large, 2);
+    damaged.checksum = *damaged.checksum + 1;
+    EntryToBuild locked = Stored("locked.txt", "secret");
+    locked.lockFlag = 1;
+    const auto none = [](Expander&) {};
+    const Row rows[] = {
+        {"stored", Stored("a.txt", "alpha"), none, false, true},
+        {"empty", Stored("empty.txt", Bytes{}), none, false, true},
+        {"run-length", Packed("r.bin", Pattern(3000, 5, 3), 1), none, false, true},
+        {"LZH over many blocks", Packed("Sub\\l.bin", large, 2), none, false, true},
+        {"a bad checksum: what was written", damaged, none, true, true},
+        {"a file that cannot be created", Stored("a.txt", "alpha"),
+         [](Expander& x) { x.fs.mem.FailCreateOf("C:\\Out\\a.txt"); }, false, false},
+        {"a locked entry without a key", locked, none, true, false},
+        {"no room", Stored("a.txt", "alpha"), [](Expander& x) { x.fs.mem.SetFreeSpace('C', 2); }, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Expander x;
+        x.fs.mem.AddFolder("C:\\Out");
+        codec::TEntryWriter writer(x.fs, codec::kWriteMakeFolders | codec::kWriteDigest);
+        // A digest of an earlier entry is not left over.
+        EXPECT_EQ(WriteEach(x, writer, ArchiveBuilder().Header().Entry(Stored("before.txt", "before")).Build()), "");
+        row.setup(x);
+        EXPECT_EQ(WriteEach(x, writer, ArchiveBuilder().Header("LZH").Entry(row.entry).Build()).empty(), !row.raises);
+        const codec::TWriteDigest& digest = writer.Digest();
+        EXPECT_EQ(digest.created, row.created);
+        const Bytes held = x.fs.mem.Contents("C:\\Out\\" + row.entry.name);
+        EXPECT_EQ(digest.size, static_cast<std::int64_t>(held.size()));
+        EXPECT_EQ(digest.crc, runtime::Crc32(held.data(), held.size()));
+    }
+    // Without the flag only the creation is told.
+    Expander x;
+    x.fs.mem.AddFolder("C:\\Out");
+    codec::TEntryWriter writer(x.fs, 0);
+    EXPECT_EQ(WriteEach(x, writer, ArchiveBuilder().Header().Entry(Stored("a.txt", "alpha")).Build()), "");
+    EXPECT_TRUE(writer.Digest().created);
+    EXPECT_EQ(writer.Digest().size, 0);
+}
 
 }  // namespace

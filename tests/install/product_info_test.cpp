@@ -55,6 +55,12 @@ TEST(ProductInfo, SampleValuesAreQuillons) {
     EXPECT_STREQ(sample.KeepFile, "SITES.INI");
     EXPECT_STREQ(sample.KeepQuestion,
                  "There is currently a site database file. Do you want to keep the existing file? ");
+    EXPECT_STREQ(sample.Id, "Quillon");
+    EXPECT_STREQ(sample.Version, "2.03");
+    EXPECT_STREQ(sample.Publisher, "Kestrova, Inc.");
+    EXPECT_STREQ(sample.Url, "");
+    EXPECT_STREQ(sample.Scope, "machine");
+    EXPECT_FALSE(app::UserScope(sample));
 }
 
 TEST(ProductInfo, ParsesWhatItCanAndKeepsTheSampleForTheRest) {
@@ -81,7 +87,9 @@ TEST(ProductInfo, ParsesWhatItCanAndKeepsTheSampleForTheRest) {
          "an overlong field keeps the sample, the fields after it are read"},
         {std::string("f0\0", 3) + longest + '\0' + Numbered(kFields).substr(6), withLongest,
          "a field of the longest length is taken"},
-        {Numbered(10) + std::string("\0\0", 2) + "f12" + '\0', withEmpty, "empty fields are empty (no README, no kept file)"},
+        {Numbered(10) + std::string("\0\0", 2) + Numbered(kFields).substr(Numbered(12).size()), withEmpty,
+         "empty fields are empty (no README, no kept file)"},
+        {Numbered(13), SampleWithNumbered(13), "an older build's 13 fields: the entry's fields are the sample's"},
         {Numbered(kFields) + "a field of a newer build" + '\0', SampleWithNumbered(kFields),
          "bytes after the last field are not read"},
     };

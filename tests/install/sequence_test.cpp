@@ -1,16 +1,20 @@
 // The installation sequence of the destination panel's Continue: the order of its
-// questions and steps, the folder question, the editor's command line, and where it
+// questions and steps, the folder question, the question of a setup older than the
+// installed product, the Apps & features entry, the editor's command line, and where it
 // ends on a failure or when the program has been asked to end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/install_logic.h"
 #include "runtime/memory/memory_file_system.h"
+#include "tests/install/recording_log.h"
+#include "runtime/registry.h"
 
 namespace {
 
@@ -22,6 +26,9 @@ public:
     std::vector<std::pair<std::string, bool>> answers;  // question text, answer; in order
     std::function<bool()> extract = [] { return true; };
     std::function<void()> shortcut = [] {};
+    std::function<void()> registration = [] {};
+    app::TInstalledEntry installed;
+    std::function<void()> save = [] {};
     bool quit = false;
 
     bool Ask(const char* text, app::TQuestionType type) override {
@@ -42,14 +49,24 @@ public:
         return extract();
     }
     void DestroyProgressDialog() override { log.push_back("destroy progress dialog"); }
-    void AddStartMenuShortcut() override {
+    std::string AddStartMenuShortcut() override {
         log.push_back("shortcut");
         shortcut();
+        return "C:\\Menu\\Programs\\Quillon.lnk";
     }
     void StartProgram(const std::string& commandLine) override { log.push_back("start: " + commandLine); }
     std::string WindowsFolder() override { return "C:\\windows"; }
+    app::TInstalledEntry InstalledEntry() override { return installed; }
+    void RegisterInstallation() override {
+        log.push_back("register");
+        registration();
+    }
     void Terminate() override { log.push_back("terminate"); }
     bool QuitRequested() override { return quit; }
+    void SaveInstallRecord(bool destinationMade) override {
+        log.push_back(destinationMade ? "save record, destination made" : "save record");
+        save();
+    }
 };
 
 const std::string kBackup = "Do you want to backup replaced files ?";
@@ -58,13 +75,16 @@ const std::string kReadme = "Do you want to view the README file now?";
 
 class Sequence : public ::testing::Test {
 protected:
-    void Run(const std::string& typed) { app::InstallSequence(typed, fs_, steps_, product_, destDir_, backupWanted_); }
+    app::TOutcome Run(const std::string& typed) {
+        return app::InstallSequence(typed, fs_, steps_, product_, destDir_, backupWanted_, log_);
+    }
 
     runtime::TMemoryFileSystem fs_;
     app::TProductInfo product_;
     ScriptedSteps steps_;
     std::string destDir_;
     bool backupWanted_ = false;
+    install_test::TRecordingLog log_;
 };
 
 TEST_F(Sequence, ExistingDestinationWithYesToEverything) {
@@ -77,11 +97,13 @@ TEST_F(Sequence, ExistingDestinationWithYesToEverything) {
                               "create progress dialog",
                               "extract",
                               "destroy progress dialog",
+                              "register",
                               "confirm: " + kShortcut,
                               "shortcut",
                               "information: " + kReadme,
                               // The editor by its full path; the README's path unquoted.
                               "start: \"C:\\windows\\notepad.exe\" C:\\Program Files\\Quillon\\readme.txt",
+                              "save record",
                               "message: Quillon Setup Complete.",
                               "terminate",
                           }));
@@ -98,8 +120,10 @@ TEST_F(Sequence, NoToEveryQuestionStillCompletes) {
                               "create progress dialog",
                               "extract",
                               "destroy progress dialog",
+                              "register",
                               "confirm: " + kShortcut,
                               "information: " + kReadme,
+                              "save record",
                               "message: Quillon Setup Complete.",
                               "terminate",
                           }));
@@ -125,13 +149,18 @@ TEST_F(Sequence, MissingDestinationAcceptedIsMadeOneLevelOnly) {
         runtime::TMemoryFileSystem fs;
         ScriptedSteps steps;
         steps.answers = {{std::string("The directory ") + c.typed + " does not exist. Create it?", true}};
-        app::InstallSequence(c.typed, fs, steps, product_, destDir_, backupWanted_);
+        app::InstallSequence(c.typed, fs, steps, product_, destDir_, backupWanted_, log_);
         EXPECT_EQ(fs.DirectoryExists(c.typed), c.made) << c.typed;
         EXPECT_FALSE(fs.DirectoryExists("C:\\New Parent")) << c.typed;
-        // The installation goes on either way: the files' folders are made as they are written.
+        // The installation goes on either way: the files' folders are made as they are written
+        // (and recorded by the extraction); the folder the sequence made, by the record's save.
         ASSERT_GE(steps.log.size(), 3u);
         EXPECT_EQ(steps.log[1], "hide destination panel") << c.typed;
         EXPECT_EQ(steps.log.back(), "terminate") << c.typed;
+        EXPECT_NE(std::find(steps.log.begin(), steps.log.end(),
+                            c.made ? "save record, destination made" : "save record"),
+                  steps.log.end())
+            << c.typed;
     }
 }
 
@@ -144,12 +173,20 @@ TEST_F(Sequence, TypedDestinationIsTakenAsItStands) {
               steps_.log.end());
 }
 
-TEST_F(Sequence, FailedExtractionEndsTheSequenceWithTheDialogLeftShown) {
-    fs_.AddFolder("C:\\Q");
-    steps_.extract = []() -> bool { throw std::runtime_error("Bad checksum during expansion -- data may be invalid"); };
-    EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
-    EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
-                                                    "create progress dialog", "extract"}));
+// The record of what was written is saved however the sequence ends; a record that
+// cannot be saved then does not hide the error that ended it.
+TEST_F(Sequence, FailedExtractionEndsTheSequenceWithTheDialogLeftShownAndTheRecordSaved) {
+    for (const bool saveFails : {false, true}) {
+        SCOPED_TRACE(saveFails ? "the record cannot be saved" : "the record saved");
+        runtime::TMemoryFileSystem fs;
+        fs.AddFolder("C:\\Q");
+        ScriptedSteps steps;
+        steps.extract = []() -> bool { throw std::runtime_error("Bad checksum during expansion -- data may be invalid"); };
+        if (saveFails) steps.save = [] { throw std::logic_error("record not saved"); };
+        EXPECT_THROW(app::InstallSequence("C:\\Q", fs, steps, product_, destDir_, backupWanted_, log_), std::runtime_error);
+        EXPECT_EQ(steps.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
+                                                       "create progress dialog", "extract", "save record"}));
+    }
 }
 
 TEST_F(Sequence, FailedShortcutEndsTheSequence) {
@@ -157,7 +194,67 @@ TEST_F(Sequence, FailedShortcutEndsTheSequence) {
     steps_.answers = {{kShortcut, true}, {kReadme, true}};
     steps_.shortcut = [] { throw std::runtime_error("\"Programs\" item not found in registry"); };
     EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
-    EXPECT_EQ(steps_.log.back(), "shortcut");
+    EXPECT_EQ(std::vector<std::string>(steps_.log.end() - 2, steps_.log.end()),
+              (std::vector<std::string>{"shortcut", "save record"}));
+}
+
+// A record that cannot be saved at the end of a good installation is the sequence's error:
+// no completion message.
+TEST_F(Sequence, ARecordThatCannotBeSavedEndsTheSequence) {
+    fs_.AddFolder("C:\\Q");
+    steps_.save = [] { throw std::runtime_error("The installation record C:\\Q\\Uninstall.dat could not be saved"); };
+    EXPECT_THROW(Run("C:\\Q"), std::runtime_error);
+    EXPECT_EQ(steps_.log.back(), "save record");
+}
+
+// The registry's refusal (no administrator's rights): the files are in place and recorded,
+// nothing more is asked, and the error reaches the application's message.
+TEST_F(Sequence, RefusedEntryEndsTheSequenceAfterTheFiles) {
+    fs_.AddFolder("C:\\Q");
+    steps_.answers = {{kShortcut, true}, {kReadme, true}};
+    steps_.registration = [] { throw runtime::ERegistryException::CannotCreateKey("HKEY_LOCAL_MACHINE\\Software", 5); };
+    EXPECT_THROW(Run("C:\\Q"), runtime::ERegistryException);
+    EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
+                                                    "create progress dialog", "extract", "destroy progress dialog",
+                                                    "register", "save record"}));
+}
+
+// A setup older than the installed product asks before anything is made; No leaves the
+// destination panel as it was, Yes goes on as any installation. Only an older one asks.
+TEST_F(Sequence, OlderThanTheInstalledVersionAsksFirst) {
+    const std::string question =
+        "confirm: A newer version of this product (2.10) is already installed. Do you want to install version 2.03 "
+        "over it?";
+    struct Case {
+        bool found;
+        const char* installed;
+        bool yes;
+        std::vector<std::string> log;  // the folder question answered No ends it
+        app::TOutcome outcome;
+        const char* what;
+    };
+    const app::TOutcome cancelled = app::TOutcome::Cancelled;
+    const Case cases[] = {
+        {true, "2.10", false, {question}, app::TOutcome::NewerInstalled, "newer installed, No: nothing done"},
+        {true, "2.10", true, {question, "confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "newer installed, Yes: the installation goes on"},
+        {true, "2.03", false, {"confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "the same version"},
+        {true, "1.9 beta", false, {"confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "an older one"},
+        {false, "", false, {"confirm: The directory C:\\Quillon does not exist. Create it?"}, cancelled,
+         "none installed"},
+    };
+    for (const Case& c : cases) {
+        runtime::TMemoryFileSystem fs;
+        ScriptedSteps steps;
+        steps.installed = {c.found, "C:\\Quillon", c.installed};
+        steps.answers = {{question.substr(9), c.yes}};
+        EXPECT_EQ(app::InstallSequence("C:\\Quillon", fs, steps, product_, destDir_, backupWanted_, log_), c.outcome)
+            << c.what;
+        EXPECT_EQ(steps.log, c.log) << c.what;
+        EXPECT_FALSE(fs.DirectoryExists("C:\\Quillon")) << c.what;
+    }
 }
 
 TEST_F(Sequence, AskedToEndDuringTheExtractionAsksNothingMore) {
@@ -169,7 +266,111 @@ TEST_F(Sequence, AskedToEndDuringTheExtractionAsksNothingMore) {
     };
     Run("C:\\Q");
     EXPECT_EQ(steps_.log, (std::vector<std::string>{"hide destination panel", "confirm: " + kBackup,
-                                                    "create progress dialog", "extract", "destroy progress dialog"}));
+                                                    "create progress dialog", "extract", "destroy progress dialog",
+                                                    "save record"}));
+}
+
+// What the sequence tells: its outcome (or the exception that ended it) and its log,
+// each step and each question with its answer, an error with its message.
+TEST(SequenceLog, TheOutcomeAndEveryStepInTheLog) {
+    const std::string kCreate = "The directory C:\\Q does not exist. Create it?";
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::vector<std::pair<std::string, bool>> answers;
+        std::function<void(ScriptedSteps&)> arrange;
+        std::optional<app::TOutcome> outcome;  // none: an exception
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a missing folder made, Yes to everything",
+         "C:\\Q",
+         {{kCreate, true}, {kBackup, true}, {kShortcut, true}, {kReadme, true}},
+         nullptr,
+         app::TOutcome::Completed,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- Yes", "Installing the files into C:\\Q", "The files are installed",
+          "The Apps & features entry is written",
+          "Question: " + kShortcut + " -- Yes", "Shortcut made: C:\\Menu\\Programs\\Quillon.lnk",
+          "Question: " + kReadme + " -- Yes", "README opened: \"C:\\windows\\notepad.exe\" C:\\Q\\readme.txt",
+          "The installation is complete"}},
+        {"No to everything",
+         "C:\\Q",
+         {{kCreate, true}},
+         nullptr,
+         app::TOutcome::Completed,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q", "The files are installed",
+          "The Apps & features entry is written",
+          "Question: " + kShortcut + " -- No", "Question: " + kReadme + " -- No", "The installation is complete"}},
+        {"the folder declined: cancelled, nothing done",
+         "C:\\Q",
+         {},
+         nullptr,
+         app::TOutcome::Cancelled,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- No"}},
+        {"a folder whose parents are missing is made with the first file",
+         "C:\\New\\Q",
+         {{"The directory C:\\New\\Q does not exist. Create it?", true}},
+         nullptr,
+         app::TOutcome::Completed,
+         {"Destination: C:\\New\\Q", "Question: The directory C:\\New\\Q does not exist. Create it? -- Yes",
+          "Folder not made now (made with the first file): C:\\New\\Q", "Question: " + kBackup + " -- No",
+          "Installing the files into C:\\New\\Q", "The files are installed", "The Apps & features entry is written", "Question: " + kShortcut + " -- No",
+          "Question: " + kReadme + " -- No", "The installation is complete"}},
+        {"asked to end during the extraction: cancelled",
+         "C:\\Q",
+         {{kCreate, true}, {kShortcut, true}},
+         [](ScriptedSteps& steps) {
+             steps.extract = [&steps] {
+                 steps.quit = true;
+                 return false;
+             };
+         },
+         app::TOutcome::Cancelled,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q",
+          "The program was asked to end: the installation stops here"}},
+        {"a failed extraction: its message is the last line",
+         "C:\\Q",
+         {{kCreate, true}, {kShortcut, true}},
+         [](ScriptedSteps& steps) {
+             steps.extract = []() -> bool { throw std::runtime_error("File in use by another process"); };
+         },
+         std::nullopt,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q",
+          "Error: File in use by another process"}},
+        {"a failed shortcut",
+         "C:\\Q",
+         {{kCreate, true}, {kShortcut, true}},
+         [](ScriptedSteps& steps) {
+             steps.shortcut = [] { throw std::runtime_error("\"Programs\" item not found in registry"); };
+         },
+         std::nullopt,
+         {"Destination: C:\\Q", "Question: " + kCreate + " -- Yes", "Folder made: C:\\Q",
+          "Question: " + kBackup + " -- No", "Installing the files into C:\\Q", "The files are installed",
+          "The Apps & features entry is written",
+          "Question: " + kShortcut + " -- Yes", "Error: \"Programs\" item not found in registry"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runtime::TMemoryFileSystem fs;
+        ScriptedSteps steps;
+        steps.answers = c.answers;
+        if (c.arrange) c.arrange(steps);
+        const app::TProductInfo product;
+        install_test::TRecordingLog log;
+        std::string destDir;
+        bool backupWanted = false;
+        std::optional<app::TOutcome> outcome;
+        try {
+            outcome = app::InstallSequence(c.typed, fs, steps, product, destDir, backupWanted, log);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(log.lines, c.log);
+    }
 }
 
 TEST(EditorCommandLine, EditorFromTheWindowsFolderAndTheReadmeUnquoted) {
@@ -201,15 +402,15 @@ TEST_F(Sequence, TheProductsQuestionsAndCompletionMessage) {
     };
     const Case cases[] = {
         {"Bin\\Photo.exe", "Docs\\Read Me.txt",
-         {"confirm: " + kShortcut, "shortcut", "information: " + kReadme,
-          "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Docs\\Read Me.txt", "message: Acme Setup Complete.",
+         {"register", "confirm: " + kShortcut, "shortcut", "information: " + kReadme,
+          "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Docs\\Read Me.txt", "save record", "message: Acme Setup Complete.",
           "terminate"},
          "both questions, the README from its sub-folder"},
         {"", "Read Me.txt",
-         {"information: " + kReadme, "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Read Me.txt",
-          "message: Acme Setup Complete.", "terminate"},
+         {"register", "information: " + kReadme, "start: \"C:\\windows\\notepad.exe\" C:\\Acme\\Read Me.txt",
+          "save record", "message: Acme Setup Complete.", "terminate"},
          "no program: no shortcut question"},
-        {"Photo.exe", "", {"confirm: " + kShortcut, "shortcut", "message: Acme Setup Complete.", "terminate"},
+        {"Photo.exe", "", {"register", "confirm: " + kShortcut, "shortcut", "save record", "message: Acme Setup Complete.", "terminate"},
          "no README: no README question"},
     };
     for (const Case& c : cases) {
@@ -221,7 +422,7 @@ TEST_F(Sequence, TheProductsQuestionsAndCompletionMessage) {
         product.ProgramFile = c.program;
         product.Readme = c.readme;
         product.Complete = "Acme Setup Complete.";
-        app::InstallSequence("C:\\Acme", fs, steps, product, destDir_, backupWanted_);
+        app::InstallSequence("C:\\Acme", fs, steps, product, destDir_, backupWanted_, log_);
         const auto destroyed = std::find(steps.log.begin(), steps.log.end(), "destroy progress dialog");
         ASSERT_NE(destroyed, steps.log.end()) << c.what;
         EXPECT_EQ(std::vector<std::string>(destroyed + 1, steps.log.end()), c.tail) << c.what;

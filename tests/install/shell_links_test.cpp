@@ -27,6 +27,7 @@ struct World {
     std::map<std::string, std::int32_t> results;  // method name -> result (default 0)
     std::int32_t createResult = 0;
     std::uint32_t lastError = 0;
+    std::string target;  // what GetPath gives
     // The user's registry, with the Shell Folders key.
     runtime::TMemoryRegistry registry{log};
     int linksAlive = 0;
@@ -64,6 +65,10 @@ public:
     std::int32_t SetShowCmd(std::int32_t v) override { return world_.Call("SetShowCmd", std::to_string(v)); }
     std::int32_t SetHotkey(std::uint16_t v) override { return world_.Call("SetHotkey", std::to_string(v)); }
     std::int32_t Resolve(std::uint32_t flags) override { return world_.Call("Resolve", std::to_string(flags)); }
+    std::int32_t GetPath(std::string& path) override {
+        path = world_.target;
+        return world_.Call("GetPath", "");
+    }
     std::int32_t Load(const std::string& s, std::uint32_t mode) override {
         return world_.Call("Load", s + "," + std::to_string(mode));
     }
@@ -277,8 +282,9 @@ TEST(StartMenuShortcutInfo, TheInstalledProgramStartingInItsOwnFolder) {
 
 TEST_F(ShellLinks, AddStartMenuShortcutCreatesQuillonLnkThenWritesTheRecord) {
     const app::TProductInfo sample;
-    app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\", sample);
     const std::string lnk = "C:\\Users\\me\\Start Menu\\Programs\\Quillon.lnk";
+    // The shortcut file's path, for the install record.
+    EXPECT_EQ(app::AddStartMenuShortcut(links_, "C:\\Program Files\\Quillon\\", sample), lnk);
     EXPECT_EQ(world_.log, (std::vector<std::string>{
                               "create",
                               "QueryPersistFile()",
@@ -330,6 +336,38 @@ TEST_F(ShellLinks, AddStartMenuShortcutWithoutProgramsFolderWritesNothing) {
               "\"Programs\" item not found in registry");
     for (const auto& line : world_.log) EXPECT_EQ(line.rfind("Save", 0), std::string::npos) << line;
     ExpectAllReleased();
+}
+
+// Where a shortcut points, for the uninstall: the target as the link stores it, or
+// nothing when any call fails; every reference released either way.
+TEST_F(ShellLinks, ShortcutTargetReadsTheStoredPath) {
+    struct Row {
+        const char* what;
+        const char* failing;  // the call that answers with an error, or ""
+        const char* target;
+    };
+    const Row rows[] = {
+        {"read", "", "C:\\Program Files\\Quillon\\QUILLON.EXE"},
+        {"no persistence interface", "QueryPersistFile", ""},
+        {"the file cannot be loaded", "Load", ""},
+        {"no path", "GetPath", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        World world;
+        FakePlatform platform(world);
+        const TShellLinks links(platform, world.registry.Factory());
+        world.target = "C:\\Program Files\\Quillon\\QUILLON.EXE";
+        if (*row.failing != '\0') world.results[row.failing] = static_cast<std::int32_t>(0x80004005u);
+        EXPECT_EQ(links.ShortcutTarget("C:\\Start\\Quillon.lnk"), row.target);
+        EXPECT_EQ(world.linksAlive, 0);
+    }
+    World world;
+    FakePlatform platform(world);
+    world.createResult = static_cast<std::int32_t>(0x80040154u);
+    const TShellLinks links(platform, world.registry.Factory());
+    app::TShellLinkTargets targets(links);
+    EXPECT_EQ(targets.TargetOf("C:\\Start\\Quillon.lnk"), "");
 }
 
 }  // namespace

@@ -91,8 +91,12 @@ TEST_F(Win32ShellLinks, StartMenuShortcutReadsBackWithEveryProperty) {
     test_support::WriteWholeFile(dest + "QUILLON.EXE", "");
     const std::string lnk = programs + "\\Quillon.lnk";
     ::DeleteFileA(lnk.c_str());
-    app::AddStartMenuShortcut(*LinksInto(programs), dest, app::TProductInfo{});
+    const std::unique_ptr<app::TShellLinks> links = LinksInto(programs);
+    EXPECT_EQ(app::AddStartMenuShortcut(*links, dest, app::TProductInfo{}), lnk);
     ASSERT_NE(::GetFileAttributesA(lnk.c_str()), INVALID_FILE_ATTRIBUTES);
+    // What the uninstall reads to tell the shortcut is still the installed program's.
+    EXPECT_EQ(links->ShortcutTarget(lnk), dest + "QUILLON.EXE");
+    EXPECT_EQ(links->ShortcutTarget(programs + "\\NoSuch.lnk"), "");
     const ReadBack r = Load(lnk);
     EXPECT_EQ(r.path, dest + "QUILLON.EXE");
     EXPECT_EQ(r.arguments, "");

@@ -50,11 +50,11 @@ private:
 
 class ScriptedRemoval final : public app::IInstallationRemoval {
 public:
-    std::function<app::TUninstallResult(app::IUninstallProgress&)> remove = [](app::IUninstallProgress&) {
-        return app::TUninstallResult{};
+    std::function<app::TRemovalResult(app::IUninstallProgress&)> remove = [](app::IUninstallProgress&) {
+        return app::TRemovalResult{};
     };
     int runs = 0;
-    app::TUninstallResult Remove(app::IUninstallProgress& progress, app::ISetupLog&) override {
+    app::TRemovalResult Remove(app::IUninstallProgress& progress, app::ISetupLog&) override {
         ++runs;
         return remove(progress);
     }
@@ -83,7 +83,7 @@ TEST(UninstallRun, YesRemovesWithTheProgressShownThenSaysSo) {
     removal.remove = [](app::IUninstallProgress& progress) {
         progress.ShowFileText("Removing: C:\\Program Files\\Quillon\\QUILLON.EXE");
         progress.ShowProgress(100);
-        return app::TUninstallResult{};
+        return app::TRemovalResult{};
     };
     TRecordingLog log;
     const app::TUninstallRun run = app::RunUninstall(kProduct, windows, removal, log);
@@ -102,7 +102,7 @@ TEST(UninstallRun, YesRemovesWithTheProgressShownThenSaysSo) {
 TEST(UninstallRun, FilesLeftAreNamedAndInUseKeepsTheUninstaller) {
     struct Case {
         const char* what;
-        app::TUninstallResult left;
+        app::TRemovalResult left;
         app::TUninstallEnd end;
         bool goes;
         const char* message;
@@ -145,7 +145,7 @@ TEST(UninstallRun, FilesLeftAreNamedAndInUseKeepsTheUninstaller) {
 TEST(UninstallRun, AnErrorIsShownAndLoggedWithTheProgressHidden) {
     ScriptedWindows windows;
     ScriptedRemoval removal;
-    removal.remove = [](app::IUninstallProgress&) -> app::TUninstallResult {
+    removal.remove = [](app::IUninstallProgress&) -> app::TRemovalResult {
         throw std::runtime_error("The installation record is damaged");
     };
     TRecordingLog log;

@@ -1,7 +1,8 @@
 // kirv extract over the real Win32 file system, with the faults that Windows makes
 // for real: a file of an entry's name held open by another handle without sharing
 // cannot be replaced (it keeps its contents, and no temporary file stays), while a
-// read-only one is replaced like any other.
+// read-only one is replaced like any other; temporary names that something else took
+// are passed over.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "runtime/win32/handle.h"
 #include "tests/support/win32_files.h"
 #include "tools/kirv/commands.h"
+#include "tools/kirv/placement.h"
 
 namespace {
 
@@ -69,5 +71,52 @@ TEST(KirvExtractWin32, AFileHeldOpenStaysAndAReadOnlyFileIsReplaced) {
     EXPECT_EQ(Text(out + "c.txt"), "charlie");
     EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
 }
+
+// The temporary names are predictable (the process number is part of them): a dangling
+// link, a file and a folder planted at the first ones, in the target folder and in a
+// folder below, are passed over and stay as they were, and nothing is made where the link
+// leads. (Under Wine the links are the host's.) With workers too, which create nothing
+// but rename and erase in the folders that the commands' thread opened.
+class KirvTakenTemporaries : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(KirvTakenTemporaries, ArePassedOverAndStay) {
+    const test_support::TempFolder folder;
+    const std::string& root = folder.Path();
+    const std::string out = root + "out\\";
+    ASSERT_TRUE(::CreateDirectoryA(out.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((out + "sub").c_str(), nullptr));
+    WriteWholeFile(root + "a.kirv",
+                   ToText(ArchiveBuilder().Header().Entry(Stored("a.txt", "alpha")).Entry(Stored("sub\\b.txt", "bravo")).Build()));
+    // a.txt passes over the names 1 to 3 and takes 4; sub\b.txt passes over 5 and takes 6.
+    if (!test_support::MakeSymbolicLink(out + "kirv4242-1.tmp", "..\\gone.txt", false) ||
+        !test_support::MakeSymbolicLink(out + "sub\\kirv4242-5.tmp", "..\\..\\gone5.txt", false))
+        GTEST_SKIP() << "no symbolic link can be made here";
+    WriteWholeFile(out + "kirv4242-2.tmp", "someone's");
+    ASSERT_TRUE(::CreateDirectoryA((out + "kirv4242-3.tmp").c_str(), nullptr));
+
+    std::vector<std::string> errors;
+    kirv::TConsole console([&errors](const std::string& line) { errors.push_back(line); });
+    kirv::TExtractOptions options;
+    options.jobs = GetParam();
+    options.folder = out;
+    options.archive = root + "a.kirv";
+    const kirv::TExtractTarget target{runtime::PlatformFileSystem(), 4242, true,
+                                      [] { return runtime::NewPlatformFileSystem(); }};
+    EXPECT_EQ(kirv::RunExtract(options, console, target), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(Text(out + "a.txt"), "alpha");
+    EXPECT_EQ(Text(out + "sub\\b.txt"), "bravo");
+    EXPECT_TRUE(test_support::IsSymbolicLink(out + "kirv4242-1.tmp"));
+    EXPECT_TRUE(test_support::IsSymbolicLink(out + "sub\\kirv4242-5.tmp"));
+    EXPECT_EQ(Text(root + "gone.txt"), "<missing>");
+    EXPECT_EQ(Text(root + "gone5.txt"), "<missing>");
+    EXPECT_EQ(Text(out + "kirv4242-2.tmp"), "someone's");
+    EXPECT_NE(::GetFileAttributesA((out + "kirv4242-3.tmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(::GetFileAttributesA((out + "kirv4242-4.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA((out + "sub\\kirv4242-6.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, KirvTakenTemporaries, ::testing::Values(1u, 4u),
+                         [](const auto& p) { return "j" + std::to_string(p.param); });
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The file-system seam and links: IsLink tells a symbolic link (dangling or not) by its
-// own name, and CreateNewFileStream creates only what is new, never opening or
-// following what has the name. Each row runs on the in-memory file system and on the
-// platform's own (POSIX with real symbolic links; Win32 without links, which a test
-// cannot make there), so the memory model that the tool's tests plant links in
-// behaves as the real one does.
+// own name, CreateNewFileStream creates only what is new, never opening or following
+// what has the name, and RemoveDir removes an empty folder only, a link to one itself.
+// Each row runs on the in-memory file system and on the platform's own (POSIX with real
+// symbolic links; Win32 without links, which a test cannot make there), so the memory
+// model that the tool's tests plant links in behaves as the real one does.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,7 +26,7 @@ namespace stdfs = std::filesystem;
 
 constexpr const char* kMissing = "<missing>";
 
-// A folder holding file.txt ("old"), sub\inner.txt, and the links to-file -> file.txt,
+// A folder holding file.txt ("old"), sub\inner.txt, the empty folder empty, and the links to-file -> file.txt,
 // to-sub -> sub and dangling -> missing.txt (where the platform can make links).
 class Place {
 public:
@@ -43,6 +44,7 @@ public:
     MemoryPlace() {
         fs_.AddFile("C:\\W\\file.txt", {'o', 'l', 'd'});
         fs_.AddFile("C:\\W\\sub\\inner.txt", {'i'});
+        fs_.AddFolder("C:\\W\\empty");
         fs_.AddLink("C:\\W\\to-file", "C:\\W\\file.txt");
         fs_.AddLink("C:\\W\\to-sub", "C:\\W\\sub");
         fs_.AddLink("C:\\W\\dangling", "C:\\W\\missing.txt");
@@ -72,6 +74,7 @@ public:
         dir_ = stdfs::temp_directory_path() / ("kirv_link_seam_" + name + "_" + std::to_string(std::random_device()()));
         stdfs::remove_all(dir_);
         stdfs::create_directories(dir_ / "sub");
+        stdfs::create_directories(dir_ / "empty");
         std::ofstream(dir_ / "file.txt", std::ios::binary) << "old";
         std::ofstream(dir_ / "sub" / "inner.txt", std::ios::binary) << "i";
 #ifndef _WIN32
@@ -120,11 +123,12 @@ struct Kind {
 
 struct Row {
     const char* what;
-    enum Call { IsLink, CreateNew } call;
+    enum Call { IsLink, CreateNew, RemoveDir } call;
     const char* path;
     bool needsLinks;
-    bool result;  // IsLink's answer, or whether the file was created
+    bool result;  // IsLink's answer, or whether the file was created or the folder removed
     const char* created = nullptr;  // the file created, which holds "new" afterwards
+    std::uint32_t error = 0;        // RemoveDir's error when it fails (0: any)
 };
 
 const Row kRows[] = {
@@ -141,6 +145,11 @@ const Row kRows[] = {
     {"a link to a file is not followed", Row::CreateNew, "to-file", true, false},
     {"a dangling link is not followed", Row::CreateNew, "dangling", true, false},
     {"a linked folder before the last part is followed", Row::CreateNew, "to-sub\\new.txt", true, true, "sub\\new.txt"},
+    {"an empty folder is removed", Row::RemoveDir, "empty", false, true},
+    {"a folder with a file in it stays", Row::RemoveDir, "sub", false, false, nullptr, runtime::kErrorDirNotEmpty},
+    {"a missing folder is not removed", Row::RemoveDir, "missing", false, false},
+    {"a file is no folder to remove", Row::RemoveDir, "file.txt", false, false},
+    {"a link to a folder goes itself, the folder stays", Row::RemoveDir, "to-sub", true, true},
 };
 
 void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
@@ -156,6 +165,14 @@ TEST_P(LinkSeam, LinksAreToldAndNotFollowed) {
     const std::string path = place->Root() + row.path;
     if (row.call == Row::IsLink) {
         EXPECT_EQ(fs.IsLink(path), row.result);
+    } else if (row.call == Row::RemoveDir) {
+        EXPECT_EQ(fs.RemoveDir(path), row.result);
+        if (row.result) {
+            EXPECT_EQ(place->Text(row.path), kMissing);
+        } else if (row.error != 0) {
+            EXPECT_EQ(fs.LastError(), row.error);
+        }
+        EXPECT_EQ(place->Text("sub\\inner.txt"), "i");
     } else {
         std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileStream(path);
         ASSERT_EQ(file != nullptr, row.result);

@@ -2,8 +2,8 @@
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR [SETUP.exe]
 # The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
-# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY and SETUP_VENDOR (the setup
-# executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
+# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY, SETUP_VENDOR and SETUP_VENDOR_USER
+# (the setup executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
 # VENDOR_ARCHIVE (the archives they carry), UNINSTALLER (the Uninstall.exe that SETUP carries)
 # and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
@@ -26,6 +26,9 @@
 #              read with lnkinfo (liblnk-utils) and its fields compared with the scenario's
 #              "# lnkinfo: FIELD: VALUE" lines
 #   vendor     afterwards, check_vendor_layout.py checks the vendor's welcome screenshot
+#   carried    the files of the build's setup.exe's archive, extracted by the build machine's
+#              kirv into a folder of the scratch space, passed as CARRIED (expect-same-tree
+#              compares an installed folder with it)
 #   compare    afterwards (also when the scenario failed), the archive that the scenario
 #              saved as OUT\archive.kirv is extracted with the build machine's kirv and
 #              compared (diff -r) with the folder named in OUT\destination.txt (the walk
@@ -89,6 +92,7 @@ body() {
                 SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
                 SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
                 UNINSTALLER="$(win "$build_dir/app/setup_uninstaller/Uninstall.exe")"
+                SETUP_VENDOR_USER="$(win "$build_dir/tests/setup/setup_vendor_user.exe")"
                 VENDOR_ARCHIVE="$(win "$build_dir/tests/setup/vendor/acme.kirv")"
                 MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
@@ -124,6 +128,12 @@ body() {
         mkdir -p "$scratch/small/Quillon"
         mount -t tmpfs -o size=48k kirv-full "$scratch/small/Quillon"
     fi
+    if [[ " $needs " == *" carried "* ]]; then
+        mkdir -p "$scratch/setup-files"
+        "$build_dir/host-kirv/tools/kirv/kirv" extract -C "$scratch/setup-files" "$build_dir/product/payload.kirv" >/dev/null ||
+            { echo "run-scenario.sh: kirv could not extract the setup's archive" >&2; return 1; }
+        args+=(CARRIED="$(win "$scratch/setup-files")")
+    fi
     if [[ " $needs " == *" planted "* ]]; then
         local downloads=$scratch/Downloads name
         mkdir -p "$downloads"
@@ -137,6 +147,17 @@ body() {
         done
         args+=(DOWNLOADS="$(win "$downloads")" PLANTED="$planted")
     fi
+    # No scenario sees the Apps & features entries of an earlier one: the entries of the
+    # test setups (the sample's id and the vendors' of vendor/) are removed, in both roots,
+    # by one regedit run (once the drives are mapped: it starts the Wine server).
+    local entries=$scratch/entries.reg id root
+    echo REGEDIT4 >"$entries"
+    for id in Quillon AcmePhotoStudioProfessional Acme.PhotoLite; do
+        for root in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+            printf '[-%s\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s]\n' "$root" "$id" >>"$entries"
+        done
+    done
+    wine regedit /S "$(win "$entries")"
     local rc=0
     wine "$build_dir/tests/setup/uidriver.exe" "$(win "$scenario")" "${args[@]}" || rc=$?
     local d
@@ -167,7 +188,8 @@ to_png() {
 }
 
 # What the setup installed (the folder in OUT/destination.txt) against what it carries
-# (OUT/archive.kirv, extracted by the build machine's kirv): the same files, the same bytes.
+# (OUT/archive.kirv, extracted by the build machine's kirv): the same files, the same bytes,
+# and beside them the install record (Uninstall.dat).
 compare_installed() {
     if [ ! -f "$out/destination.txt" ] || [ ! -f "$out/archive.kirv" ]; then
         echo "compare: the scenario named no installed folder or archive" >&2
@@ -184,13 +206,17 @@ compare_installed() {
     mkdir -p "$carried"
     local files also=
     files=$(find "$carried" -type f | wc -l)
+    if [ ! -f "$installed/Uninstall.dat" ]; then
+        echo "compare: $destination holds no install record (Uninstall.dat)"
+        rc=1
+    fi
     # The uninstaller that the setup leaves beside the files it installs.
     if [ -f "$out/uninstaller.exe" ]; then
         cp "$out/uninstaller.exe" "$carried/Uninstall.exe"
         also=" and the uninstaller it carries as Uninstall.exe"
     fi
-    if diff -r "$carried" "$installed" >"$out/compare.txt" 2>&1; then
-        echo "compare: $destination holds the $files files extracted from the setup's archive$also, byte for byte"
+    if diff -r -x Uninstall.dat "$carried" "$installed" >"$out/compare.txt" 2>&1; then
+        echo "compare: $destination holds the $files files extracted from the setup's archive$also, byte for byte, and the install record"
         return $rc
     fi
     echo "compare: $destination differs from the $files files extracted from the setup's archive$also:"

@@ -6,10 +6,13 @@
 //   uidriver SCRIPT [NAME=VALUE...]      ${NAME} in the script is replaced by VALUE
 //   uidriver --help                      the commands
 //
-// Script lines: a command and its arguments, words separated by blanks ("double quotes"
-// hold blanks; # begins a comment). The commands are the table kCommands below: each
+// Script lines (UTF-8, converted to the ANSI code page): a command and its arguments, words
+// separated by blanks ("double quotes" hold blanks, and two double quotes within them stand
+// for one; # begins a comment). The commands are the table kCommands below: each
 // with the number of arguments it needs at least, what it does and a word of help.
-// ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry).
+// ${PROGRAMS} stands for the user's Start Menu Programs folder (from the registry),
+// ${LOCALAPPDATA} for the user's local application data folder, ${TODAY} for the local
+// date as the script starts (YYYYMMDD).
 #include <windows.h>
 #include <tlhelp32.h>
 #include <objbase.h>
@@ -74,6 +77,21 @@ bool TextMatches(const std::string& actual, const std::string& pattern, std::siz
         if (a >= actual.size() || actual[a] != pattern[p]) return false;
     }
     return a == actual.size();
+}
+
+// Text in one code page converted to another through UTF-16; false when it is not valid
+// in the first (MB_ERR_INVALID_CHARS).
+bool Convert(const std::string& text, UINT from, UINT to, std::string& converted) {
+    converted.clear();
+    if (text.empty()) return true;
+    const int n = ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    const int m = ::WideCharToMultiByte(to, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    converted.resize(static_cast<std::size_t>(m));
+    ::WideCharToMultiByte(to, 0, wide.data(), n, converted.data(), m, nullptr, nullptr);
+    return true;
 }
 
 struct ProcessWindows {
@@ -362,6 +380,86 @@ std::string ProgramsFolder() {
     return value;
 }
 
+// The user's local application data folder, as a program asks for it.
+std::string LocalAppDataFolder() {
+    char path[MAX_PATH] = {};
+    return SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : "";
+}
+
+// Today's local date, YYYYMMDD.
+std::string Today() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+// What the system's reg.exe prints for `reg query KEY`, and its exit code.
+std::pair<DWORD, std::string> RegQuery(const std::string& key) {
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, sizeof system);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0)) Fail("cannot make a pipe for reg.exe");
+    OwnedHandle reader(read), writer(write);
+    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    std::string command = "\"" + std::string(system) + "\\reg.exe\" query \"" + key + "\"";
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                          &process))
+        Fail("cannot start " + command);
+    ::CloseHandle(process.hThread);
+    const OwnedHandle running(process.hProcess);
+    writer.reset();
+    std::string output;
+    char buffer[4096];
+    for (DWORD got = 0; ::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0;) output.append(buffer, got);
+    ::WaitForSingleObject(process.hProcess, kTimeoutMs);
+    DWORD code = 1;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return {code, output};
+}
+
+// The key that `reg query KEY` lists, every value of it as NAME|TYPE|DATA, from its
+// output: the key's full name on a line of its own, then a line for each value, four
+// blanks before it and between its name, type and data.
+std::vector<std::string> RegValues(const std::string& key) {
+    const auto [code, output] = RegQuery(key);
+    if (code != 0) Fail("reg query " + key + " found no key (exit code " + std::to_string(code) + "):\n" + output);
+    std::vector<std::string> values;
+    std::istringstream lines(output);
+    std::string line;
+    bool header = false;
+    const std::string gap = "    ";
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.compare(0, gap.size(), gap) != 0) {
+            if (header) Fail("reg query " + key + " lists a second key: " + line + "\n" + output);
+            header = true;
+            continue;
+        }
+        const std::size_t type = line.find(gap, gap.size());
+        const std::size_t data = type == std::string::npos ? type : line.find(gap, type + gap.size());
+        if (data == std::string::npos && (type == std::string::npos || line.size() <= type + gap.size()))
+            Fail("reg query " + key + ": a value line of no type: " + line);
+        const std::string name = line.substr(gap.size(), type - gap.size());
+        const std::string typeName = line.substr(type + gap.size(), data == std::string::npos ? std::string::npos
+                                                                                               : data - type - gap.size());
+        values.push_back(name + "|" + typeName + "|" + (data == std::string::npos ? "" : line.substr(data + gap.size())));
+    }
+    if (!header) Fail("reg query " + key + " printed no key:\n" + output);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
 BOOL CALLBACK CollectAll(HWND h, LPARAM p) {
     reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
     return TRUE;
@@ -501,8 +599,12 @@ private:
     }
 
     // ---- commands ----
+    // Waits until the program takes input (WaitForInputIdle), unless `windowless`: a program
+    // that makes no window is waited for until it ends. `handsOver`: the program hands its
+    // work to one it starts (the uninstaller to its temporary copy), whose windows count as
+    // its own.
     void Start(const std::string& path, const std::string& workdir, const std::string& arguments = {},
-               bool handsOver = false) {
+               bool windowless = false, bool handsOver = false) {
         handsOver_ = handsOver;
         if (process_.hProcess != nullptr) {
             ::CloseHandle(process_.hProcess);
@@ -516,7 +618,7 @@ private:
         if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               folder.empty() ? nullptr : folder.c_str(), &si, &process_))
             Fail("cannot start " + path);
-        ::WaitForInputIdle(process_.hProcess, 10000);
+        if (!windowless) ::WaitForInputIdle(process_.hProcess, 10000);
     }
 
     void Click(HWND h) {
@@ -641,13 +743,13 @@ private:
                 d = ReadDialog(dialog);
                 joined.clear();
                 for (const auto& b : d.buttons) joined += (joined.empty() ? "" : ",") + b;
-                if (d.caption == caption && joined == buttons && d.text == text) return true;
+                if (d.caption == caption && joined == buttons && TextMatches(d.text, text)) return true;
             }
             return false;
         }, 5000);
         if (d.caption != caption) Fail("dialog caption \"" + d.caption + "\", expected \"" + caption + "\"");
         if (joined != buttons) Fail("dialog buttons \"" + joined + "\", expected \"" + buttons + "\"");
-        if (d.text != text) Fail("dialog text \"" + d.text + "\", expected \"" + text + "\"");
+        if (!TextMatches(d.text, text)) Fail("dialog text \"" + d.text + "\", expected \"" + text + "\"");
         dialog_ = dialog;
         // Keys that follow go where a person's would: to the dialog, once it is active.
         WaitUntilActive(dialog);
@@ -826,6 +928,35 @@ private:
     void ExpectNoDialog() {
         ::Sleep(1000);
         if (HWND d = Dialog()) Fail("a dialog is open: " + ReadDialog(d).text);
+    }
+
+    // Starts the program with that command line after its path and waits until it ends,
+    // looking every millisecond for a window of its own (top level, shown or not); with a
+    // screenshot file, the screen is saved a tenth of a second after the start, while it runs.
+    void RunWindowless(const Words& w) {
+        const DWORD code = static_cast<DWORD>(std::stoul(w[1]));
+        Start(w[2], std::string(), w[3], true);
+        const std::string shot = w.size() > 4 ? w[4] : std::string();
+        const DWORD started = ::GetTickCount();
+        bool shotTaken = shot.empty();
+        for (;;) {
+            for (HWND h : TopLevel())
+                Fail("the program made a window: " + ClassOf(h) + " \"" + TextOf(h) + "\"" +
+                     (::IsWindowVisible(h) ? " (shown)" : " (hidden)"));
+            if (::WaitForSingleObject(process_.hProcess, 1) == WAIT_OBJECT_0) break;
+            if (::GetTickCount() - started > kTimeoutMs) Fail("the program is still running");
+            if (!shotTaken && ::GetTickCount() - started >= 100) {
+                Screenshot(shot);
+                shotTaken = true;
+                if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0)
+                    Fail("the program ended before the screenshot was taken");
+            }
+        }
+        std::printf("  ended after %.2f s\n", (::GetTickCount() - started) / 1000.0);
+        if (!shotTaken) Fail("the program ended within a tenth of a second, before the screenshot");
+        DWORD actual = 0;
+        ::GetExitCodeProcess(process_.hProcess, &actual);
+        if (actual != code) Fail("exit code " + std::to_string(actual) + ", expected " + std::to_string(code));
     }
 
     void ExpectRunning() {
@@ -1016,6 +1147,59 @@ private:
             const auto bytes = ReadWholeFile(w[1]);
             const std::string text(bytes.begin(), bytes.end());
             if (text != w[2]) Fail(w[1] + " holds \"" + text + "\", expected \"" + w[2] + "\"");
+        }
+    }
+
+    static void ExpectSameFile(const std::string& a, const std::string& b) {
+        if (ReadWholeFile(a) != ReadWholeFile(b)) Fail(a + " and " + b + " differ");
+    }
+
+    // The two folders hold the same files (names in the same letter case), byte for byte.
+    static void ExpectSameTree(const std::string& expected, const std::string& actual) {
+        std::vector<std::string> want, have;
+        ListFiles(expected, "", want);
+        ListFiles(actual, "", have);
+        std::sort(want.begin(), want.end());
+        std::sort(have.begin(), have.end());
+        if (want.empty()) Fail(expected + " holds no file");
+        if (want != have) {
+            std::string text;
+            for (const auto& name : have) text += " " + name;
+            Fail(actual + " holds" + text + ", not the " + std::to_string(want.size()) + " files of " + expected);
+        }
+        for (const auto& name : want)
+            if (ReadWholeFile(expected + "\\" + name) != ReadWholeFile(actual + "\\" + name))
+                Fail(actual + "\\" + name + " differs from " + expected + "\\" + name);
+        std::printf("  %zu files, the same bytes\n", want.size());
+    }
+
+    // A log of the setup: UTF-8 throughout, every line ended by CR LF; each pattern matches
+    // a whole line ('*' any run), each after the line of the one before it. The lines are
+    // compared in the ANSI code page, as the script's own text is.
+    static void ExpectLog(const Words& w) {
+        const auto bytes = ReadWholeFile(w[1]);
+        const std::string utf8(bytes.begin(), bytes.end());
+        std::string text;
+        if (!Convert(utf8, CP_UTF8, CP_ACP, text)) Fail(w[1] + " is not UTF-8");
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) Fail(w[1] + ": its last line has no CR LF at its end");
+            lines.push_back(text.substr(at, end - at));
+            if (lines.back().find_first_of("\r\n") != std::string::npos)
+                Fail(w[1] + ": a line holds a CR or LF of its own: " + lines.back());
+            at = end + 2;
+        }
+        std::size_t next = 0;
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            while (next < lines.size() && !TextMatches(lines[next], w[i])) ++next;
+            if (next == lines.size()) {
+                std::string all;
+                for (const auto& line : lines) all += "\n    " + line;
+                Fail(w[1] + ": no line \"" + w[i] + "\" (after the lines matched before it); the log:" + all);
+            }
+            ++next;
         }
     }
 
@@ -1366,6 +1550,35 @@ private:
         }
     }
 
+    // reg query lists the key with exactly these values (NAME|TYPE|DATA each, in any order).
+    static void ExpectRegistry(const Words& w) {
+        std::vector<std::string> expected(w.begin() + 2, w.end());
+        std::sort(expected.begin(), expected.end());
+        const std::vector<std::string> got = RegValues(w[1]);
+        if (got == expected) return;
+        std::string message = "reg query " + w[1] + " lists other values:";
+        for (const std::string& value : got)
+            if (!std::binary_search(expected.begin(), expected.end(), value)) message += "\n  listed, not expected: " + value;
+        for (const std::string& value : expected)
+            if (!std::binary_search(got.begin(), got.end(), value)) message += "\n  expected, not listed: " + value;
+        Fail(message);
+    }
+
+    static void ExpectNoRegistry(const std::string& key) {
+        const auto [code, output] = RegQuery(key);
+        if (code == 0) Fail("reg query " + key + " finds the key:\n" + output);
+    }
+
+    // ${NAME} is the archive's expanded bytes in KB (1024 bytes), rounded up, as reg query
+    // shows a REG_DWORD: 0x and hexadecimal digits.
+    void SetArchiveSize(const Words& w) {
+        std::uint64_t bytes = 0;
+        for (const ArchiveEntry& e : ReadArchive(w[2])) bytes += static_cast<std::uint32_t>(std::max(e.expandedSize, 0));
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>((bytes + 1023) / 1024));
+        vars_[w[1]] = text;
+    }
+
     // A resource of a program file, written to OUT (ARCHIVE DATA: the archive a setup carries).
     static void SaveResource(const Words& w) {
         struct FreeModule {
@@ -1416,11 +1629,13 @@ const Driver::Command Driver::kCommands[] = {
     // The program and its windows.
     {"start", 1, [](Driver& d, const Words& w) { d.Start(w[1], w.size() > 2 ? w[2] : std::string()); },
      "PATH [FOLDER]", "start the program in FOLDER (default: its own folder)"},
+    {"start-with", 2, [](Driver& d, const Words& w) { d.Start(w[1], std::string(), w[2]); },
+     "PATH ARGUMENTS", "start the program in its own folder with ARGUMENTS, the command line after its quoted path"},
     {"start-handing-over", 1,
      [](Driver& d, const Words& w) {
          std::string arguments;
          for (std::size_t i = 2; i < w.size(); ++i) arguments += (i > 2 ? " " : "") + w[i];
-         d.Start(w[1], std::string(), arguments, true);
+         d.Start(w[1], std::string(), arguments, false, true);
      },
      "PATH [ARGUMENT...]",
      "start a program in its own folder, with these arguments (joined by blanks), that hands its work to a "
@@ -1470,7 +1685,7 @@ const Driver::Command Driver::kCommands[] = {
      "CLASS ITEM", "pick the next drop-down line with ITEM's first letter"},
     {"expect-dialog", 3, [](Driver& d, const Words& w) { d.ExpectDialog(w[1], w[2], w[3]); },
      "CAPTION BUTTONS TEXT",
-     "a message dialog (#32770): its caption, its buttons (comma-separated, in order) and its text"},
+     "a message dialog (#32770): its caption, its buttons (comma-separated, in order) and its text ('*' any run)"},
     {"answer", 1, [](Driver& d, const Words& w) { d.Answer(w[1]); },
      "BUTTON", "press a button of the open dialog; it must close"},
     {"move-dialog", 2, [](Driver& d, const Words& w) { d.MoveDialog(w); },
@@ -1486,6 +1701,11 @@ const Driver::Command Driver::kCommands[] = {
      "FILE", "geometry of the screen and the program's windows"},
     {"expect-exit", 1, [](Driver& d, const Words& w) { d.ExpectExit(static_cast<DWORD>(std::stoul(w[1]))); },
      "CODE", "the program ends with that exit code"},
+    {"run-windowless", 3, [](Driver& d, const Words& w) { d.RunWindowless(w); },
+     "CODE PATH ARGUMENTS [SHOT.bmp]",
+     "start the program with ARGUMENTS (the command line after its quoted path) and wait until it ends with "
+     "CODE; fails as soon as a window of it exists (top level, shown or hidden; looked for every millisecond); "
+     "with SHOT.bmp the whole screen is saved a tenth of a second after the start, while it still runs"},
     {"expect-running", 0, [](Driver& d, const Words&) { d.ExpectRunning(); },
      "", "the program has not ended"},
     {"sleep", 1, [](Driver&, const Words& w) { ::Sleep(static_cast<DWORD>(std::stoul(w[1]))); },
@@ -1504,12 +1724,16 @@ const Driver::Command Driver::kCommands[] = {
          if (!::CopyFileA(w[1].c_str(), w[2].c_str(), FALSE)) Fail("cannot copy " + w[1] + " to " + w[2]);
      },
      "FROM TO", "copy a file (its folders are made; an existing TO is replaced)"},
-    {"expect-same-file", 2, [](Driver&, const Words& w) {
-         if (ReadWholeFile(w[1]) != ReadWholeFile(w[2])) Fail(w[1] + " does not hold the bytes of " + w[2]);
-     },
-     "FILE OTHER", "the two files hold the same bytes"},
     {"expect-file", 1, [](Driver&, const Words& w) { ExpectFile(w); },
      "PATH [TEXT]", "a file exists (holding exactly TEXT)"},
+    {"expect-same-file", 2, [](Driver&, const Words& w) { ExpectSameFile(w[1], w[2]); },
+     "A B", "the two files hold the same bytes"},
+    {"expect-same-tree", 2, [](Driver&, const Words& w) { ExpectSameTree(w[1], w[2]); },
+     "EXPECTED ACTUAL", "the two folders and their sub-folders hold the same files, of the same names, byte for byte"},
+    {"expect-log", 1, [](Driver&, const Words& w) { ExpectLog(w); },
+     "FILE PATTERN...",
+     "the file is valid UTF-8, each line ended by CR LF, and has a line matching each PATTERN ('*' any run), in "
+     "that order (compared in the ANSI code page)"},
     {"expect-no-file", 1, [](Driver&, const Words& w) { ExpectNoFile(w[1]); },
      "PATH", "no file or folder of that name; with * or ? in its last part, none whose name matches"},
     {"wait-no-file", 1, [](Driver& d, const Words& w) {
@@ -1574,6 +1798,15 @@ const Driver::Command Driver::kCommands[] = {
      "FileVersion), translation (040904e4) and the numbers fileversion and productversion (A.B.C.D)"},
     {"expect-manifest", 2, [](Driver&, const Words& w) { ExpectManifest(w); },
      "EXE PATTERN...", "the program's manifest (RT_MANIFEST 1) holds each text (* for any run of characters)"},
+    {"expect-registry", 1, [](Driver&, const Words& w) { ExpectRegistry(w); },
+     "KEY NAME|TYPE|DATA...",
+     "`reg query KEY` (the system's reg.exe) lists the key with exactly these values, as it prints them "
+     "(REG_SZ text, REG_DWORD 0x and hexadecimal digits)"},
+    {"expect-no-registry", 1, [](Driver&, const Words& w) { ExpectNoRegistry(w[1]); },
+     "KEY", "`reg query KEY` finds no such key"},
+    {"set-archive-size", 2, [](Driver& d, const Words& w) { d.SetArchiveSize(w); },
+     "NAME ARCHIVE",
+     "set ${NAME} to the archive's expanded size in KB (1024 bytes, rounded up), as reg query shows a number (0x...)"},
     {"start-shortcut", 1, [](Driver& d, const Words& w) { d.StartShortcut(w[1]); },
      "LNK", "start the shortcut's target in its folder, as the shell does; later commands work on that program"},
     {"wait-other-window", 2, [](Driver& d, const Words& w) { d.WaitOtherWindow(w); },
@@ -1610,7 +1843,16 @@ std::vector<std::string> SplitWords(const std::string& line) {
         std::string word;
         if (line[i] == '"') {
             ++i;
-            while (i < line.size() && line[i] != '"') word += line[i++];
+            while (i < line.size()) {
+                if (line[i] != '"') {
+                    word += line[i++];
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    word += '"';  // two double quotes within them stand for one
+                    i += 2;
+                } else {
+                    break;
+                }
+            }
             ++i;
         } else {
             while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
@@ -1624,6 +1866,8 @@ void Driver::Run(const std::vector<std::string>& args) {
     std::ifstream script(args[0]);
     if (!script) Fail("cannot read " + args[0]);
     vars_["PROGRAMS"] = ProgramsFolder();
+    vars_["LOCALAPPDATA"] = LocalAppDataFolder();
+    vars_["TODAY"] = Today();
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto eq = args[i].find('=');
         if (eq != std::string::npos) vars_[args[i].substr(0, eq)] = args[i].substr(eq + 1);
@@ -1637,6 +1881,9 @@ void Driver::Run(const std::vector<std::string>& args) {
             const std::string key = "${" + name + "}";
             for (std::size_t p; (p = line.find(key)) != std::string::npos;) line.replace(p, key.size(), value);
         }
+        // The script is UTF-8; the program and the files are reached in the ANSI code page.
+        std::string ansi;
+        if (Convert(line, CP_UTF8, CP_ACP, ansi)) line = ansi;
         const auto words = SplitWords(line);
         if (words.empty()) continue;
         // Each step with the seconds since the script began (how long the program took).

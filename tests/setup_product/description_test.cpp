@@ -1,5 +1,5 @@
 // A vendor's product description as the build reads and checks it: every refusal with its
-// message, the texts and names the setup gets from it, and the version numbers.
+// message, the texts and names the setup gets from it, and its manifest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +51,7 @@ TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
     const Case cases[] = {
         {kGood + "colour = red\n",
          "acme.product:8: unknown key 'colour' (the keys: name, version, company, folder, program, shortcut, readme, "
-         "keep, keep-question, icon)",
+         "keep, keep-question, icon, id, url, scope)",
          "an unknown key"},
         {kGood + "just words\n", "acme.product:8: not a 'key = value' line: just words", "a line without ="},
         {kGood + "name = Other\n", "acme.product:8: 'name' is given a second time (first on line 2)", "a key twice"},
@@ -69,7 +69,7 @@ TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
          "a name too long for the window's texts"},
         {kGood + "folder = Program Files\\Acme\n",
          "acme.product:8: folder 'Program Files\\Acme' is not a full path with a drive letter, such as "
-         "C:\\Program Files\\Acme Photo",
+         "C:\\Program Files\\Acme Photo, nor a folder below {ProgramFiles} or {LocalAppData}",
          "a folder without its drive"},
         {kGood + "folder = C:\\Acme\\NUL.txt\\Photo\n",
          "acme.product:8: folder 'C:\\Acme\\NUL.txt\\Photo': the name is a device name (CON, PRN, AUX, NUL, COM1-9, "
@@ -137,6 +137,62 @@ TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
          "acme.product:2: version '4.70000': a number larger than 65535, the most that a part of a Windows version "
          "number holds",
          "a version number past 16 bits"},
+        // The known folders, and the scope that each belongs to.
+        {kGood + "folder = {Windows}\\Acme\n",
+         "acme.product:8: folder '{Windows}\\Acme' is not a full path with a drive letter, such as C:\\Program "
+         "Files\\Acme Photo, nor a folder below {ProgramFiles} or {LocalAppData}",
+         "a known folder of another name"},
+        {kGood + "folder = {ProgramFiles}Acme\n",
+         "acme.product:8: folder '{ProgramFiles}Acme' is not a full path with a drive letter, such as C:\\Program "
+         "Files\\Acme Photo, nor a folder below {ProgramFiles} or {LocalAppData}",
+         "a known folder without its backslash"},
+        {kGood + "folder = {ProgramFiles}\\\n",
+         "acme.product:8: folder '{ProgramFiles}' is a known folder itself: the product's folder is one below it, such "
+         "as {ProgramFiles}\\Acme Photo",
+         "the known folder itself"},
+        {kGood + "folder = {ProgramFiles}\\..\\Windows\n",
+         "acme.product:8: folder '{ProgramFiles}\\..\\Windows': the name climbs out of its folder through '..'",
+         "a folder that climbs out of the known folder"},
+        {kGood + "scope = user\nfolder = {ProgramFiles}\\Acme\n",
+         "acme.product:9: folder '{ProgramFiles}\\Acme' is below {ProgramFiles}, which a setup of scope 'user' (one "
+         "without an administrator's rights) cannot write",
+         "a user's setup below Program Files"},
+        {kGood + "folder = {LocalAppData}\\Acme\n",
+         "acme.product:8: folder '{LocalAppData}\\Acme' is below {LocalAppData}, the folder of one user: a setup of "
+         "scope 'machine' installs for every user (write 'scope = user' for a setup of one)",
+         "a machine's setup in one user's folder"},
+        {kGood + "scope = user\nfolder = {LocalAppData}\\" + std::string(201, 'f') + "\n",
+         "acme.product:9: folder '{LocalAppData}\\" + std::string(201, 'f') +
+             "' is too long: with 'Data\\prefs.ini' the installed file's path has 260 characters, more than the 259 of "
+             "a Windows path",
+         "a known folder counted as long as it gets"},
+        {kGood + "scope = machines\n", "acme.product:8: scope 'machines' is neither 'machine' (for every user) nor "
+                                      "'user' (for one)",
+         "a scope of another name"},
+        // The entry's id and web page.
+        {kGood + "id =\n",
+         "acme.product:8: 'id' is empty: the Apps & features entry needs a name (leave the key out for one made from "
+         "the name)",
+         "an empty id"},
+        {kGood + "id = Acme\\Photo\n",
+         "acme.product:8: id 'Acme\\Photo' holds a backslash, which would put the entry below another key",
+         "an id with a backslash"},
+        {kGood + "id = " + std::string(65, 'i') + "\n", "acme.product:8: 'id' is longer than 64 characters",
+         "an id too long"},
+        {"name = +++\nprogram = Bin\\Photo.exe\n",
+         "acme.product:1: the name '+++' has no letter, digit, '.', '-' or '_' to make the Apps & features entry's id "
+         "of: give the key 'id'",
+         "a name that makes no id"},
+        {kGood + "url = ftp://acme.example/photo\n",
+         "acme.product:8: url 'ftp://acme.example/photo' is not a web address: it begins neither with http:// nor with "
+         "https://",
+         "a url of another scheme"},
+        {kGood + "url = https://\n",
+         "acme.product:8: url 'https://' is not a web address: it begins neither with http:// nor with https://",
+         "a url of its scheme alone"},
+        {kGood + "url = acme.example\n",
+         "acme.product:8: url 'acme.example' is not a web address: it begins neither with http:// nor with https://",
+         "a url without its scheme"},
     };
     for (const Case& c : cases) {
         const TProblems problems = ProblemsOf(c.text);
@@ -150,7 +206,7 @@ TEST(ProductDescription, EveryProblemIsReported) {
     const TProblems problems = ProblemsOf("name = Acme\ncolour = red\nprogram = Photo.exe\nreadme = none.txt\n");
     EXPECT_EQ(problems, (TProblems{
                             "acme.product:2: unknown key 'colour' (the keys: name, version, company, folder, program, "
-                            "shortcut, readme, keep, keep-question, icon)",
+                            "shortcut, readme, keep, keep-question, icon, id, url, scope)",
                             "acme.product:3: program 'Photo.exe' is not a file in /src/acme",
                             "acme.product:4: readme 'none.txt' is not a file in /src/acme",
                         }));
@@ -275,7 +331,86 @@ TEST(ProductDescription, TheVendorsTextsAndNames) {
                   "",                // no README
                   "Data\\prefs.ini",
                   "Keep your preferences?",
+                  "CafPhoto",  // the id: the name's ASCII letters and digits
+                  "",
+                  "Acme",
+                  "",  // no web page
+                  "machine",
               }));
+}
+
+// The entry's id, its web page, the scope and the folders that each scope takes: what
+// the PRODUCT resource gets of them.
+TEST(ProductDescription, EntryKeysAndKnownFolders) {
+    struct Case {
+        std::string lines;  // after "name = Acme Photo-2 (x64)_b.1"
+        const char* destination;
+        const char* folderName;
+        const char* id;
+        const char* url;
+        const char* scope;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", "C:\\Program Files\\Acme Photo-2 (x64)_b.1", "Acme Photo-2 (x64)_b.1", "AcmePhoto-2x64_b.1", "", "machine",
+         "the defaults: the id keeps letters, digits, '.', '-' and '_'"},
+        {"id = Acme.Photo 4\nurl = https://acme.example/photo?x=1\n", "C:\\Program Files\\Acme Photo-2 (x64)_b.1",
+         "Acme Photo-2 (x64)_b.1", "Acme.Photo 4", "https://acme.example/photo?x=1", "machine",
+         "an id and a web page as given"},
+        {"url = HTTP://acme.example\n", "C:\\Program Files\\Acme Photo-2 (x64)_b.1", "Acme Photo-2 (x64)_b.1",
+         "AcmePhoto-2x64_b.1", "HTTP://acme.example", "machine", "the scheme in any letter case"},
+        {"scope = machine\nfolder = {ProgramFiles}/Acme/Photo\n", "{ProgramFiles}\\Acme\\Photo", "Photo",
+         "AcmePhoto-2x64_b.1", "", "machine", "below the Program Files folder"},
+        {"scope = user\n", "{LocalAppData}\\Programs\\Acme Photo-2 (x64)_b.1", "Acme Photo-2 (x64)_b.1",
+         "AcmePhoto-2x64_b.1", "", "user", "a user's setup: below the local application data"},
+        {"scope = user\nfolder = {LocalAppData}\\Acme\n", "{LocalAppData}\\Acme", "Acme", "AcmePhoto-2x64_b.1", "",
+         "user", "a user's folder of its own"},
+        {"scope = user\nfolder = D:\\Tools\\Acme\n", "D:\\Tools\\Acme", "Acme", "AcmePhoto-2x64_b.1", "", "user",
+         "a user's setup into a literal folder"},
+    };
+    for (const Case& c : cases) {
+        TProblems problems;
+        TDescription d = setup_product::ParseDescription(
+            "name = Acme Photo-2 (x64)_b.1\nversion = 4.1.7\nprogram = Bin\\Photo.exe\n" + c.lines, "acme.product", problems);
+        setup_product::CheckDescription(d, kEntries, "acme.product", "/src", problems);
+        EXPECT_EQ(problems, TProblems{}) << c.what;
+        app::TProductInfo info;
+        const std::string resource = setup_product::ProductResource(d);
+        info.Parse(resource.data(), resource.size());
+        EXPECT_STREQ(info.Destination, c.destination) << c.what;
+        EXPECT_STREQ(info.FolderName, c.folderName) << c.what;
+        EXPECT_STREQ(info.Id, c.id) << c.what;
+        EXPECT_STREQ(info.Url, c.url) << c.what;
+        EXPECT_STREQ(info.Scope, c.scope) << c.what;
+        EXPECT_STREQ(info.Version, "4.1.7") << c.what;
+    }
+}
+
+// The manifest asks for an administrator's rights, or for a user's setup for none; a
+// source that asks for no rights is refused.
+TEST(ProductDescription, ManifestForTheScope) {
+    const std::string source = "<a/><requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>";
+    struct Case {
+        const char* scope;
+        std::string source;
+        bool ok;
+        std::string manifest;
+    };
+    const Case cases[] = {
+        {"machine", source, true, source},
+        {"user", source, true, "<a/><requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"},
+        {"user", "<requestedExecutionLevel level=\"asInvoker\"/>", false, ""},
+    };
+    for (const Case& c : cases) {
+        TProblems problems;
+        const TDescription d = setup_product::ParseDescription(std::string("name = Acme\nscope = ") + c.scope + "\n",
+                                                               "acme.product", problems);
+        std::string manifest;
+        EXPECT_EQ(setup_product::SetupManifest(d, c.source, manifest), c.ok) << c.scope;
+        if (c.ok) {
+            EXPECT_EQ(manifest, c.manifest) << c.scope;
+        }
+    }
 }
 
 TEST(ProductDescription, DefaultsFromTheName) {
@@ -292,29 +427,6 @@ TEST(ProductDescription, DefaultsFromTheName) {
     TDescription noProgram = setup_product::ParseDescription("name = A?\nfolder = C:\\A\nprogram =\n", "a", none);
     setup_product::CheckDescription(noProgram, kEntries, "a", "/src", none);
     EXPECT_EQ(none, TProblems{});
-}
-
-TEST(VersionNumbers, FirstRunOfNumbers) {
-    struct Case {
-        const char* version;
-        unsigned numbers[4];
-        bool ok;
-    };
-    const Case cases[] = {
-        {"2.03", {2, 3, 0, 0}, true},          {"4.1.7", {4, 1, 7, 0}, true},
-        {"1.2.3.4.5", {1, 2, 3, 4}, true},     {"10.0 beta 2", {10, 0, 0, 0}, true},
-        {"v2.1", {2, 1, 0, 0}, true},          {"", {0, 0, 0, 0}, true},
-        {"Gold", {0, 0, 0, 0}, true},          {"3.", {3, 0, 0, 0}, true},
-        {"65535.1", {65535, 1, 0, 0}, true},   {"65536", {0, 0, 0, 0}, false},
-        {"1.99999999999", {0, 0, 0, 0}, false},
-    };
-    for (const Case& c : cases) {
-        unsigned n[4];
-        EXPECT_EQ(setup_product::VersionNumbers(c.version, n), c.ok) << c.version;
-        if (c.ok) {
-            EXPECT_EQ(std::vector<unsigned>(n, n + 4), std::vector<unsigned>(c.numbers, c.numbers + 4)) << c.version;
-        }
-    }
 }
 
 }  // namespace

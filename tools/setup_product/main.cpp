@@ -1,9 +1,12 @@
 // setup_product: the identity resources of a setup executable, made at build time.
 //
-//   setup_product [--description FILE [--folder TEXT]] --icon SAMPLE.ico ARCHIVE OUT_DIR
+//   setup_product [--description FILE [--folder TEXT]] [--manifest MANIFEST] --icon SAMPLE.ico
+//                 ARCHIVE OUT_DIR
 //
 // Writes into OUT_DIR: version.bin (the version resource), icon.ico (the description's
-// icon, or SAMPLE.ico) and, with a description, product.bin (the PRODUCT resource). With
+// icon, or SAMPLE.ico), with a description product.bin (the PRODUCT resource), and with
+// --manifest manifest.xml (MANIFEST, app/setup.manifest, for the description's scope:
+// asking for an administrator's rights, or for the scope user for none). With
 // a description it is checked against ARCHIVE (the archive the setup installs, packed from
 // the folder that --folder names in the messages) first. A file is written only when its
 // bytes change, so that the build redoes only what depends on a change. Every problem is
@@ -23,7 +26,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: setup_product [--description FILE [--folder TEXT]] --icon SAMPLE.ico ARCHIVE OUT_DIR\n";
+    "usage: setup_product [--description FILE [--folder TEXT]] [--manifest MANIFEST] --icon SAMPLE.ico ARCHIVE "
+    "OUT_DIR\n";
 
 // A file held for one read or write, closed on every way out.
 struct TFile {
@@ -77,13 +81,14 @@ std::string IconPath(const std::string& descriptionFile, const std::string& icon
 }
 
 int Run(const std::vector<std::string>& args) {
-    std::string descriptionFile, folder, sampleIcon;
+    std::string descriptionFile, folder, sampleIcon, manifestFile;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool value = i + 1 < args.size();
         if (args[i] == "--description" && value) descriptionFile = args[++i];
         else if (args[i] == "--folder" && value) folder = args[++i];
         else if (args[i] == "--icon" && value) sampleIcon = args[++i];
+        else if (args[i] == "--manifest" && value) manifestFile = args[++i];
         else positional.push_back(args[i]);
     }
     if (positional.size() != 2 || sampleIcon.empty()) {
@@ -116,6 +121,19 @@ int Run(const std::vector<std::string>& args) {
     const char* unreadable = setup_product::ReadIcon(iconFile, icon);
     setup_product::CheckIcon(description, descriptionFile.empty() ? iconFile : descriptionFile, iconFile, unreadable,
                              icon, problems);
+    std::string manifest;
+    if (!manifestFile.empty()) {
+        std::string source;
+        if (!ReadFile(manifestFile, source)) {
+            std::fprintf(stderr, "%s: cannot be read\n", manifestFile.c_str());
+            return 1;
+        }
+        if (!setup_product::SetupManifest(description, source, manifest)) {
+            std::fprintf(stderr, "%s: asks for no administrator's rights (level=\"requireAdministrator\")\n",
+                         manifestFile.c_str());
+            return 1;
+        }
+    }
     if (!problems.empty()) {
         for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
@@ -125,6 +143,7 @@ int Run(const std::vector<std::string>& args) {
                    WriteIfChanged(outDir + "/icon.ico", icon);
     if (!descriptionFile.empty())
         written = written && WriteIfChanged(outDir + "/product.bin", setup_product::ProductResource(description));
+    if (!manifestFile.empty()) written = written && WriteIfChanged(outDir + "/manifest.xml", manifest);
     if (!written) {
         std::fprintf(stderr, "%s: cannot be written\n", outDir.c_str());
         return 1;

@@ -1,11 +1,16 @@
 #include "tools/setup_product/product_description.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
+#include "app/known_folders.h"
 #include "app/product_info.h"
+#include "app/version_numbers.h"
+#include "runtime/ascii.h"
 #include "tools/kirv/code_page.h"
 #include "tools/kirv/entry_names.h"
 
@@ -25,7 +30,24 @@ constexpr const char* kControl = "the value of '%1' holds a control character";
 constexpr const char* kTooLong = "'%1' is longer than %2 characters";
 constexpr const char* kNoName = "no product name: the key 'name' is required";
 constexpr const char* kEmptyName = "'name' is empty: the product needs a name";
-constexpr const char* kNotFullPath = "folder '%1'%2 is not a full path with a drive letter, such as C:\\Program Files\\%3";
+constexpr const char* kNotFullPath =
+    "folder '%1'%2 is not a full path with a drive letter, such as C:\\Program Files\\%3, nor a folder below "
+    "{ProgramFiles} or {LocalAppData}";
+constexpr const char* kKnownFolderItself =
+    "folder '%1' is a known folder itself: the product's folder is one below it, such as %1\\%2";
+constexpr const char* kUserInProgramFiles =
+    "folder '%1' is below {ProgramFiles}, which a setup of scope 'user' (one without an administrator's rights) "
+    "cannot write";
+constexpr const char* kMachineInUserFolder =
+    "folder '%1' is below {LocalAppData}, the folder of one user: a setup of scope 'machine' installs for every "
+    "user (write 'scope = user' for a setup of one)";
+constexpr const char* kBadScope = "scope '%1' is neither 'machine' (for every user) nor 'user' (for one)";
+constexpr const char* kEmptyId =
+    "'id' is empty: the Apps & features entry needs a name (leave the key out for one made from the name)";
+constexpr const char* kNoIdFromName =
+    "the name '%1' has no letter, digit, '.', '-' or '_' to make the Apps & features entry's id of: give the key 'id'";
+constexpr const char* kIdBackslash = "id '%1' holds a backslash, which would put the entry below another key";
+constexpr const char* kBadUrl = "url '%1' is not a web address: it begins neither with http:// nor with https://";
 constexpr const char* kBadFolder = "folder '%1'%2: %3";
 constexpr const char* kPathTooLong =
     "folder '%1'%2 is too long: with '%3' the installed file's path has %4 characters, more than the 259 of a "
@@ -154,16 +176,16 @@ TDescription ParseDescription(const std::string& text, const std::string& file, 
         given = number;
         // The icon is a file of the build machine: its name stays as it is written.
         std::string converted = value;
-        if (key->value != &TDescription::icon && !kirv::Utf8ToWindows1252(value, converted)) {
-            problems.push_back(Where(file, number) + Format(messages::kCodePage, name));
-            continue;
-        }
-        if (HasControl(converted)) {
-            problems.push_back(Where(file, number) + Format(messages::kControl, name));
-            continue;
-        }
-        if (key->longest != 0 && converted.size() > key->longest) {
-            problems.push_back(Where(file, number) + Format(messages::kTooLong, name, std::to_string(key->longest)));
+        std::string problem;
+        if (key->value != &TDescription::icon && !kirv::Utf8ToWindows1252(value, converted))
+            problem = Format(messages::kCodePage, name);
+        else if (HasControl(converted))
+            problem = Format(messages::kControl, name);
+        else if (key->longest != 0 && converted.size() > key->longest)
+            problem = Format(messages::kTooLong, name, std::to_string(key->longest));
+        if (!problem.empty()) {
+            problems.push_back(Where(file, number) + problem);
+            d.refused[KeyIndex(key->value)] = true;
             continue;
         }
         d.*key->value = converted;
@@ -174,10 +196,40 @@ TDescription ParseDescription(const std::string& text, const std::string& file, 
 }
 
 std::string InstallFolder(const TDescription& d) {
-    return Given(d, &TDescription::folder) ? WithBackslashes(d.folder) : "C:\\Program Files\\" + d.name;
+    if (Given(d, &TDescription::folder)) return WithBackslashes(d.folder);
+    return d.scope == app::kScopeUser ? "{LocalAppData}\\Programs\\" + d.name : "C:\\Program Files\\" + d.name;
 }
 
 std::string ShortcutName(const TDescription& d) { return Given(d, &TDescription::shortcut) ? d.shortcut : d.name; }
+
+std::string EntryId(const TDescription& d) {
+    if (Given(d, &TDescription::id)) return d.id;
+    std::string id;
+    for (const char c : d.name)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+            c == '_')
+            id += c;
+    return id;
+}
+
+namespace {
+
+// How long a known folder may be on a user's machine, for the length of the installed
+// paths: Program Files (x86), and a user name of 20 characters, the most Windows allows.
+std::size_t LongestKnownFolder(app::TKnownFolder folder) {
+    return folder == app::TKnownFolder::ProgramFiles ? std::strlen("C:\\Program Files (x86)")
+                                                     : std::strlen("C:\\Users\\") + 20 + std::strlen("\\AppData\\Local");
+}
+
+// A web address: http:// or https:// in any letter case, and something after it.
+bool WebAddress(const std::string& url) {
+    for (const std::string_view scheme : {"http://", "https://"})
+        if (url.size() > scheme.size() && runtime::SameTextAscii(std::string_view(url).substr(0, scheme.size()), scheme))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 void CheckDescription(TDescription& d, const std::vector<std::string>& entries, const std::string& file,
                       const std::string& folder, TProblems& problems) {
@@ -186,25 +238,37 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
     const int folderLine = Given(d, &TDescription::folder) ? LineOf(d, &TDescription::folder) : LineOf(d, &TDescription::name);
     const std::string fromName = Given(d, &TDescription::folder) ? "" : messages::kFromName;
     const auto folderProblem = [&](const std::string& message) { problems.push_back(Where(file, folderLine) + message); };
+    // The folder below its drive, or below a known folder ("C:\\" or "{LocalAppData}\\"),
+    // and the most characters that this part stands for on a user's machine.
+    const app::TKnownFolderForm* known = app::KnownFolderForm(install);
     const bool drive = install.size() > 3 && ((install[0] | 0x20) >= 'a' && (install[0] | 0x20) <= 'z') &&
                        install[1] == ':' && install[2] == '\\';
+    const std::size_t base = known != nullptr ? std::strlen(known->form) + 1 : 3;
+    const std::size_t baseLength = known != nullptr ? LongestKnownFolder(known->folder) + 1 : 3;
+    const bool user = d.scope == app::kScopeUser;
     if (d.name.empty() && !Given(d, &TDescription::folder)) {
         // No name: that is the problem already said.
-    } else if (!drive) {
+    } else if (known != nullptr && install.size() <= base) {
+        folderProblem(Format(messages::kKnownFolderItself, known->form, d.name));
+    } else if (!drive && known == nullptr) {
         folderProblem(Format(messages::kNotFullPath, install, fromName, d.name));
-    } else if (const char* reason = kirv::UnsafeNameReason(install.substr(3))) {
+    } else if (const char* reason = kirv::UnsafeNameReason(install.substr(base))) {
         folderProblem(Format(messages::kBadFolder, install, fromName, reason));
-    } else if (const char* unwritable = kirv::UnwritableNameReason(install.substr(3))) {
+    } else if (const char* unwritable = kirv::UnwritableNameReason(install.substr(base))) {
         folderProblem(Format(messages::kBadFolder, install, fromName, unwritable));
+    } else if (known != nullptr && user && known->folder == app::TKnownFolder::ProgramFiles) {
+        folderProblem(Format(messages::kUserInProgramFiles, install));
+    } else if (known != nullptr && !user && known->folder == app::TKnownFolder::LocalAppData) {
+        folderProblem(Format(messages::kMachineInUserFolder, install));
     } else {
         std::string longest;
         for (const std::string& entry : entries)
             if (entry.size() > longest.size()) longest = entry;
-        const std::size_t length = install.size() + (longest.empty() ? 0 : 1 + longest.size());
+        const std::size_t length = baseLength + install.size() - base + (longest.empty() ? 0 : 1 + longest.size());
         if (length > app::kMaxProductField)
             folderProblem(Format(messages::kPathTooLong, install, fromName, longest, std::to_string(length)));
     }
-    if (drive) d.folder = install;
+    if (drive || known != nullptr) d.folder = install;
 
     // The program, the README and the kept file: files of the archive, spelled as stored.
     for (std::string TDescription::*value : {&TDescription::program, &TDescription::readme, &TDescription::keep}) {
@@ -245,8 +309,23 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
     }
 
     unsigned numbers[4];
-    if (!VersionNumbers(d.version, numbers))
+    if (!app::VersionNumbers(d.version, numbers))
         problems.push_back(Where(file, LineOf(d, &TDescription::version)) + Format(messages::kVersionNumber, d.version));
+
+    // The entry's key, its web page and the scope.
+    const std::string id = EntryId(d);
+    if (d.refused[KeyIndex(&TDescription::id)]) {
+        // Said as it was read.
+    } else if (Given(d, &TDescription::id) && id.empty())
+        problems.push_back(Where(file, LineOf(d, &TDescription::id)) + messages::kEmptyId);
+    else if (id.empty() && !d.name.empty())
+        problems.push_back(Where(file, LineOf(d, &TDescription::name)) + Format(messages::kNoIdFromName, d.name));
+    else if (id.find('\\') != std::string::npos)
+        problems.push_back(Where(file, LineOf(d, &TDescription::id)) + Format(messages::kIdBackslash, id));
+    if (!d.url.empty() && !WebAddress(d.url))
+        problems.push_back(Where(file, LineOf(d, &TDescription::url)) + Format(messages::kBadUrl, d.url));
+    if (d.scope != app::kScopeMachine && d.scope != app::kScopeUser)
+        problems.push_back(Where(file, LineOf(d, &TDescription::scope)) + Format(messages::kBadScope, d.scope));
 }
 
 namespace {
@@ -304,6 +383,7 @@ std::string ProductResource(const TDescription& d) {
     const std::string folder = InstallFolder(d);
     const std::string folderName = folder.substr(folder.find_last_of('\\') + 1);
     const std::string shortcut = ShortcutName(d);
+    const std::string id = EntryId(d);
     app::TProductInfo info;
     info.Title = title.c_str();
     info.Caption = caption.c_str();
@@ -318,24 +398,20 @@ std::string ProductResource(const TDescription& d) {
     info.Readme = d.readme.c_str();
     info.KeepFile = d.keep.c_str();
     info.KeepQuestion = d.keepQuestion.c_str();
+    info.Id = id.c_str();
+    info.Version = d.version.c_str();
+    info.Publisher = d.company.c_str();
+    info.Url = d.url.c_str();
+    info.Scope = d.scope.c_str();
     return app::EncodeProductInfo(info);
 }
 
-bool VersionNumbers(const std::string& version, unsigned (&numbers)[4]) {
-    for (unsigned& n : numbers) n = 0;
-    std::size_t at = version.find_first_of("0123456789");
-    for (std::size_t part = 0; part < 4 && at < version.size(); ++part) {
-        std::uint32_t n = 0;
-        std::size_t digits = 0;
-        for (; at < version.size() && version[at] >= '0' && version[at] <= '9'; ++at, ++digits) {
-            n = n * 10 + static_cast<std::uint32_t>(version[at] - '0');
-            if (n > 0xFFFF) return false;
-        }
-        if (digits == 0) break;
-        numbers[part] = n;
-        if (at >= version.size() || version[at] != '.') break;
-        ++at;
-    }
+bool SetupManifest(const TDescription& d, const std::string& source, std::string& manifest) {
+    static constexpr const char* kAdministrator = "level=\"requireAdministrator\"";
+    manifest = source;
+    const std::size_t at = manifest.find(kAdministrator);
+    if (at == std::string::npos) return false;
+    if (d.scope == app::kScopeUser) manifest.replace(at, std::strlen(kAdministrator), "level=\"asInvoker\"");
     return true;
 }
 
@@ -394,7 +470,7 @@ std::string StringBlock(const std::string& key, const std::string& value) {
 
 std::string VersionResource(const TDescription& d) {
     unsigned n[4];
-    VersionNumbers(d.version, n);
+    app::VersionNumbers(d.version, n);
     std::string fixed;
     PutDword(fixed, 0xFEEF04BD);             // signature
     PutDword(fixed, 0x00010000);             // structure version 1.0

@@ -6,13 +6,15 @@
 // The file: UTF-8 lines of `key = value`; blank lines and lines whose first character
 // (after blanks) is # are left out. Keys and values lose their surrounding blanks; a
 // value may be empty. The keys are those of kKeys; a key left out takes its sample
-// value, or one made from the name (the folder, the shortcut's name).
+// value, or one made from the name (the folder, the shortcut's name, the id).
 #pragma once
 
 #include <cstddef>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "app/product_info.h"
 
 namespace setup_product {
 
@@ -21,7 +23,8 @@ struct TDescription {
     std::string name = "Quillon";
     std::string version = "2.03";
     std::string company = "Kestrova, Inc.";
-    std::string folder;  // empty: C:\Program Files\<name>
+    // Empty: C:\Program Files\<name>, or {LocalAppData}\Programs\<name> for the scope user.
+    std::string folder;
     std::string program = "QUILLON.EXE";
     std::string shortcut;  // empty: the name
     std::string readme = "readme.txt";
@@ -30,9 +33,16 @@ struct TDescription {
     // The icon file, as written (a path relative to the description's folder); empty:
     // the sample's icon.
     std::string icon;
+    // The name of the Apps & features entry's key; empty: made from the name.
+    std::string id;
+    // The product's web page (http or https); empty: none.
+    std::string url;
+    std::string scope = app::kScopeMachine;
 
-    // The line each key was given on (0: not given), in the order of kKeys.
-    int lines[10] = {};
+    // The line each key was given on (0: not given), and whether its value was refused as
+    // it was read (it then keeps its default), in the order of kKeys.
+    int lines[13] = {};
+    bool refused[13] = {};
 };
 
 // A key of the description: its name, the value it sets and the longest value it takes
@@ -53,8 +63,11 @@ inline constexpr TKey kKeys[] = {
     {"keep", &TDescription::keep, 0},
     {"keep-question", &TDescription::keepQuestion, 200},
     {"icon", &TDescription::icon, 0},
+    {"id", &TDescription::id, 64},
+    {"url", &TDescription::url, app::kMaxProductField},
+    {"scope", &TDescription::scope, 0},
 };
-static_assert(std::size(kKeys) == std::size(TDescription{}.lines));
+static_assert(std::size(kKeys) == std::size(TDescription{}.lines) && std::size(kKeys) == std::size(TDescription{}.refused));
 
 // What reading and checking found wrong: one message a problem, each naming the file
 // (and the line) as `file` gives it.
@@ -63,10 +76,13 @@ using TProblems = std::vector<std::string>;
 // Reads a description's text; `file` names it in the messages.
 TDescription ParseDescription(const std::string& text, const std::string& file, TProblems& problems);
 
-// The installation folder and the shortcut's name as the setup uses them (given, or
-// made from the name).
+// The installation folder, the shortcut's name and the entry's id as the setup uses them
+// (given, or made from the name). The folder may begin with a known folder,
+// {ProgramFiles} or {LocalAppData} (app/known_folders.h), as it is written; the id made
+// from the name keeps its ASCII letters and digits, '.', '-' and '_'.
 std::string InstallFolder(const TDescription& description);
 std::string ShortcutName(const TDescription& description);
+std::string EntryId(const TDescription& description);
 
 // Checks a description against the archive's entry names (Windows-1252, as stored):
 // the program, README and kept file are files of the archive, and every name and path
@@ -92,13 +108,14 @@ void CheckIcon(const TDescription& description, const std::string& file, const s
 // The bytes of the setup's PRODUCT resource for the description.
 std::string ProductResource(const TDescription& description);
 
-// The four 16-bit numbers of a version string: its first run of up to four numbers
-// joined by dots ("2.03" is 2.3.0.0, "4.1 beta 2" is 4.1.0.0, none is 0.0.0.0). False
-// when a number is larger than 65535.
-bool VersionNumbers(const std::string& version, unsigned (&numbers)[4]);
+// The setup's manifest for the description: the manifest `source` (app/setup.manifest),
+// which asks for an administrator's rights, as it is for the scope machine; for the scope
+// user the same asking for none (asInvoker). False when `source` does not ask for them
+// as app/setup.manifest does.
+bool SetupManifest(const TDescription& description, const std::string& source, std::string& manifest);
 
 // The setup's version resource (VS_VERSIONINFO) for the description: the numbers of
-// its version as FILEVERSION and PRODUCTVERSION, and the strings ProductName,
+// its version (app::VersionNumbers) as FILEVERSION and PRODUCTVERSION, and the strings ProductName,
 // ProductVersion, CompanyName, FileDescription (the window's caption) and FileVersion
 // in US English, code page 1252.
 std::string VersionResource(const TDescription& description);

@@ -3,12 +3,24 @@
 # outside, none there is replaced, and no temporary file is left anywhere, at -j 1 and with
 # workers. The folders are opened one level at a time and every file is created and
 # renamed relative to its folder's handle, so a swap after the folder was opened leads
-# nowhere and one before it is refused as a link. Natively only (renameat2).
+# nowhere and one before it is refused as a link.
+#
+# Natively only. kirv.exe makes the same calls relative to its folders' handles, but Wine
+# (8.0) does not keep them against a host process that swaps the folders: it opens a folder
+# through a host link whatever FILE_OPEN_REPARSE_POINT says (and tells the link only to a
+# query of its name, a moment later), and it renames and erases a file by the path it was
+# opened by. Run under Wine 10 times each (2027-01-03), no case passed once. Into an empty
+# outside: at -j 1, 2,998 to 3,000 files landed outside in 6 runs (the folder opened through
+# the link) and 2 to 4 in the other 4 (1,183 to 2,138 temporary files left in 3 of these); at
+# -j 8, 2,999 or 3,000 in 6 runs, 3 or 4 in 3 and none in 1 (temporary files left in 4). Into
+# an outside that holds every name, without -f: 920 to 1,167 of its files replaced in 12 of
+# the 20 runs, 283 in one and 1 or 2 in 3 more, and temporary files left in 8 (among them the
+# 4 runs that replaced none).
 load helpers
 
 setup_file() {
     cd "$BATS_FILE_TMPDIR"
-    # Under Wine every case skips itself.
+    # Under Wine every case skips itself (see above).
     [ "$under_wine" = 0 ] || return 0
     python3 - <<'PY'
 import os
@@ -23,7 +35,7 @@ PY
 # raced JOBS [ARGS...]: extract -j JOBS ARGS of many.kirv into out while out/d and out/swap
 # (a link to ../outside) are exchanged; then checks outside and the temporary files.
 raced() {
-    native_only "renameat2 on the host"
+    native_only "Wine opens through links and renames by path (see the top of this file)"
     local jobs=$1
     shift
     mkdir -p out/d outside

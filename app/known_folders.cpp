@@ -1,0 +1,31 @@
+#include "app/known_folders.h"
+
+#include <cstring>
+
+namespace app {
+
+const TKnownFolderForm* KnownFolderForm(const std::string& path) {
+    for (const TKnownFolderForm& known : kKnownFolderForms) {
+        const std::size_t length = std::strlen(known.form);
+        if (path.compare(0, length, known.form) == 0 && (path.size() == length || path[length] == '\\')) return &known;
+    }
+    return nullptr;
+}
+
+std::string ResolveKnownFolder(const std::string& path, IKnownFolders& folders) {
+    const TKnownFolderForm* known = KnownFolderForm(path);
+    if (known == nullptr) return path;
+    std::string resolved = folders.Path(known->folder);
+    if (resolved.empty()) return path;
+    // (A folder at a drive's root ends in its backslash.)
+    if (resolved.back() == '\\') resolved.pop_back();
+    return resolved + path.substr(std::strlen(known->form));
+}
+
+std::string DefaultDestination(const TProductInfo& product, const std::string& installedLocation,
+                               IKnownFolders& folders) {
+    if (!installedLocation.empty()) return installedLocation;
+    return ResolveKnownFolder(product.Destination, folders);
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#include "app/setup_log_file.h"
+
+namespace app {
+
+namespace {
+
+std::string LogFileMessage(const std::string& path, std::uint32_t lastError) {
+    std::string message = texts::kLogFileError;
+    message += path;
+    message += texts::kLogFileErrorAfter;
+    message += runtime::EInOutError(lastError).Message();
+    return message;
+}
+
+}  // namespace
+
+ELogFileError::ELogFileError(const std::string& path, std::uint32_t lastError)
+    : Exception(LogFileMessage(path, lastError)) {}
+
+TLogFile::TLogFile(runtime::IFileSystem& fileSystem, const std::string& path, TToUtf8 toUtf8) : toUtf8_(toUtf8) {
+    // Created (or emptied), then opened again so that others may read it meanwhile: the
+    // seam creates files shared with no one.
+    const bool created = fileSystem.CreateFileStream(path) != nullptr;
+    if (created) file_ = fileSystem.OpenFileStream(path, runtime::FileAccess::ReadWrite, runtime::FileShare::Read);
+    if (!file_) throw ELogFileError(path, fileSystem.LastError());
+}
+
+void TLogFile::Line(const std::string& text) {
+    std::string line = toUtf8_(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    line += "\r\n";
+    file_->Write(line.data(), static_cast<std::int32_t>(line.size()));
+}
+
+std::string LogStartLine(const TProductInfo& product, const std::string& program, const std::string& arguments) {
+    std::string line = product.Title;
+    line += texts::kLogStart;
+    line += program;
+    line += texts::kLogCommandLine;
+    line += arguments.empty() ? std::string(texts::kLogNoArguments) : arguments;
+    return line;
+}
+
+std::string LogEndLine(TOutcome outcome, int exitCode) {
+    std::string line = texts::kLogEnd;
+    line += OutcomeRow(outcome).words;
+    line += texts::kLogExitCode;
+    // (The digits by hand: std::to_string brings a table and a routine of its own.)
+    char digits[12];
+    char* at = digits + sizeof digits;
+    unsigned magnitude = exitCode < 0 ? 0u - static_cast<unsigned>(exitCode) : static_cast<unsigned>(exitCode);
+    do *--at = static_cast<char>('0' + magnitude % 10);
+    while ((magnitude /= 10) != 0);
+    if (exitCode < 0) *--at = '-';
+    line.append(at, digits + sizeof digits);
+    return line;
+}
+
+}  // namespace app
