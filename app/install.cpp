@@ -2,7 +2,6 @@
 // Menu shortcut of the installed program and its Apps & features entry.
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 #include "app/copy_form.h"
@@ -11,7 +10,6 @@
 #include "app/shell_links.h"
 #include "app/shell_links_win32.h"
 #include "app/uninstall_entry.h"
-#include "app/uninstaller_file.h"
 #include "runtime/file_system.h"
 #include "runtime/registry.h"
 #include "runtime/resources.h"
@@ -34,22 +32,8 @@ public:
         toolkit::Application.CreateForm(frmCopy);
         frmCopy->Show();
     }
-    // The uninstaller goes beside what the extraction wrote: once it has run, and after an
-    // error too, once the folder was chosen (its own failure then gives way to the first).
     bool ExtractFiles() override {
-        bool completed = false;
-        try {
-            completed = frmCopy->ExtractFiles();
-        } catch (...) {
-            if (!DestDirSlash.empty()) {
-                try {
-                    WriteUninstaller(runtime::PlatformResources(), runtime::PlatformFileSystem(), DestDirSlash);
-                } catch (const std::exception&) {
-                }
-            }
-            throw;
-        }
-        WriteUninstaller(runtime::PlatformResources(), runtime::PlatformFileSystem(), DestDirSlash);
+        const bool completed = frmCopy->ExtractFiles();
         bytes_ = frmCopy->InstalledBytes();
         return completed;
     }
@@ -74,7 +58,7 @@ public:
     void Terminate() override { toolkit::Application.Terminate(); }
     bool QuitRequested() override { return toolkit::Application.Terminated(); }
     void SaveInstallRecord(bool destinationMade) override {
-        SaveInstallation(runtime::PlatformFileSystem(), InstallRecord, destinationMade);
+        SaveInstallation(runtime::PlatformFileSystem(), runtime::PlatformResources(), InstallRecord, destinationMade);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "app/main_layout.h"
 #include "app/uninstall_logic.h"
+#include "app/uninstaller_file.h"
 #include "codec/entry_names.h"
 #include "codec/errors.h"
 #include "runtime/ascii.h"
@@ -465,7 +466,8 @@ TInstallRecord NewInstallRecord(const TProductInfo& product) {
     return record;
 }
 
-void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, bool destinationMade) {
+void SaveInstallation(runtime::IFileSystem& fileSystem, runtime::IResourceSource& resources, TInstallRecord& record,
+                      bool destinationMade) {
     // The extraction did not begin: nothing of it to save.
     if (record.folder.empty()) return;
     if (destinationMade) {
@@ -473,7 +475,9 @@ void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, 
                                        [&](const std::string& folder) { return SamePath(folder, record.folder); });
         if (made == record.folders.end()) record.folders.insert(record.folders.begin(), record.folder);
     }
-    if (!record.Empty()) SaveRecord(fileSystem, record.folder, record);
+    if (record.Empty()) return;
+    SaveRecord(fileSystem, record.folder, record);
+    WriteUninstaller(resources, fileSystem, record.folder);
 }
 
 namespace {

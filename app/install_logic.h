@@ -22,6 +22,7 @@
 #include "app/uninstall_entry.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
+#include "runtime/resources.h"
 
 namespace app {
 
@@ -263,8 +264,8 @@ public:
     // Asks the application to end (a quit request to the message loop).
     virtual void Terminate() = 0;
     virtual bool QuitRequested() = 0;
-    // Saves the install record of what the installation did so far (SaveInstallation);
-    // destinationMade: the sequence made the destination folder.
+    // Saves the install record of what the installation did so far and the uninstaller
+    // beside it (SaveInstallation); destinationMade: the sequence made the destination folder.
     virtual void SaveInstallRecord(bool destinationMade) = 0;
 
 protected:
@@ -277,8 +278,11 @@ TInstallRecord NewInstallRecord(const TProductInfo& product);
 
 // Saves the record at the end of an installation, also of one that ended in an error or
 // was asked to end once files were written: with destinationMade, the destination comes
-// first among the folders made. A record that holds nothing to undo is not saved.
-void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, bool destinationMade);
+// first among the folders made. A record that holds nothing to undo is not saved. Once it
+// is, the uninstaller that the program carries (app/uninstaller_file.h, from `resources`)
+// is written beside it: the record and the uninstaller that reads it go together.
+void SaveInstallation(runtime::IFileSystem& fileSystem, runtime::IResourceSource& resources, TInstallRecord& record,
+                      bool destinationMade);
 
 // The installation sequence of the destination panel's Continue. destDir and
 // backupWanted are the program-wide values it writes. A setup older than the installed

@@ -94,7 +94,6 @@ namespace record {
 inline constexpr const char* kRecordFile = "Uninstall.dat";
 // The new record while it is written, renamed over kRecordFile once complete.
 inline constexpr const char* kNewRecordFile = "Uninstall.dat.new";
-inline constexpr const char* kUninstaller = "Uninstall.exe";
 inline constexpr char kSignature[8] = {'K', 'I', 'R', 'V', 'R', 'E', 'C', 0x1A};
 inline constexpr std::uint16_t kVersion = 1;
 inline constexpr std::size_t kHeaderSize = 16;

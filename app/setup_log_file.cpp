@@ -42,8 +42,8 @@ std::string LogStartLine(const TProductInfo& product, const std::string& program
     return line;
 }
 
-std::string LogEndLine(TOutcome outcome, int exitCode) {
-    std::string line = texts::kLogEnd;
+std::string LogEndLine(TOutcome outcome, int exitCode, const char* ended) {
+    std::string line = ended;
     line += OutcomeRow(outcome).words;
     line += texts::kLogExitCode;
     // (The digits by hand: std::to_string brings a table and a routine of its own.)

@@ -22,7 +22,9 @@ std::string TSilentSteps::AddStartMenuShortcut() {
     return app::AddStartMenuShortcut(system_.shellLinks, destDirSlash_, product_);
 }
 
-void TSilentSteps::SaveInstallRecord(bool destinationMade) { SaveInstallation(fs_, record_, destinationMade); }
+void TSilentSteps::SaveInstallRecord(bool destinationMade) {
+    SaveInstallation(fs_, system_.resources, record_, destinationMade);
+}
 
 TInstalledEntry TSilentSteps::InstalledEntry() { return ReadUninstallEntry(system_.registry, product_); }
 

@@ -13,15 +13,21 @@
 
 #include "app/install_logic.h"
 #include "app/library_search.h"
+#include "app/ole_session.h"
 #include "app/product_info.h"
 #include "app/progress_form.h"
+#include "app/setup_command_line.h"
 #include "app/setup_log.h"
+#include "app/setup_log_file.h"
+#include "app/setup_outcome.h"
+#include "app/shell_links.h"
+#include "app/shell_links_win32.h"
 #include "app/uninstall_command_line.h"
 #include "app/uninstall_relay.h"
 #include "app/uninstall_relay_win32.h"
 #include "app/uninstall_run.h"
-#include "app/uninstall_standins.h"
 #include "runtime/file_system.h"
+#include "runtime/registry.h"
 #include "runtime/resources.h"
 #include "toolkit/application.h"
 #include "toolkit/dialogs.h"
@@ -78,23 +84,30 @@ void StartWindows() {
     toolkit::Application.SetTitle(texts::kUninstallTitle);
 }
 
+// The log's last line; the exit code.
+int EndLog(ISetupLog& log, TOutcome outcome) {
+    log.Line(LogEndLine(outcome, ExitCode(outcome), texts::kLogUninstallEnd));
+    return ExitCode(outcome);
+}
+
 // The original's end without a copy: the reason logged (the log opened only now: the copy
 // would have written it) and, in an interactive run, shown.
-int EndWithoutCopy(const TUninstallCommandLine& command, const std::string& reason, TUninstallEnd end) {
+int EndWithoutCopy(const TUninstallCommandLine& command, const std::string& logLine, const std::string& shown,
+                   TOutcome outcome) {
     if (!command.logFile.empty()) {
         try {
-            TPlainLogFile log(runtime::PlatformFileSystem(), command.logFile);
-            log.Line(texts::kLogError + reason);
-            log.Line(UninstallEndLine(end));
+            TLogFile log(runtime::PlatformFileSystem(), command.logFile, AnsiToUtf8);
+            log.Line(logLine);
+            EndLog(log, outcome);
         } catch (const std::exception&) {
             // Nowhere to write it: the box and the exit code still tell.
         }
     }
     if (!command.silent) {
         StartWindows();
-        toolkit::MessageDlg(reason.c_str(), toolkit::TMsgDlgType::mtError, toolkit::TMsgDlgButtons::mbOK);
+        toolkit::MessageDlg(shown.c_str(), toolkit::TMsgDlgType::mtError, toolkit::TMsgDlgButtons::mbOK);
     }
-    return UninstallExitCode(end);
+    return ExitCode(outcome);
 }
 
 // The copy's run, over the folder it was handed.
@@ -105,42 +118,44 @@ int RunCopy(const TUninstallCommandLine& command, std::string_view arguments, TW
     const std::string& folder = command.handOver->folder;
     if (!command.silent) StartWindows();
 
-    std::optional<TPlainLogFile> file;
+    std::optional<TLogFile> file;
     ISetupLog* log = &NoLog();
     TUninstallRun run;
     try {
-        if (!command.logFile.empty()) log = &file.emplace(fs, command.logFile);
+        if (!command.logFile.empty()) log = &file.emplace(fs, command.logFile, AnsiToUtf8);
         log->Line(UninstallStartLine(product, relay.ProgramPath(), folder, std::string(arguments)));
-        TInstallationRemoval removal(fs, product, folder);
+        // OLE for the shell link object that tells where the shortcut points.
+        const TOleSession ole;
+        TWin32ShellLinkPlatform platform;
+        const TShellLinks links(platform, runtime::UserRegistry());
+        TShellLinkTargets shortcuts(links);
+        const runtime::WritableRegistryFactory registry = runtime::SystemRegistry();
+        TRegistryEntry entry(registry, product);
         if (command.silent) {
             TNoWindows none;
-            run = RunUninstall(product, none, removal, *log);
+            run = RunUninstall(folder, fs, none, entry, shortcuts, *log);
         } else {
             TWindows windows;
-            run = RunUninstall(product, windows, removal, *log);
+            run = RunUninstall(folder, fs, windows, entry, shortcuts, *log);
         }
     } catch (const std::exception& e) {
-        log->Line(texts::kLogError + std::string(e.what()));
+        log->Line(ErrorLine(e.what()));
         if (!command.silent) toolkit::Application.ShowException(e.what());
         run = TUninstallRun{};
     }
-    const int code = UninstallExitCode(run.end);
-    FinishCopy(relay, fs, folder, code, run.uninstallerGoes, *log);
-    log->Line(UninstallEndLine(run.end));
-    return code;
+    FinishCopy(relay, fs, folder, ExitCode(run.outcome), run.uninstallerGoes, run.foldersLeft, *log);
+    return EndLog(*log, run.outcome);
 }
 
 int Run() {
-    const std::string_view arguments = ArgumentsAfterProgram(::GetCommandLineA());
+    const std::string_view arguments = ArgumentsOf(::GetCommandLineA());
     const TUninstallCommandLine command = ReadUninstallCommandLine(arguments);
     if (command.silent) SilenceSystemBoxes();
     if (!command.problem.empty()) {
         // Made by a person, never by the original (which hands over only what it read
         // without a problem): nothing removed.
-        return EndWithoutCopy(command,
-                              FormatText(texts::kUninstallBadCommandLine, command.problem) + "\n\n" +
-                                  texts::kUninstallUsage,
-                              TUninstallEnd::BadCommandLine);
+        return EndWithoutCopy(command, CommandLineProblem(command.problem),
+                              CommandLineHelp(command.problem, kUninstallHelpSwitches), TOutcome::BadCommandLine);
     }
     TWin32Relay relay(command.handOver);
     if (command.handOver) return RunCopy(command, arguments, relay);
@@ -150,9 +165,9 @@ int Run() {
         // The copy's own log (if it got so far) says what it did: it stays as it is.
         TUninstallCommandLine unlogged = command;
         unlogged.logFile.clear();
-        return EndWithoutCopy(unlogged, e.what(), TUninstallEnd::Failed);
+        return EndWithoutCopy(unlogged, ErrorLine(e.what()), e.what(), TOutcome::Failed);
     } catch (const std::exception& e) {
-        return EndWithoutCopy(command, e.what(), TUninstallEnd::Failed);
+        return EndWithoutCopy(command, ErrorLine(e.what()), e.what(), TOutcome::Failed);
     }
 }
 
@@ -165,6 +180,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         return app::Run();
     } catch (...) {
-        return app::UninstallExitCode(app::TUninstallEnd::Failed);
+        return app::ExitCode(app::TOutcome::Failed);
     }
 }

@@ -1,8 +1,10 @@
-// The command line of Uninstall.exe. A person or a deployment tool gives it
+// The command line of Uninstall.exe, read as setup.exe's is (app/setup_command_line.h:
+// the same rules, the same problems, the reader of a table). A person or a deployment
+// tool gives it
 //
 //     /S           removes the product without a window (no question, no progress, no
 //                  completion message); the exit code tells how it went
-//     /LOG=FILE    writes every step and every error to FILE
+//     /LOG=FILE    writes every step and every error to FILE (UTF-8)
 //
 // and the uninstaller adds three internal switches when it starts its temporary copy
 // (app/uninstall_relay.h), which no one else gives:
@@ -13,34 +15,40 @@
 //     /_PIPE=N        a handle, inherited, to the write end of the pipe through which the
 //                     copy hands its exit code to that process
 //
-// N is the handle's value in decimal. The three come together or not at all. The rules
-// of the setup's command line hold (blanks between switches, names in any letter case, a
-// value to the next blank outside quotation marks, which are not part of it); anything
+// N is the handle's value in decimal. The three come together or not at all. Anything
 // else is a malformed command line, exit code 1639. Portable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "app/setup_command_line.h"
 
 namespace app {
 
 namespace texts {
-inline constexpr const char* kSwitchSilent = "S";
-inline constexpr const char* kSwitchLog = "LOG";
-inline constexpr const char* kSwitchFolder = "_FOLDER";
-inline constexpr const char* kSwitchWait = "_WAIT";
-inline constexpr const char* kSwitchPipe = "_PIPE";
 // The problems that only the uninstaller's line can have.
 inline constexpr const char* kNotAHandle = "the switch %s takes a handle's number";
 inline constexpr const char* kHandOverIncomplete = "the switches /_FOLDER=, /_WAIT= and /_PIPE= go together";
-// The message of a malformed line: its problem put in, then the switches.
-inline constexpr const char* kUninstallBadCommandLine = "The command line is not understood: %s.";
-inline constexpr const char* kUninstallUsage =
-    "/S   removes the product without a window\n"
-    "/LOG=FILE   writes every step and every error to FILE";
 }  // namespace texts
+
+// Uninstall.exe's switches, by row: the person's first, the copy's after them.
+enum TUninstallSwitch : std::size_t { kUninstallSilent, kUninstallLog, kUninstallFolder, kUninstallWait, kUninstallPipe };
+
+inline constexpr TSwitch kUninstallSwitches[] = {
+    {"S", TSwitchForm::Flag, "/S", "removes the product without a window"},
+    {"LOG", TSwitchForm::Value, "/LOG=FILE", "writes every step and every error to FILE (UTF-8)"},
+    {"_FOLDER", TSwitchForm::Value, "", ""},
+    {"_WAIT", TSwitchForm::Value, "", ""},
+    {"_PIPE", TSwitchForm::Value, "", ""},
+};
+
+// The switches that the help of a malformed line lists: the person's (not the internal ones).
+inline constexpr std::span<const TSwitch> kUninstallHelpSwitches{kUninstallSwitches, kUninstallFolder};
 
 // What the uninstaller started as a copy is handed.
 struct THandOver {
@@ -57,12 +65,6 @@ struct TUninstallCommandLine {
 };
 
 TUninstallCommandLine ReadUninstallCommandLine(std::string_view arguments);
-
-// The text after the program's name in the process's whole command line: the name runs
-// to the first blank, or, when it begins with a quotation mark, to the first blank after
-// the closing one; the blanks after it are skipped. (Stand-in for the setup's
-// ArgumentsOf, app/setup_command_line.h, until that is merged.)
-std::string_view ArgumentsAfterProgram(std::string_view commandLine);
 
 // The copy's arguments: the internal switches, then the uninstaller's own arguments as
 // they were given (already read without a problem).

@@ -3,7 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/uninstaller_file.h"
+#include "app/main_layout.h"
+#include "app/uninstall_entry.h"
+#include "app/uninstall_logic.h"
 
 namespace app {
 
@@ -73,15 +75,19 @@ int RunThroughCopy(IRelayPlatform& platform, runtime::IFileSystem& fs, std::stri
 }
 
 void FinishCopy(IRelayPlatform& platform, runtime::IFileSystem& fs, const std::string& folder, int exitCode,
-                bool uninstallerGoes, ISetupLog& log) {
+                bool uninstallerGoes, const std::vector<std::string>& foldersLeft, ISetupLog& log) {
     platform.HandOverExitCode(exitCode);
     platform.WaitForOriginal();
     if (uninstallerGoes) {
-        const std::string slash = folder.empty() || folder.back() == '\\' ? folder : folder + '\\';
-        const std::string uninstaller = slash + texts::kUninstallerFileName;
-        if (fs.EraseFile(uninstaller)) log.Line(texts::kLogRemoved + uninstaller);
-        else log.Line(texts::kLogNotRemoved + uninstaller + " (" + SystemReason(fs) + ")");
-        if (platform.RemoveEmptyFolder(folder)) log.Line(texts::kLogRemoved + folder);
+        const std::string uninstaller = WithBackslash(folder) + texts::kUninstaller;
+        if (fs.EraseFile(uninstaller)) {
+            LogName(log, texts::kLogRemoved, uninstaller);
+            // (A folder that still holds more was named by the uninstall as left.)
+            for (const std::string& made : foldersLeft)
+                if (fs.RemoveDir(made)) LogName(log, texts::kLogFolderRemoved, made);
+        } else {
+            log.Line(texts::kLogNotRemoved + uninstaller + " (" + SystemReason(fs) + ")");
+        }
     }
     const std::string self = platform.ProgramPath();
     log.Line((platform.RemoveAtRestart(self) ? texts::kLogRemovedAtRestart : texts::kLogStaysInTemporaryFolder) + self);

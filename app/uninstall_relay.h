@@ -15,10 +15,12 @@
 //     (a deployment tool, Apps & features) learns how the uninstall went; a copy that
 //     ends without writing one gives 1603;
 //  5. the copy waits for the original's process to end, then removes Uninstall.exe and
-//     the installation folder if that is empty, and marks itself to be removed when
-//     Windows next starts (MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT). That mark needs
-//     an administrator's rights: a copy without them (an uninstall for one user) stays in
-//     the temporary folder, as the log says.
+//     the folders the installation made that held only it (the installation folder, and
+//     those above it that the installation made, when they are empty now), and marks
+//     itself to be removed when Windows next starts (MoveFileEx with
+//     MOVEFILE_DELAY_UNTIL_REBOOT). That mark needs an administrator's rights: a copy
+//     without them (an uninstall for one user) stays in the temporary folder, as the log
+//     says.
 //
 // Nothing is removed while the process that runs it exists, and the original never
 // guesses how long the copy takes. Portable: what only the system does is IRelayPlatform
@@ -29,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/setup_log.h"
 #include "runtime/exception.h"
@@ -43,8 +46,8 @@ inline constexpr const char* kCopySuffix = ".exe";
 // How many names are tried before the copy is given up.
 inline constexpr int kCopyNameTries = 64;
 inline constexpr const char* kCopyNamesTaken = "every name tried is taken";
-// The copy's log lines once it has handed over its code.
-inline constexpr const char* kLogRemoved = "Removed: ";
+// The copy's log lines once it has handed over its code (beside the uninstall's own,
+// app/uninstall_logic.h).
 inline constexpr const char* kLogNotRemoved = "Not removed: ";
 inline constexpr const char* kLogRemovedAtRestart = "Removed when Windows next starts: ";
 inline constexpr const char* kLogStaysInTemporaryFolder =
@@ -97,8 +100,6 @@ public:
     virtual void HandOverExitCode(int code) = 0;
     // Waits until the original's process has ended.
     virtual void WaitForOriginal() = 0;
-    // Removes the folder when it is empty; false when it is not, or cannot be removed.
-    virtual bool RemoveEmptyFolder(const std::string& folder) = 0;
     // Marks the file to be removed when Windows next starts; false without the right to.
     virtual bool RemoveAtRestart(const std::string& path) = 0;
 
@@ -120,9 +121,11 @@ std::string CopyUnderNewName(runtime::IFileSystem& fileSystem, const std::string
 int RunThroughCopy(IRelayPlatform& platform, runtime::IFileSystem& fileSystem, std::string_view arguments);
 
 // The copy's end, once its run is over: the code handed over, the original waited for,
-// and (when the uninstaller is to go) Uninstall.exe removed from the folder, the folder
-// too when it is empty; the copy itself marked for removal in any case. Each step logged.
+// and (when the uninstaller is to go) Uninstall.exe removed from the folder, then each of
+// `foldersLeft` (the folders the installation made that the uninstall left, deepest
+// first: TUninstallOutcome::foldersLeft) that is empty now; the copy itself marked for
+// removal in any case. Each step logged.
 void FinishCopy(IRelayPlatform& platform, runtime::IFileSystem& fileSystem, const std::string& folder, int exitCode,
-                bool uninstallerGoes, ISetupLog& log);
+                bool uninstallerGoes, const std::vector<std::string>& foldersLeft, ISetupLog& log);
 
 }  // namespace app

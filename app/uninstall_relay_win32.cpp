@@ -113,8 +113,6 @@ void TWin32Relay::WaitForOriginal() {
     original_.Reset();
 }
 
-bool TWin32Relay::RemoveEmptyFolder(const std::string& folder) { return ::RemoveDirectoryA(folder.c_str()) != 0; }
-
 bool TWin32Relay::RemoveAtRestart(const std::string& path) {
     return ::MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }

@@ -22,7 +22,6 @@ public:
     std::optional<int> RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments) override;
     void HandOverExitCode(int code) override;
     void WaitForOriginal() override;
-    bool RemoveEmptyFolder(const std::string& folder) override;
     bool RemoveAtRestart(const std::string& path) override;
 
 private:

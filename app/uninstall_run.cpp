@@ -3,92 +3,93 @@
 #include <exception>
 
 #include "app/install_logic.h"
+#include "app/setup_log_file.h"
+#include "app/uninstall_entry.h"
 
 namespace app {
 
 namespace {
 
-struct TEndRow {
-    TUninstallEnd end;
-    int exitCode;
-    const char* words;
-};
+// The uninstall's view on the uninstaller's windows: the question logged with its
+// answer; the progress dialog shown with the first line of progress and hidden before a
+// message (the completion, or why nothing was removed) or when the run ends.
+class TWindowsView final : public IUninstallView {
+public:
+    TWindowsView(IUninstallWindows& windows, ISetupLog& log) : windows_(windows), log_(log) {}
+    TWindowsView(const TWindowsView&) = delete;
+    TWindowsView& operator=(const TWindowsView&) = delete;
+    ~TWindowsView() { HideProgress(); }
 
-constexpr TEndRow kEnds[] = {
-    {TUninstallEnd::Completed, 0, "completed"},                                // ERROR_SUCCESS
-    {TUninstallEnd::Cancelled, 1602, "cancelled"},                             // ERROR_INSTALL_USEREXIT
-    {TUninstallEnd::Failed, 1603, "failed"},                                   // ERROR_INSTALL_FAILURE
-    {TUninstallEnd::BadCommandLine, 1639, "the command line is not understood"},  // ERROR_INVALID_COMMAND_LINE
-};
-
-const TEndRow& RowOf(TUninstallEnd end) {
-    for (const TEndRow& row : kEnds)
-        if (row.end == end) return row;
-    return kEnds[2];
-}
-
-void AddList(std::string& text, const char* heading, const std::vector<std::string>& files) {
-    if (files.empty()) return;
-    text += "\n\n";
-    text += heading;
-    for (const std::string& file : files) {
-        text += '\n';
-        text += file;
+    bool Ask(const std::string& text) override {
+        const bool yes = windows_.Ask(text);
+        log_.Line(AnswerLine(text.c_str(), yes));
+        return yes;
     }
+    void ShowProgress(const std::string& text, int value) override {
+        if (progress_ == nullptr) progress_ = &windows_.ShowProgress();
+        progress_->ShowFileText(text);
+        progress_->ShowProgress(value);
+        progress_->ProcessMessages();
+    }
+    void ShowMessage(const std::string& text) override {
+        HideProgress();
+        windows_.ShowMessage(text);
+    }
+    void HideProgress() {
+        if (progress_ == nullptr) return;
+        progress_ = nullptr;
+        windows_.HideProgress();
+    }
+
+private:
+    IUninstallWindows& windows_;
+    ISetupLog& log_;
+    IUninstallProgress* progress_ = nullptr;
+};
+
+TOutcome OutcomeOf(TUninstallResult result) {
+    switch (result) {
+    case TUninstallResult::Removed:
+        return TOutcome::Completed;
+    case TUninstallResult::Cancelled:
+        return TOutcome::Cancelled;
+    case TUninstallResult::Refused:
+    case TUninstallResult::Partial:
+        break;
+    }
+    return TOutcome::Failed;
 }
 
 }  // namespace
 
-int UninstallExitCode(TUninstallEnd end) { return RowOf(end).exitCode; }
-
-const char* UninstallEndWords(TUninstallEnd end) { return RowOf(end).words; }
-
-std::string CompletionMessage(const TProductInfo& product, const TRemovalResult& result) {
-    const bool all = result.changed.empty() && result.inUse.empty();
-    std::string text = FormatText(all ? texts::kUninstallComplete : texts::kUninstallPartly, product.Title);
-    AddList(text, texts::kChangedFilesLeft, result.changed);
-    AddList(text, texts::kInUseFilesLeft, result.inUse);
-    return text;
+void TRegistryEntry::RemoveEntry(const std::string& productId) {
+    TProductInfo product = product_;
+    product.Id = productId.c_str();
+    RemoveUninstallEntry(registry_, product);
 }
 
-TUninstallRun RunUninstall(const TProductInfo& product, IUninstallWindows& windows, IInstallationRemoval& removal,
-                           ISetupLog& log) {
-    const std::string question = FormatText(texts::kUninstallQuestion, product.Title);
-    const bool yes = windows.Ask(question);
-    log.Line((yes ? texts::kLogUninstallYes : texts::kLogUninstallNo) + question);
-    if (!yes) return {TUninstallEnd::Cancelled, false};
-
-    TRemovalResult result;
+TUninstallRun RunUninstall(const std::string& folder, runtime::IFileSystem& fs, IUninstallWindows& windows,
+                           IUninstallEntry& entry, IShortcutTargets& shortcuts, ISetupLog& log) {
+    TUninstallRun run;
+    TWindowsView view(windows, log);
     try {
-        IUninstallProgress& progress = windows.ShowProgress();
-        try {
-            result = removal.Remove(progress, log);
-        } catch (...) {
-            windows.HideProgress();
-            throw;
-        }
-        windows.HideProgress();
+        TUninstallOutcome outcome = Uninstall(folder, fs, view, entry, shortcuts, log);
+        run.outcome = OutcomeOf(outcome.result);
+        run.uninstallerGoes = outcome.result == TUninstallResult::Removed;
+        if (run.uninstallerGoes) run.foldersLeft = std::move(outcome.foldersLeft);
     } catch (const std::exception& e) {
-        log.Line(texts::kLogError + std::string(e.what()));
+        view.HideProgress();
+        log.Line(ErrorLine(e.what()));
         windows.ShowError(e.what());
-        return {TUninstallEnd::Failed, false};
+        run = TUninstallRun{};
     }
-    for (const std::string& file : result.changed) log.Line(texts::kLogChangedLeft + file);
-    for (const std::string& file : result.inUse) log.Line(texts::kLogInUseLeft + file);
-    windows.ShowMessage(CompletionMessage(product, result));
-    if (!result.inUse.empty()) return {TUninstallEnd::Failed, false};
-    return {TUninstallEnd::Completed, true};
+    return run;
 }
 
 std::string UninstallStartLine(const TProductInfo& product, const std::string& program, const std::string& folder,
                                const std::string& arguments) {
     return product.Title + std::string(texts::kLogUninstallStart) + program + texts::kLogUninstallFolder + folder +
            texts::kLogUninstallArguments + (arguments.empty() ? texts::kLogNoArguments : arguments);
-}
-
-std::string UninstallEndLine(TUninstallEnd end) {
-    return texts::kLogUninstallEnd + std::string(UninstallEndWords(end)) + texts::kLogExitCode +
-           std::to_string(UninstallExitCode(end));
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@ bool WriteUninstaller(runtime::IResourceSource& resources, runtime::IFileSystem&
     if (found.status != runtime::ResourceStatus::Ok) return false;
 
     const std::string slash = folder.empty() || folder.back() == '\\' ? folder : folder + '\\';
-    const std::string target = slash + texts::kUninstallerFileName;
+    const std::string target = slash + texts::kUninstaller;
     const auto systemReason = [&] { return runtime::EInOutError(fs.LastError()).Message(); };
     const std::unique_ptr<runtime::TFolder> held = fs.OpenFolder(nullptr, slash, false);
     if (!held) throw EUninstallerWrite(target, systemReason());
@@ -26,7 +26,7 @@ bool WriteUninstaller(runtime::IResourceSource& resources, runtime::IFileSystem&
             reason = e.Message();
         }
     }  // closed before it is renamed or erased
-    if (reason.empty() && !fs.ReplaceFileIn(*held, texts::kUninstallerPartName, texts::kUninstallerFileName))
+    if (reason.empty() && !fs.ReplaceFileIn(*held, texts::kUninstallerPartName, texts::kUninstaller))
         reason = systemReason();
     if (!reason.empty()) {
         fs.EraseFileIn(*held, texts::kUninstallerPartName);

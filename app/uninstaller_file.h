@@ -1,13 +1,15 @@
 // The uninstaller that a setup carries and leaves in the installation folder. The build
 // (kirv_add_setup, app/CMakeLists.txt) makes the product's Uninstall.exe with the setup's
 // own identity resources and embeds it in setup.exe as a resource; at the end of an
-// installation the setup writes it out beside the installed files. Portable: the bytes
-// come through the resource seam and go through the file-system seam.
+// installation the setup writes it out beside the installed files and their record
+// (SaveInstallation, app/install_logic.h). Portable: the bytes come through the resource
+// seam and go through the file-system seam.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "app/uninstall_entry.h"
 #include "runtime/exception.h"
 #include "runtime/file_system.h"
 #include "runtime/resources.h"
@@ -18,9 +20,7 @@ namespace texts {
 // The resource: type RCDATA (10), name "UNINSTALLER", the bytes of Uninstall.exe.
 inline constexpr const char* kUninstallerResourceType = "#10";
 inline constexpr const char* kUninstallerResourceName = "UNINSTALLER";
-// Its name in the installation folder, and the name it is written under before it takes
-// that one.
-inline constexpr const char* kUninstallerFileName = "Uninstall.exe";
+// The name it is written under before it takes its own (texts::kUninstaller).
 inline constexpr const char* kUninstallerPartName = "Uninstall.exe.part";
 }  // namespace texts
 

@@ -1,5 +1,6 @@
 // Uninstall.exe's command line: what a person gives (/S, /LOG=FILE), the internal
-// switches that the uninstaller hands its temporary copy, and the lines it refuses.
+// switches that the uninstaller hands its temporary copy, the lines it refuses and the
+// help that names its switches.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,16 +83,13 @@ TEST(UninstallCommandLine, TheHandOverReadsBack) {
     }
 }
 
-TEST(UninstallCommandLine, ArgumentsComeAfterTheProgramsName) {
-    struct Case {
-        const char* commandLine;
-        const char* arguments;
-    };
-    for (const Case& c : {Case{"Uninstall.exe", ""}, Case{"Uninstall.exe /S", "/S"},
-                          Case{"\"C:\\Program Files\\Quillon\\Uninstall.exe\"  /S /LOG=x", "/S /LOG=x"},
-                          Case{"C:\\Q\\Uninstall.exe\t/S", "/S"}}) {
-        EXPECT_EQ(app::ArgumentsAfterProgram(c.commandLine), c.arguments) << c.commandLine;
-    }
+// A malformed line's message lists the person's switches, never the copy's.
+TEST(UninstallCommandLine, TheHelpNamesOnlyThePersonsSwitches) {
+    const std::string help = app::CommandLineHelp("the switch /X is not known", app::kUninstallHelpSwitches);
+    EXPECT_EQ(help,
+              "The command line is not understood: the switch /X is not known.\n\nThe switches:\n"
+              "/S   removes the product without a window\n"
+              "/LOG=FILE   writes every step and every error to FILE (UTF-8)");
 }
 
 }  // namespace

@@ -1,28 +1,34 @@
-// The uninstaller's run from its temporary copy (the question, the removal, the
-// completion message, the exit codes) with scripted windows, and its self-removal's two
-// halves over a recording system and the memory file system: the copy made under a name
-// of its own, the original returning the copy's code, and the copy removing the
-// uninstaller only after it has handed its code over and the original has ended.
+// The uninstaller's run from its temporary copy: the uninstall of an installation's
+// record over the memory file system and registry, shown through scripted windows (the
+// question, the progress dialog, the completion message, an error), its outcome and what
+// it leaves for the uninstaller to do; and its self-removal's two halves over a recording
+// system and the memory file system: the copy made under a name of its own, the original
+// returning the copy's code, and the copy removing the uninstaller and the folders that
+// held only it after it has handed its code over and the original has ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/install_record.h"
+#include "app/setup_log_file.h"
+#include "app/uninstall_entry.h"
 #include "app/uninstall_relay.h"
 #include "app/uninstall_run.h"
+#include "runtime/crc32.h"
 #include "runtime/memory/memory_file_system.h"
+#include "runtime/memory/memory_registry.h"
+#include "tests/install/recording_log.h"
 
 namespace {
 
-struct TRecordingLog final : app::ISetupLog {
-    std::vector<std::string> lines;
-    void Line(const std::string& text) override { lines.push_back(text); }
-};
+using install_test::TRecordingLog;
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 // The windows, scripted: what they were asked to do, in order; the question answered as set.
 class ScriptedWindows final : public app::IUninstallWindows, private app::IUninstallProgress {
@@ -42,146 +48,190 @@ public:
     void ShowMessage(const std::string& text) override { shown.push_back("message: " + text); }
     void ShowError(const std::string& text) override { shown.push_back("error: " + text); }
 
+    bool Saw(const std::string& line) const { return std::find(shown.begin(), shown.end(), line) != shown.end(); }
+
 private:
     void ShowFileText(const std::string& text) override { shown.push_back("file: " + text); }
     void ShowProgress(int percent) override { shown.push_back("bar: " + std::to_string(percent)); }
     void ProcessMessages() override {}
 };
 
-class ScriptedRemoval final : public app::IInstallationRemoval {
-public:
-    std::function<app::TRemovalResult(app::IUninstallProgress&)> remove = [](app::IUninstallProgress&) {
-        return app::TRemovalResult{};
-    };
-    int runs = 0;
-    app::TRemovalResult Remove(app::IUninstallProgress& progress, app::ISetupLog&) override {
-        ++runs;
-        return remove(progress);
-    }
+struct NoShortcuts final : app::IShortcutTargets {
+    std::string TargetOf(const std::string&) override { return {}; }
 };
 
-const app::TProductInfo kProduct;
-const std::string kQuestion = "Do you want to remove Quillon 2.03 and all of its components?";
+constexpr const char* kFolder = "C:\\Program Files\\Quillon";
+const std::string kProgram = std::string(kFolder) + "\\QUILLON.EXE";
+const std::string kSites = std::string(kFolder) + "\\SITES.INI";
+const std::string kUninstaller = std::string(kFolder) + "\\Uninstall.exe";
+const std::string kRecord = std::string(kFolder) + "\\Uninstall.dat";
+const std::string kQuestion = "Do you want to remove Quillon 2.03 and all of its files from your computer?";
 
-TEST(UninstallRun, NoToTheQuestionRemovesNothingAndShowsNothingMore) {
-    ScriptedWindows windows;
-    windows.answer = false;
-    ScriptedRemoval removal;
-    TRecordingLog log;
-    const app::TUninstallRun run = app::RunUninstall(kProduct, windows, removal, log);
-    EXPECT_EQ(run.end, app::TUninstallEnd::Cancelled);
-    EXPECT_FALSE(run.uninstallerGoes);
-    EXPECT_EQ(app::UninstallExitCode(run.end), 1602);
-    EXPECT_EQ(removal.runs, 0);
-    EXPECT_EQ(windows.shown, std::vector<std::string>{"question: " + kQuestion});
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Answered No: " + kQuestion});
-}
+// An installation of two files into a folder it made, with its record, its uninstaller
+// and its Apps & features entry; the uninstaller's product is the sample's.
+class Installed {
+public:
+    Installed() {
+        fs.AddFile(kProgram, Bytes("the program"));
+        fs.AddFile(kSites, Bytes("[Sites]"));
+        fs.AddFile(kUninstaller, Bytes("MZ"));
+        app::TInstallRecord record;
+        record.productId = product_.Id;
+        record.title = product_.Title;
+        record.version = product_.Version;
+        record.folder = kFolder;
+        for (const auto& [name, text] : {std::pair{"QUILLON.EXE", "the program"}, std::pair{"SITES.INI", "[Sites]"}}) {
+            app::TRecordedFile file;
+            file.name = name;
+            file.created = true;
+            file.size = static_cast<std::uint32_t>(std::string(text).size());
+            file.crc = runtime::Crc32(text, file.size);
+            record.files.push_back(file);
+        }
+        record.folders = {kFolder};
+        app::SaveRecord(fs, kFolder, record);
+        app::WriteUninstallEntry(writable_, product_, app::TInstallation{kFolder, 18, 2027, 1, 3});
+    }
 
-TEST(UninstallRun, YesRemovesWithTheProgressShownThenSaysSo) {
-    ScriptedWindows windows;
-    ScriptedRemoval removal;
-    removal.remove = [](app::IUninstallProgress& progress) {
-        progress.ShowFileText("Removing: C:\\Program Files\\Quillon\\QUILLON.EXE");
-        progress.ShowProgress(100);
-        return app::TRemovalResult{};
-    };
+    app::TUninstallRun Run(app::IUninstallWindows& windows) {
+        return app::RunUninstall(kFolder, fs, windows, entry_, shortcuts_, log);
+    }
+    // Of the folder's files, only the uninstaller is left.
+    bool OnlyTheUninstallerLeft() { return fs.Files().size() == 1 && fs.FileExists(kUninstaller); }
+    bool EntryThere() const { return registry.HasKey(runtime::TRegistryRoot::MachineWide, app::EntryKey(product_)); }
+    bool Logged(const std::string& line) const {
+        return std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end();
+    }
+
+    runtime::TMemoryFileSystem fs;
+    runtime::TMemoryRegistry registry;
     TRecordingLog log;
-    const app::TUninstallRun run = app::RunUninstall(kProduct, windows, removal, log);
-    EXPECT_EQ(run.end, app::TUninstallEnd::Completed);
+
+private:
+    runtime::WritableRegistryFactory writable_ = registry.WritableFactory();
+    app::TProductInfo product_;
+    app::TRegistryEntry entry_{writable_, product_};
+    NoShortcuts shortcuts_;
+};
+
+// Yes: the question, the progress dialog through each file, the completion message once
+// the dialog is gone; the files, the record and the entry removed; the folder, which holds
+// the uninstaller, left for the uninstaller to remove once it has gone itself.
+TEST(UninstallRun, YesRemovesTheInstallationWithTheProgressShown) {
+    Installed installed;
+    ScriptedWindows windows;
+    const app::TUninstallRun run = installed.Run(windows);
+    EXPECT_EQ(run.outcome, app::TOutcome::Completed);
     EXPECT_TRUE(run.uninstallerGoes);
-    EXPECT_EQ(app::UninstallExitCode(run.end), 0);
-    EXPECT_EQ(windows.shown, (std::vector<std::string>{"question: " + kQuestion, "progress shown",
-                                                       "file: Removing: C:\\Program Files\\Quillon\\QUILLON.EXE",
-                                                       "bar: 100", "progress hidden",
-                                                       "message: Quillon 2.03 was removed from your computer."}));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Answered Yes: " + kQuestion});
+    EXPECT_EQ(run.foldersLeft, std::vector<std::string>{kFolder});
+    EXPECT_EQ(windows.shown,
+              (std::vector<std::string>{"question: " + kQuestion, "progress shown", "file: Removing: QUILLON.EXE",
+                                        "bar: 0", "file: Removing: SITES.INI", "bar: 33", "file: Removing: ",
+                                        "bar: 100", "progress hidden",
+                                        "message: Quillon 2.03 was removed from your computer."}));
+    EXPECT_TRUE(installed.OnlyTheUninstallerLeft());
+    EXPECT_FALSE(installed.EntryThere());
+    EXPECT_EQ(installed.log.lines.front(), "Question: " + kQuestion + " -- Yes");
+    EXPECT_TRUE(installed.Logged("Removed the Apps & features entry: Quillon"));
 }
 
-// The files the removal left: named in the completion message and the log; files in use
-// keep the uninstaller (and the entry) for another run and fail the run.
-TEST(UninstallRun, FilesLeftAreNamedAndInUseKeepsTheUninstaller) {
+// What the uninstall decides, as the run's outcome and exit code; whether the
+// uninstaller then goes, and whether the entry stays for another run.
+TEST(UninstallRun, EachOutcomeWithItsExitCode) {
     struct Case {
         const char* what;
-        app::TRemovalResult left;
-        app::TUninstallEnd end;
+        std::function<void(runtime::TMemoryFileSystem&, ScriptedWindows&)> arrange;
+        app::TOutcome outcome;
+        int exitCode;
         bool goes;
-        const char* message;
-        std::vector<std::string> logged;
+        const char* message;  // the last thing shown; none: only the question
     };
     const Case cases[] = {
-        {"changed files", {{"C:\\Q\\SITES.INI", "C:\\Q\\readme.txt"}, {}}, app::TUninstallEnd::Completed, true,
-         "Quillon 2.03 was removed from your computer, apart from these files.\n\n"
-         "Changed since they were installed, so left in place:\nC:\\Q\\SITES.INI\nC:\\Q\\readme.txt",
-         {"Left, changed since it was installed: C:\\Q\\SITES.INI",
-          "Left, changed since it was installed: C:\\Q\\readme.txt"}},
-        {"a file in use", {{}, {"C:\\Q\\QUILLON.EXE"}}, app::TUninstallEnd::Failed, false,
-         "Quillon 2.03 was removed from your computer, apart from these files.\n\n"
-         "In use by another program, so not removed (run the uninstall again once that program has ended):\n"
-         "C:\\Q\\QUILLON.EXE",
-         {"Left, in use: C:\\Q\\QUILLON.EXE"}},
-        {"both", {{"C:\\Q\\SITES.INI"}, {"C:\\Q\\QUILLON.EXE"}}, app::TUninstallEnd::Failed, false,
-         "Quillon 2.03 was removed from your computer, apart from these files.\n\n"
-         "Changed since they were installed, so left in place:\nC:\\Q\\SITES.INI\n\n"
-         "In use by another program, so not removed (run the uninstall again once that program has ended):\n"
-         "C:\\Q\\QUILLON.EXE",
-         {"Left, changed since it was installed: C:\\Q\\SITES.INI", "Left, in use: C:\\Q\\QUILLON.EXE"}},
+        {"the question answered No", [](runtime::TMemoryFileSystem&, ScriptedWindows& w) { w.answer = false; },
+         app::TOutcome::Cancelled, 1602, false, nullptr},
+        {"a file the user changed",
+         [](runtime::TMemoryFileSystem& fs, ScriptedWindows&) { fs.AddFile(kSites, Bytes("[My sites]")); },
+         app::TOutcome::Completed, 0, true,
+         "message: Quillon 2.03 was removed from your computer.\n\n"
+         "These files were changed since they were installed and were left:\nC:\\Program Files\\Quillon\\SITES.INI"},
+        {"a file in use",
+         [](runtime::TMemoryFileSystem& fs, ScriptedWindows&) { fs.SetLockedByOtherProcess(kProgram, true); },
+         app::TOutcome::Failed, 1603, false,
+         "message: Quillon 2.03 was not removed completely.\n\nThese files are in use and were not removed; close "
+         "the programs using them and run the uninstall again:\nC:\\Program Files\\Quillon\\QUILLON.EXE"},
+        {"a damaged record",
+         [](runtime::TMemoryFileSystem& fs, ScriptedWindows&) {
+             std::vector<std::uint8_t> bytes = fs.Contents(kRecord);
+             bytes.back() ^= 0xFF;
+             fs.AddFile(kRecord, bytes);
+         },
+         app::TOutcome::Failed, 1603, false,
+         "message: Nothing was removed: the installation record C:\\Program Files\\Quillon\\Uninstall.dat is "
+         "damaged: its checksum does not match its bytes"},
+        {"no record", [](runtime::TMemoryFileSystem& fs, ScriptedWindows&) { fs.EraseFile(kRecord); },
+         app::TOutcome::Failed, 1603, false,
+         "message: Nothing was removed: the installation record C:\\Program Files\\Quillon\\Uninstall.dat is "
+         "missing."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Installed installed;
         ScriptedWindows windows;
-        ScriptedRemoval removal;
-        removal.remove = [&](app::IUninstallProgress&) { return c.left; };
-        TRecordingLog log;
-        const app::TUninstallRun run = app::RunUninstall(kProduct, windows, removal, log);
-        EXPECT_EQ(run.end, c.end);
+        c.arrange(installed.fs, windows);
+        const std::vector<std::string> filesBefore = installed.fs.Files();
+        const app::TUninstallRun run = installed.Run(windows);
+        EXPECT_EQ(run.outcome, c.outcome);
+        EXPECT_EQ(app::ExitCode(run.outcome), c.exitCode);
         EXPECT_EQ(run.uninstallerGoes, c.goes);
-        EXPECT_EQ(windows.shown.back(), std::string("message: ") + c.message);
-        std::vector<std::string> expected{"Answered Yes: " + kQuestion};
-        expected.insert(expected.end(), c.logged.begin(), c.logged.end());
-        EXPECT_EQ(log.lines, expected);
+        if (!c.goes) {
+            EXPECT_TRUE(run.foldersLeft.empty());
+        }
+        // The entry goes with the installation, and only then.
+        EXPECT_EQ(installed.EntryThere(), !c.goes);
+        if (c.message != nullptr) {
+            EXPECT_EQ(windows.shown.back(), c.message);
+        } else {
+            EXPECT_EQ(windows.shown, std::vector<std::string>{"question: " + kQuestion});
+            EXPECT_EQ(installed.fs.Files(), filesBefore);
+        }
+        // The progress dialog is never left shown behind a message.
+        EXPECT_EQ(std::count(windows.shown.begin(), windows.shown.end(), "progress shown"),
+                  std::count(windows.shown.begin(), windows.shown.end(), "progress hidden"));
     }
 }
 
+// An error that stops the uninstall (the registry refuses to remove the entry): shown as
+// an error once the progress dialog is gone, logged, and the run fails with the
+// uninstaller kept.
 TEST(UninstallRun, AnErrorIsShownAndLoggedWithTheProgressHidden) {
+    Installed installed;
+    installed.registry.Refuse(runtime::TRegistryRoot::MachineWide, 5);
     ScriptedWindows windows;
-    ScriptedRemoval removal;
-    removal.remove = [](app::IUninstallProgress&) -> app::TRemovalResult {
-        throw std::runtime_error("The installation record is damaged");
-    };
-    TRecordingLog log;
-    const app::TUninstallRun run = app::RunUninstall(kProduct, windows, removal, log);
-    EXPECT_EQ(run.end, app::TUninstallEnd::Failed);
+    const app::TUninstallRun run = installed.Run(windows);
+    EXPECT_EQ(run.outcome, app::TOutcome::Failed);
     EXPECT_FALSE(run.uninstallerGoes);
-    EXPECT_EQ(app::UninstallExitCode(run.end), 1603);
-    EXPECT_EQ(windows.shown, (std::vector<std::string>{"question: " + kQuestion, "progress shown", "progress hidden",
-                                                       "error: The installation record is damaged"}));
-    EXPECT_EQ(log.lines.back(), "Error: The installation record is damaged");
+    ASSERT_GE(windows.shown.size(), 2u);
+    EXPECT_EQ(windows.shown[windows.shown.size() - 2], "progress hidden");
+    EXPECT_EQ(windows.shown.back().rfind("error: ", 0), 0u) << windows.shown.back();
+    EXPECT_EQ(installed.log.lines.back(), "Error: " + windows.shown.back().substr(7));
+    EXPECT_TRUE(installed.EntryThere());
 }
 
 TEST(UninstallRun, SilentlyTheQuestionIsAnsweredYes) {
+    Installed installed;
     app::TNoWindows none;
-    ScriptedRemoval removal;
-    TRecordingLog log;
-    const app::TUninstallRun run = app::RunUninstall(kProduct, none, removal, log);
-    EXPECT_EQ(run.end, app::TUninstallEnd::Completed);
-    EXPECT_EQ(removal.runs, 1);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Answered Yes: " + kQuestion});
+    EXPECT_EQ(installed.Run(none).outcome, app::TOutcome::Completed);
+    EXPECT_TRUE(installed.OnlyTheUninstallerLeft());
 }
 
 TEST(UninstallRun, TheLogsFirstAndLastLines) {
-    EXPECT_EQ(app::UninstallStartLine(kProduct, "C:\\Temp\\Uninstall-0000002A.exe", "C:\\Q", ""),
+    const app::TProductInfo product;
+    EXPECT_EQ(app::UninstallStartLine(product, "C:\\Temp\\Uninstall-0000002A.exe", "C:\\Q", ""),
               "Quillon 2.03 uninstall (C:\\Temp\\Uninstall-0000002A.exe) of C:\\Q, command line: (none)");
-    EXPECT_EQ(app::UninstallStartLine(kProduct, "U.exe", "C:\\Q", "/S"), "Quillon 2.03 uninstall (U.exe) of C:\\Q, command line: /S");
-    struct Case {
-        app::TUninstallEnd end;
-        const char* line;
-    };
-    for (const Case& c : {Case{app::TUninstallEnd::Completed, "Uninstall ended: completed; exit code 0"},
-                          Case{app::TUninstallEnd::Cancelled, "Uninstall ended: cancelled; exit code 1602"},
-                          Case{app::TUninstallEnd::Failed, "Uninstall ended: failed; exit code 1603"},
-                          Case{app::TUninstallEnd::BadCommandLine,
-                               "Uninstall ended: the command line is not understood; exit code 1639"}})
-        EXPECT_EQ(app::UninstallEndLine(c.end), c.line);
+    EXPECT_EQ(app::UninstallStartLine(product, "U.exe", "C:\\Q", "/S"),
+              "Quillon 2.03 uninstall (U.exe) of C:\\Q, command line: /S");
+    EXPECT_EQ(app::LogEndLine(app::TOutcome::Cancelled, 1602, app::texts::kLogUninstallEnd),
+              "Uninstall ended: cancelled; exit code 1602");
 }
 
 // ---- the self-removal ----
@@ -193,9 +243,9 @@ public:
     std::string program = "C:\\Program Files\\Quillon\\Uninstall.exe";
     std::vector<std::uint32_t> numbers{0x2A};
     std::function<std::optional<int>()> copyRuns = [] { return std::optional<int>(1602); };
-    bool folderRemoved = true;
     bool markAllowed = true;
     runtime::TMemoryFileSystem* fs = nullptr;  // to see what the original's file is when a call comes
+    std::string original = "C:\\Program Files\\Quillon\\Uninstall.exe";
 
     std::string ProgramPath() override { return program; }
     std::string TemporaryFolder() override { return "C:\\Temp\\"; }
@@ -211,11 +261,7 @@ public:
     void HandOverExitCode(int code) override { calls.push_back("hand over " + std::to_string(code)); }
     void WaitForOriginal() override {
         calls.push_back(std::string("wait for the original (") +
-                        (fs->FileExists("C:\\Program Files\\Quillon\\Uninstall.exe") ? "still there" : "gone") + ")");
-    }
-    bool RemoveEmptyFolder(const std::string& folder) override {
-        calls.push_back("remove folder " + folder);
-        return folderRemoved;
+                        (fs->FileExists(original) ? "still there" : "gone") + ")");
     }
     bool RemoveAtRestart(const std::string& path) override {
         calls.push_back("mark " + path);
@@ -306,63 +352,69 @@ TEST_F(Relay, ACopyThatEndsWithoutACodeIsAFailure) {
 }
 
 // The copy's end: its code handed over first, then the original waited for, and only
-// then the uninstaller (and the folder, when empty) removed; the copy marked in any case.
+// then the uninstaller removed, with the folders that the installation made and the
+// uninstall left when they are empty now (a folder that holds the user's file stays, and
+// so does the one it lies in); the copy marked in any case.
 TEST_F(Relay, TheCopyRemovesTheUninstallerOnlyOnceTheOriginalHasEnded) {
     struct Case {
         const char* what;
         bool goes;
-        bool folderRemoved;
+        bool usersFile;
         bool markAllowed;
-        std::vector<std::string> calls;
         std::vector<std::string> logged;
+        std::vector<std::string> folders;  // left of C:\Apps
     };
     const std::string copy = "C:\\Temp\\Uninstall-0000002A.exe";
+    const std::string folder = "C:\\Apps\\Acme\\Quillon";
+    const std::string uninstaller = folder + "\\Uninstall.exe";
     const Case cases[] = {
-        {"removed, the folder empty", true, true, true,
-         {"hand over 0", "wait for the original (still there)", "remove folder C:\\Program Files\\Quillon",
-          "mark " + copy},
-         {"Removed: C:\\Program Files\\Quillon\\Uninstall.exe", "Removed: C:\\Program Files\\Quillon",
-          "Removed when Windows next starts: " + copy}},
-        {"removed, the folder holding more", true, false, true,
-         {"hand over 0", "wait for the original (still there)", "remove folder C:\\Program Files\\Quillon",
-          "mark " + copy},
-         {"Removed: C:\\Program Files\\Quillon\\Uninstall.exe", "Removed when Windows next starts: " + copy}},
-        {"kept (No, an error, files in use)", false, true, true,
-         {"hand over 0", "wait for the original (still there)", "mark " + copy},
-         {"Removed when Windows next starts: " + copy}},
-        {"an uninstall for one user", true, true, false,
-         {"hand over 0", "wait for the original (still there)", "remove folder C:\\Program Files\\Quillon",
-          "mark " + copy},
-         {"Removed: C:\\Program Files\\Quillon\\Uninstall.exe", "Removed: C:\\Program Files\\Quillon",
-          "Left in the temporary folder (no right to have it removed when Windows next starts): " + copy}},
+        {"removed, the folders empty then", true, false, true,
+         {"Removed: " + uninstaller, "Removed folder: " + folder, "Removed folder: C:\\Apps\\Acme",
+          "Removed when Windows next starts: " + copy},
+         {"C:\\Apps"}},
+        {"removed, the folder holding the user's file", true, true, true,
+         {"Removed: " + uninstaller, "Removed when Windows next starts: " + copy},
+         {"C:\\Apps", "C:\\Apps\\Acme", folder}},
+        {"kept (No, an error, files in use)", false, false, true, {"Removed when Windows next starts: " + copy},
+         {"C:\\Apps", "C:\\Apps\\Acme", folder}},
+        {"an uninstall for one user", true, false, false,
+         {"Removed: " + uninstaller, "Removed folder: " + folder, "Removed folder: C:\\Apps\\Acme",
+          "Left in the temporary folder (no right to have it removed when Windows next starts): " + copy},
+         {"C:\\Apps"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         runtime::TMemoryFileSystem fs;
-        fs.AddFile("C:\\Program Files\\Quillon\\Uninstall.exe", kBytes);
+        fs.AddFile(uninstaller, kBytes);
+        if (c.usersFile) fs.AddFile(folder + "\\SITES.INI", {'x'});
         RecordingRelay relay;
         relay.fs = &fs;
+        relay.original = uninstaller;
         relay.program = copy;
-        relay.folderRemoved = c.folderRemoved;
         relay.markAllowed = c.markAllowed;
         TRecordingLog log;
-        app::FinishCopy(relay, fs, "C:\\Program Files\\Quillon", 0, c.goes, log);
-        EXPECT_EQ(relay.calls, c.calls);
+        app::FinishCopy(relay, fs, folder, 0, c.goes, {folder, "C:\\Apps\\Acme"}, log);
+        EXPECT_EQ(relay.calls,
+                  (std::vector<std::string>{"hand over 0", "wait for the original (still there)", "mark " + copy}));
         EXPECT_EQ(log.lines, c.logged);
-        EXPECT_EQ(fs.FileExists("C:\\Program Files\\Quillon\\Uninstall.exe"), !c.goes);
+        EXPECT_EQ(fs.FileExists(uninstaller), !c.goes);
+        std::vector<std::string> left;
+        for (const std::string& f : {std::string("C:\\Apps"), std::string("C:\\Apps\\Acme"), folder})
+            if (fs.DirectoryExists(f)) left.push_back(f);
+        EXPECT_EQ(left, c.folders);
     }
 }
 
 TEST_F(Relay, AnUninstallerStillInUseIsLoggedAndTheRestGoesOn) {
     fs_.SetLockedByOtherProcess(relay_.program, true);
     relay_.program = "C:\\Temp\\Uninstall-0000002A.exe";
-    relay_.folderRemoved = false;
     TRecordingLog log;
-    app::FinishCopy(relay_, fs_, "C:\\Program Files\\Quillon", 1603, true, log);
+    app::FinishCopy(relay_, fs_, "C:\\Program Files\\Quillon", 1603, true, {"C:\\Program Files\\Quillon"}, log);
     EXPECT_EQ(relay_.calls.front(), "hand over 1603");
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "Not removed: C:\\Program Files\\Quillon\\Uninstall.exe (File in use by another process)",
                              "Removed when Windows next starts: C:\\Temp\\Uninstall-0000002A.exe"}));
+    EXPECT_TRUE(fs_.DirectoryExists("C:\\Program Files\\Quillon"));
 }
 
 TEST(UninstallFolder, IsTheProgramsFolder) {

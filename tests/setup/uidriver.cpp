@@ -503,7 +503,20 @@ private:
             for (const auto& [pid, parent] : all)
                 if (parent == pids[i] && pid != parent && std::find(pids.begin(), pids.end(), pid) == pids.end())
                     pids.push_back(pid);
+        // Each program handed over to is held from when it is first seen, so that its end is
+        // known also once the program that started it has gone.
+        for (std::size_t i = 1; i < pids.size(); ++i)
+            if (handedOver_.find(pids[i]) == handedOver_.end())
+                if (HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, pids[i])) handedOver_[pids[i]] = OwnedHandle(h);
         return pids;
+    }
+
+    // Of a program that hands its work over: whether every program it handed over to has
+    // ended (each that was seen while it ran).
+    bool HandedOverEnded() const {
+        for (const auto& [pid, handle] : handedOver_)
+            if (::WaitForSingleObject(handle.get(), 0) != WAIT_OBJECT_0) return false;
+        return true;
     }
 
     static std::vector<HWND> Children(HWND parent) {
@@ -606,6 +619,7 @@ private:
     void Start(const std::string& path, const std::string& workdir, const std::string& arguments = {},
                bool windowless = false, bool handsOver = false) {
         handsOver_ = handsOver;
+        handedOver_.clear();
         if (process_.hProcess != nullptr) {
             ::CloseHandle(process_.hProcess);
             ::CloseHandle(process_.hThread);
@@ -618,7 +632,8 @@ private:
         if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               folder.empty() ? nullptr : folder.c_str(), &si, &process_))
             Fail("cannot start " + path);
-        if (!windowless) ::WaitForInputIdle(process_.hProcess, 10000);
+        // (A program that hands over makes no window of its own to wait for.)
+        if (!windowless && !handsOver) ::WaitForInputIdle(process_.hProcess, 10000);
     }
 
     void Click(HWND h) {
@@ -836,8 +851,16 @@ private:
         if (!out) Fail("cannot write " + file);
     }
 
+    // Of a program that hands its work over, the programs it handed over to are looked for
+    // while it runs and waited for once it has ended.
     void ExpectExit(DWORD code) {
-        if (::WaitForSingleObject(process_.hProcess, kTimeoutMs) != WAIT_OBJECT_0) Fail("the program is still running");
+        const DWORD started = ::GetTickCount();
+        while (::WaitForSingleObject(process_.hProcess, handsOver_ ? 10 : kTimeoutMs) != WAIT_OBJECT_0) {
+            if (!handsOver_ || ::GetTickCount() - started > kTimeoutMs) Fail("the program is still running");
+            ProgramProcesses();
+        }
+        if (handsOver_ && !WaitFor([&] { return HandedOverEnded(); }))
+            Fail("a program that it handed its work over to is still running");
         DWORD actual = 0;
         ::GetExitCodeProcess(process_.hProcess, &actual);
         if (actual != code) Fail("exit code " + std::to_string(actual) + ", expected " + std::to_string(code));
@@ -933,9 +956,9 @@ private:
     // Starts the program with that command line after its path and waits until it ends,
     // looking every millisecond for a window of its own (top level, shown or not); with a
     // screenshot file, the screen is saved a tenth of a second after the start, while it runs.
-    void RunWindowless(const Words& w) {
+    void RunWindowless(const Words& w, bool handsOver = false) {
         const DWORD code = static_cast<DWORD>(std::stoul(w[1]));
-        Start(w[2], std::string(), w[3], true);
+        Start(w[2], std::string(), w[3], true, handsOver);
         const std::string shot = w.size() > 4 ? w[4] : std::string();
         const DWORD started = ::GetTickCount();
         bool shotTaken = shot.empty();
@@ -943,7 +966,7 @@ private:
             for (HWND h : TopLevel())
                 Fail("the program made a window: " + ClassOf(h) + " \"" + TextOf(h) + "\"" +
                      (::IsWindowVisible(h) ? " (shown)" : " (hidden)"));
-            if (::WaitForSingleObject(process_.hProcess, 1) == WAIT_OBJECT_0) break;
+            if (::WaitForSingleObject(process_.hProcess, 1) == WAIT_OBJECT_0 && HandedOverEnded()) break;
             if (::GetTickCount() - started > kTimeoutMs) Fail("the program is still running");
             if (!shotTaken && ::GetTickCount() - started >= 100) {
                 Screenshot(shot);
@@ -1154,11 +1177,18 @@ private:
         if (ReadWholeFile(a) != ReadWholeFile(b)) Fail(a + " and " + b + " differ");
     }
 
-    // The two folders hold the same files (names in the same letter case), byte for byte.
-    static void ExpectSameTree(const std::string& expected, const std::string& actual) {
+    // The two folders hold the same files (names in the same letter case), byte for byte;
+    // the files `besides` (names relative to ACTUAL) are in ACTUAL only and not compared.
+    static void ExpectSameTree(const std::string& expected, const std::string& actual,
+                               const std::vector<std::string>& besides = {}) {
         std::vector<std::string> want, have;
         ListFiles(expected, "", want);
         ListFiles(actual, "", have);
+        for (const std::string& name : besides) {
+            const auto it = std::find(have.begin(), have.end(), name);
+            if (it == have.end()) Fail(actual + " holds no " + name);
+            have.erase(it);
+        }
         std::sort(want.begin(), want.end());
         std::sort(have.begin(), have.end());
         if (want.empty()) Fail(expected + " holds no file");
@@ -1619,6 +1649,7 @@ private:
 
     PROCESS_INFORMATION process_{};
     bool handsOver_ = false;  // the windows of the programs it starts count as its own
+    mutable std::map<DWORD, OwnedHandle> handedOver_;  // those programs, by process id
     DWORD pollMs_ = 50;  // how often a wait looks again
     HWND dialog_ = nullptr;
     std::map<std::string, std::string> vars_;  // ${NAME} of the script: the command line's, and what walk sets
@@ -1640,7 +1671,7 @@ const Driver::Command Driver::kCommands[] = {
      "PATH [ARGUMENT...]",
      "start a program in its own folder, with these arguments (joined by blanks), that hands its work to a "
      "program it starts (the uninstaller to its temporary copy): the windows of both are the program's; "
-     "expect-exit waits for the first"},
+     "expect-exit gives the first's exit code, once both have ended"},
     {"wait-window", 1, [](Driver& d, const Words& w) { d.WaitWindow(w); },
      "CLASS [TITLE]", "a visible top-level window of the program"},
     {"click", 2, [](Driver& d, const Words& w) { d.Click(d.WaitControl(w[1], w[2])); },
@@ -1706,6 +1737,10 @@ const Driver::Command Driver::kCommands[] = {
      "start the program with ARGUMENTS (the command line after its quoted path) and wait until it ends with "
      "CODE; fails as soon as a window of it exists (top level, shown or hidden; looked for every millisecond); "
      "with SHOT.bmp the whole screen is saved a tenth of a second after the start, while it still runs"},
+    {"run-windowless-handing-over", 3, [](Driver& d, const Words& w) { d.RunWindowless(w, true); },
+     "CODE PATH ARGUMENTS [SHOT.bmp]",
+     "run-windowless for a program that hands its work to one it starts (the uninstaller to its temporary copy): "
+     "no window of either, the exit code the first's, and both ended before the next command"},
     {"expect-running", 0, [](Driver& d, const Words&) { d.ExpectRunning(); },
      "", "the program has not ended"},
     {"sleep", 1, [](Driver&, const Words& w) { ::Sleep(static_cast<DWORD>(std::stoul(w[1]))); },
@@ -1728,8 +1763,10 @@ const Driver::Command Driver::kCommands[] = {
      "PATH [TEXT]", "a file exists (holding exactly TEXT)"},
     {"expect-same-file", 2, [](Driver&, const Words& w) { ExpectSameFile(w[1], w[2]); },
      "A B", "the two files hold the same bytes"},
-    {"expect-same-tree", 2, [](Driver&, const Words& w) { ExpectSameTree(w[1], w[2]); },
-     "EXPECTED ACTUAL", "the two folders and their sub-folders hold the same files, of the same names, byte for byte"},
+    {"expect-same-tree", 2, [](Driver&, const Words& w) { ExpectSameTree(w[1], w[2], {w.begin() + 3, w.end()}); },
+     "EXPECTED ACTUAL [NAME...]",
+     "the two folders and their sub-folders hold the same files, of the same names, byte for byte; with NAMEs, "
+     "ACTUAL holds these files besides (names relative to it), which are not compared"},
     {"expect-log", 1, [](Driver&, const Words& w) { ExpectLog(w); },
      "FILE PATTERN...",
      "the file is valid UTF-8, each line ended by CR LF, and has a line matching each PATTERN ('*' any run), in "
