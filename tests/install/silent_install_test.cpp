@@ -115,6 +115,10 @@ TEST_F(SilentInstall, AFreshFolderIsMadeAndEveryFileInstalledWithTheShortcutButN
     EXPECT_FALSE(fs_.DirectoryExists("C:\\some folder\\Quillon\\Backup"));
     EXPECT_EQ(saved_.paths, (std::vector<std::string>{std::string(kPrograms) + "\\Quillon.lnk",
                                                       std::string(kPrograms) + "\\Quillon.lnk"}));
+    // The record holds the shortcut, for the uninstall.
+    EXPECT_EQ(app::ReadRecord(fs_, "C:\\some folder\\Quillon").record.shortcuts,
+              (std::vector<app::TRecordedShortcut>{
+                  {std::string(kPrograms) + "\\Quillon.lnk", "C:\\some folder\\Quillon\\QUILLON.EXE"}}));
     EXPECT_EQ(log_.lines, (std::vector<std::string>{
                               "Destination: C:\\some folder\\Quillon",
                               "Question: The directory C:\\some folder\\Quillon does not exist. Create it? -- Yes",
