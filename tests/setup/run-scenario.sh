@@ -2,9 +2,10 @@
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR [SETUP.exe]
 # The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
-# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY, SETUP_VENDOR and SETUP_VENDOR_USER
-# (the setup executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
-# VENDOR_ARCHIVE (the archives they carry), UNINSTALLER (the Uninstall.exe that SETUP carries)
+# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY, SETUP_VENDOR, SETUP_VENDOR_USER,
+# SETUP_LAB10 and SETUP_LAB11 (the setup executables), ARCHIVE, DAMAGED_ARCHIVE,
+# OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE, VENDOR_ARCHIVE, LAB10_ARCHIVE and
+# LAB11_ARCHIVE (the archives they carry), UNINSTALLER (the Uninstall.exe that SETUP carries)
 # and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
@@ -93,7 +94,11 @@ body() {
                 SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
                 UNINSTALLER="$(win "$build_dir/app/setup_uninstaller/Uninstall.exe")"
                 SETUP_VENDOR_USER="$(win "$build_dir/tests/setup/setup_vendor_user.exe")"
+                SETUP_LAB10="$(win "$build_dir/tests/setup/setup_lab10.exe")"
+                SETUP_LAB11="$(win "$build_dir/tests/setup/setup_lab11.exe")"
                 VENDOR_ARCHIVE="$(win "$build_dir/tests/setup/vendor/acme.kirv")"
+                LAB10_ARCHIVE="$(win "$build_dir/tests/setup/vendor/lab-1.0.kirv")"
+                LAB11_ARCHIVE="$(win "$build_dir/tests/setup/vendor/lab-1.1.kirv")"
                 MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
                 DAMAGED_ARCHIVE="$(win "$build_dir/tests/setup/payloads/damaged.kirv")"
@@ -152,7 +157,7 @@ body() {
     # by one regedit run (once the drives are mapped: it starts the Wine server).
     local entries=$scratch/entries.reg id root
     echo REGEDIT4 >"$entries"
-    for id in Quillon AcmePhotoStudioProfessional Acme.PhotoLite; do
+    for id in Quillon AcmePhotoStudioProfessional Acme.PhotoLite Acme.PhotoLab; do
         for root in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
             printf '[-%s\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s]\n' "$root" "$id" >>"$entries"
         done
