@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
