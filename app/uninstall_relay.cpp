@@ -1,5 +1,6 @@
 #include "app/uninstall_relay.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,14 +60,57 @@ std::string CopyUnderNewName(runtime::IFileSystem& fs, const std::string& progra
     throw ECopyNotMade(folder, texts::kCopyNamesTaken);
 }
 
+namespace {
+
+// Whether the two streams hold the same bytes, each read from its start.
+bool SameBytes(runtime::TStream& a, runtime::TStream& b) {
+    if (a.Size() != b.Size()) return false;
+    a.SetPosition(0);
+    b.SetPosition(0);
+    std::vector<std::uint8_t> left(64 * 1024);
+    std::vector<std::uint8_t> right(left.size());
+    for (std::int32_t rest = a.Size(); rest > 0;) {
+        const std::int32_t n = std::min(rest, static_cast<std::int32_t>(left.size()));
+        a.ReadBuffer(left.data(), n);
+        b.ReadBuffer(right.data(), n);
+        if (!std::equal(left.begin(), left.begin() + n, right.begin())) return false;
+        rest -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<runtime::TFileStream> HoldCopy(runtime::IFileSystem& fs, const std::string& program,
+                                               const std::string& copy) {
+    std::unique_ptr<runtime::TFileStream> held =
+        fs.OpenFileStream(copy, runtime::FileAccess::Read, runtime::FileShare::Read);
+    if (!held) {
+        // Sharing only reading is refused while another handle may write.
+        throw ECopyNotHeld(copy, fs.LastError() == runtime::kErrorSharingViolation ? texts::kCopyOpenForWriting
+                                                                                   : SystemReason(fs));
+    }
+    const std::unique_ptr<runtime::TFileStream> source =
+        fs.OpenFileStream(program, runtime::FileAccess::Read, runtime::FileShare::Read);
+    if (!source) throw ECopyNotHeld(copy, SystemReason(fs));
+    bool same = false;
+    try {
+        same = SameBytes(*source, *held);
+    } catch (const runtime::Exception& e) {
+        throw ECopyNotHeld(copy, e.Message());
+    }
+    if (!same) throw ECopyNotHeld(copy, texts::kCopyChanged);
+    return held;
+}
+
 int RunThroughCopy(IRelayPlatform& platform, runtime::IFileSystem& fs, std::string_view arguments) {
     const std::string program = platform.ProgramPath();
     const std::string copy = CopyUnderNewName(fs, program, platform.TemporaryFolder(), platform);
     std::optional<int> code;
     try {
-        code = platform.RunCopy(copy, FolderOfProgram(program), arguments);
+        code = platform.RunCopy(copy, FolderOfProgram(program), arguments, HoldCopy(fs, program, copy));
     } catch (...) {
-        // Never started: nothing else would remove it.
+        // Never started: nothing else would remove it (the held stream is closed by now).
         fs.EraseFile(copy);
         throw;
     }

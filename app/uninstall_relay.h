@@ -5,6 +5,11 @@
 //  1. it copies itself into the temporary folder under a name of its own
 //     (Uninstall-XXXXXXXX.exe, eight hexadecimal digits at random, created exclusively:
 //     a name that is taken is never opened, the next one is tried);
+//     Once written and closed, the copy is opened again for reading, with no one else
+//     allowed to write or remove it, and its bytes are compared with its own through that
+//     handle: the temporary folder is the user's, and another of the user's processes
+//     could otherwise change the file before an elevated original starts it. The handle
+//     stays open until the copy has started (the loader's own open shares reading);
 //  2. it starts the copy with the installation folder, an inheritable handle to its own
 //     process and the write end of an anonymous pipe (the internal switches of
 //     app/uninstall_command_line.h, with its own arguments after them), in the temporary
@@ -28,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +52,9 @@ inline constexpr const char* kCopySuffix = ".exe";
 // How many names are tried before the copy is given up.
 inline constexpr int kCopyNameTries = 64;
 inline constexpr const char* kCopyNamesTaken = "every name tried is taken";
+// Why a copy is not started (ECopyNotHeld).
+inline constexpr const char* kCopyOpenForWriting = "another program has it open for writing";
+inline constexpr const char* kCopyChanged = "its contents are no longer the uninstaller's";
 // The copy's log lines once it has handed over its code (beside the uninstall's own,
 // app/uninstall_logic.h).
 inline constexpr const char* kLogNotRemoved = "Not removed: ";
@@ -66,6 +75,13 @@ class ECopyNotStarted : public runtime::Exception {
 public:
     ECopyNotStarted(const std::string& copy, const std::string& reason)
         : Exception("The uninstaller's temporary copy \"" + copy + "\" cannot be started: " + reason) {}
+};
+
+// The copy could not be held unchanged until it starts: its path and why.
+class ECopyNotHeld : public runtime::Exception {
+public:
+    ECopyNotHeld(const std::string& copy, const std::string& reason)
+        : Exception("The uninstaller's temporary copy \"" + copy + "\" is not started: " + reason) {}
 };
 
 // The copy ended without handing over its exit code.
@@ -90,10 +106,12 @@ public:
     // A number that an earlier run is unlikely to have drawn.
     virtual std::uint32_t RandomNumber() = 0;
     // Starts the copy with the hand-over of the folder and with these arguments after it,
-    // and waits for the exit code that it writes into the pipe. Raises ECopyNotStarted;
-    // nothing when the copy ended without writing a code.
-    virtual std::optional<int> RunCopy(const std::string& copy, const std::string& folder,
-                                       std::string_view arguments) = 0;
+    // and waits for the exit code that it writes into the pipe. `held` is the copy, open
+    // as HoldCopy leaves it: closed once the copy's process exists (or could not be
+    // made), not before. Raises ECopyNotStarted; nothing when the copy ended without
+    // writing a code.
+    virtual std::optional<int> RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments,
+                                       std::unique_ptr<runtime::TFileStream> held) = 0;
 
     // ---- the copy's ----
     // Writes the exit code into the pipe and closes it: the original returns it.
@@ -116,8 +134,16 @@ std::string FolderOfProgram(const std::string& program);
 std::string CopyUnderNewName(runtime::IFileSystem& fileSystem, const std::string& program, const std::string& folder,
                              IRelayPlatform& platform);
 
-// The original's whole run: the copy made and run, its exit code returned. Raises what
-// CopyUnderNewName and RunCopy raise, and ECopyWithoutCode.
+// Opens the copy for reading with only reading shared (no one else may write or remove it
+// while the stream is open) and compares its bytes with the program's; returns it open.
+// Raises ECopyNotHeld: held open for writing by another program, not the same bytes, or
+// not opened at all (the system's reason).
+std::unique_ptr<runtime::TFileStream> HoldCopy(runtime::IFileSystem& fileSystem, const std::string& program,
+                                               const std::string& copy);
+
+// The original's whole run: the copy made, held and run, its exit code returned. Raises
+// what CopyUnderNewName, HoldCopy and RunCopy raise, and ECopyWithoutCode; a copy that is
+// not started is removed.
 int RunThroughCopy(IRelayPlatform& platform, runtime::IFileSystem& fileSystem, std::string_view arguments);
 
 // The copy's end, once its run is over: the code handed over, the original waited for,

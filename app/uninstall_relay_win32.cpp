@@ -58,7 +58,8 @@ std::uint32_t TWin32Relay::RandomNumber() {
     return seed_;
 }
 
-std::optional<int> TWin32Relay::RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments) {
+std::optional<int> TWin32Relay::RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments,
+                                        std::unique_ptr<runtime::TFileStream> held) {
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) throw ECopyNotStarted(copy, SystemReason(::GetLastError()));
@@ -83,6 +84,8 @@ std::optional<int> TWin32Relay::RunCopy(const std::string& copy, const std::stri
         throw ECopyNotStarted(copy, SystemReason(::GetLastError()));
     const FileHandle process(started.hProcess);
     const FileHandle thread(started.hThread);
+    // The process exists with its image mapped from the bytes compared: the hold is over.
+    held.reset();
     // Only the copy holds the write end now: when it ends, the pipe does too.
     writing.Reset();
     inheritedSelf.Reset();

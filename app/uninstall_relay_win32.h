@@ -2,6 +2,7 @@
 // pipe of the hand-over, the temporary folder, the removal at the next start.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "app/uninstall_command_line.h"
@@ -19,7 +20,8 @@ public:
     std::string ProgramPath() override;
     std::string TemporaryFolder() override;
     std::uint32_t RandomNumber() override;
-    std::optional<int> RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments) override;
+    std::optional<int> RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments,
+                               std::unique_ptr<runtime::TFileStream> held) override;
     void HandOverExitCode(int code) override;
     void WaitForOriginal() override;
     bool RemoveAtRestart(const std::string& path) override;

@@ -2,14 +2,16 @@
 // record over the memory file system and registry, shown through scripted windows (the
 // question, the progress dialog, the completion message, an error), its outcome and what
 // it leaves for the uninstaller to do; and its self-removal's two halves over a recording
-// system and the memory file system: the copy made under a name of its own, the original
-// returning the copy's code, and the copy removing the uninstaller and the folders that
-// held only it after it has handed its code over and the original has ended.
+// system and the memory file system: the copy made under a name of its own and held
+// unchanged until it has started, the original returning the copy's code, and the copy
+// removing the uninstaller and the folders that held only it after it has handed its code
+// over and the original has ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,8 +256,14 @@ public:
         if (numbers.size() > 1) numbers.erase(numbers.begin());
         return n;
     }
-    std::optional<int> RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments) override {
-        calls.push_back("run " + copy + " for " + folder + " with " + std::string(arguments));
+    std::optional<int> RunCopy(const std::string& copy, const std::string& folder, std::string_view arguments,
+                               std::unique_ptr<runtime::TFileStream> held) override {
+        // Whether the copy is held as it is started: no one else may write it meanwhile.
+        const bool writable =
+            fs->OpenFileStream(copy, runtime::FileAccess::ReadWrite, runtime::FileShare::ReadWrite) != nullptr;
+        calls.push_back("run " + copy + " for " + folder + " with " + std::string(arguments) +
+                        (held && !writable ? " (held)" : " (not held)"));
+        held.reset();
         return copyRuns();
     }
     void HandOverExitCode(int code) override { calls.push_back("hand over " + std::to_string(code)); }
@@ -285,7 +293,7 @@ TEST_F(Relay, TheOriginalRunsACopyOfItselfAndReturnsItsCode) {
     relay_.numbers = {0xDEADBEEF};
     EXPECT_EQ(app::RunThroughCopy(relay_, fs_, "/S /LOG=u.log"), 1602);
     EXPECT_EQ(relay_.calls, std::vector<std::string>{
-                                "run C:\\Temp\\Uninstall-DEADBEEF.exe for C:\\Program Files\\Quillon with /S /LOG=u.log"});
+                                "run C:\\Temp\\Uninstall-DEADBEEF.exe for C:\\Program Files\\Quillon with /S /LOG=u.log (held)"});
     EXPECT_EQ(fs_.Contents("C:\\Temp\\Uninstall-DEADBEEF.exe"), kBytes);
     EXPECT_EQ(fs_.Contents(relay_.program), kBytes);
     EXPECT_EQ(fs_.OpenHandles(), 0);
@@ -342,6 +350,59 @@ TEST_F(Relay, TheCopyNotMadeOrNotStartedNamesWhyAndLeavesNothing) {
         }
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
         EXPECT_EQ(fs.FileExists("C:\\Temp\\Uninstall-0000002A.exe"), taken);
+        EXPECT_EQ(fs.OpenHandles(), 0);
+    }
+}
+
+// Another of the user's programs at the copy in the temporary folder between its writing
+// and its start: a copy changed meanwhile is refused, and so is one that it holds open
+// for writing (it could change it after the comparison); neither is started.
+TEST_F(Relay, ACopyChangedOrHeldForWritingIsNotStarted) {
+    const std::string copy = "C:\\Temp\\Uninstall-0000002A.exe";
+    const std::string refused = "The uninstaller's temporary copy \"" + copy + "\" is not started: ";
+    struct Case {
+        const char* what;
+        std::function<void(runtime::TMemoryFileSystem&, std::unique_ptr<runtime::TFileStream>&)> meanwhile;
+        std::string message;
+        bool copyStays;  // (the other program's handle keeps it from being removed)
+    };
+    const Case cases[] = {
+        {"a byte changed",
+         [&](runtime::TMemoryFileSystem& fs, std::unique_ptr<runtime::TFileStream>&) {
+             fs.Find(copy)->data[2] ^= 0x80;
+         },
+         refused + app::texts::kCopyChanged, false},
+        {"bytes added",
+         [&](runtime::TMemoryFileSystem& fs, std::unique_ptr<runtime::TFileStream>&) {
+             fs.Find(copy)->data.push_back(0);
+         },
+         refused + app::texts::kCopyChanged, false},
+        {"open for writing, not yet changed",
+         [&](runtime::TMemoryFileSystem& fs, std::unique_ptr<runtime::TFileStream>& theirs) {
+             theirs = fs.OpenFileStream(copy, runtime::FileAccess::ReadWrite, runtime::FileShare::ReadWrite);
+             ASSERT_NE(theirs, nullptr);
+         },
+         refused + app::texts::kCopyOpenForWriting, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runtime::TMemoryFileSystem fs;
+        fs.AddFile(relay_.program, kBytes);
+        fs.AddFolder("C:\\Temp");
+        RecordingRelay relay;
+        relay.fs = &fs;
+        std::unique_ptr<runtime::TFileStream> theirs;
+        fs.BeforeOpenOf(copy, [&] { c.meanwhile(fs, theirs); });
+        std::string message;
+        try {
+            app::RunThroughCopy(relay, fs, "");
+        } catch (const app::ECopyNotHeld& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(relay.calls, std::vector<std::string>{});
+        EXPECT_EQ(fs.FileExists(copy), c.copyStays);
+        theirs.reset();
         EXPECT_EQ(fs.OpenHandles(), 0);
     }
 }
