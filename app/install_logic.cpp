@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 #include "app/main_layout.h"
 #include "app/uninstall_logic.h"
@@ -61,6 +60,40 @@ int TGaugeShare::Update(std::int64_t read) {
     if (finished_ < weights_.size()) value = std::min(value, 99);
     value_ = std::max(value_, value);
     return value_;
+}
+
+// ---- TFileNames ----
+
+const std::size_t* TFileNames::Find(const std::string& name) const {
+    const std::string identity = codec::FileIdentity(name);
+    const std::size_t at = LowerBound(identity);
+    if (at == sorted_.size() || entries_[sorted_[at]].identity != identity) return nullptr;
+    return &entries_[sorted_[at]].number;
+}
+
+bool TFileNames::Insert(const std::string& name, std::size_t number) {
+    std::string identity = codec::FileIdentity(name);
+    const std::size_t at = LowerBound(identity);
+    if (at != sorted_.size() && entries_[sorted_[at]].identity == identity) return false;
+    entries_.push_back({std::move(identity), number});
+    sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(at), entries_.size() - 1);
+    return true;
+}
+
+void TFileNames::Clear() {
+    entries_.clear();
+    sorted_.clear();
+}
+
+std::size_t TFileNames::LowerBound(const std::string& identity) const {
+    std::size_t low = 0;
+    std::size_t high = sorted_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (entries_[sorted_[middle]].identity < identity) low = middle + 1;
+        else high = middle;
+    }
+    return low;
 }
 
 // ---- TScreenPace ----
@@ -124,12 +157,12 @@ std::size_t FirstFolder(const std::string& folder) {
 
 // Raises EEntryNameRefused for an entry the setup must not write: a name that leaves the
 // installation folder or that no Windows file can have (kirv's rules, codec/entry_names.h),
-// or one whose file an earlier entry of this run has written; `identities` holds the
-// files of the earlier entries.
-void RefuseUnsafeName(const std::string& name, std::set<std::string>& identities) {
+// or one whose file an earlier entry of this run has written; `written` holds the files
+// of the earlier entries.
+void RefuseUnsafeName(const std::string& name, TFileNames& written) {
     const char* reason = codec::UnsafeNameReason(name);
     if (reason == nullptr) reason = codec::UnwritableNameReason(name);
-    if (reason == nullptr && !identities.insert(codec::FileIdentity(name)).second) reason = codec::kSameNameReason;
+    if (reason == nullptr && !written.Insert(name)) reason = codec::kSameNameReason;
     if (reason != nullptr) throw codec::EEntryNameRefused(name, reason);
 }
 
@@ -168,10 +201,10 @@ void TExtraction::BeginRecord(const std::string& destDir) {
     record.files.clear();
     record.folders.clear();
     record.shortcuts.clear();
-    recorded_.clear();
-    backups_.clear();
-    recordFolders_.clear();
-    knownFolders_.clear();
+    recorded_.Clear();
+    backups_.Clear();
+    recordFolders_.Clear();
+    knownFolders_.Clear();
     if (previous.state == TRecordState::Damaged) {
         const std::string problem = previous.problem;
         LogName(log_, texts::kLogRecordDamaged, destDirSlash_ + record::kRecordFile, ": ", &problem);
@@ -188,18 +221,18 @@ void TExtraction::BeginRecord(const std::string& destDir) {
 }
 
 std::optional<std::size_t> TExtraction::Recorded(const std::string& name) const {
-    const auto it = recorded_.find(codec::FileIdentity(name));
-    if (it == recorded_.end()) return std::nullopt;
-    return it->second;
+    const std::size_t* index = recorded_.Find(name);
+    if (index == nullptr) return std::nullopt;
+    return *index;
 }
 
 void TExtraction::AddRecorded(TRecordedFile file) {
     const std::size_t index = record_->files.size();
     if (file.kind == TFileKind::Written || file.kind == TFileKind::Kept) {
-        recorded_.emplace(codec::FileIdentity(file.name), index);
-        if (file.replaced == TReplaced::BackedUp) backups_.insert(codec::FileIdentity(file.backup));
+        recorded_.Insert(file.name, index);
+        if (file.replaced == TReplaced::BackedUp) backups_.Insert(file.backup);
     } else {
-        backups_.insert(codec::FileIdentity(file.name));
+        backups_.Insert(file.name);
     }
     record_->files.push_back(std::move(file));
 }
@@ -208,9 +241,11 @@ std::string TExtraction::BackupName(const std::string& name) {
     if (!record_) return name;
     const std::string folder = std::string(texts::kBackupFolder) + "\\";
     std::string candidate = name;
-    for (int n = 2; backups_.count(codec::FileIdentity(folder + candidate)) != 0; ++n)
-        candidate = name + ".~" + std::to_string(n);
-    backups_.insert(codec::FileIdentity(folder + candidate));
+    for (std::uint32_t n = 2; !backups_.Insert(folder + candidate); ++n) {
+        candidate = name;
+        candidate += ".~";
+        runtime::AppendDecimal(candidate, n);
+    }
     return candidate;
 }
 
@@ -249,7 +284,7 @@ void TExtraction::RecordWritten(const std::string& name, const TBefore& before, 
                                                : TReplaced::Nothing;
         file.backup = before.backup;
     }
-    if (file.replaced == TReplaced::BackedUp) backups_.insert(codec::FileIdentity(file.backup));
+    if (file.replaced == TReplaced::BackedUp) backups_.Insert(file.backup);
     if (index) record_->files[*index] = std::move(file);
     else AddRecorded(std::move(file));
 }
@@ -259,28 +294,27 @@ void TExtraction::MissingFolders(const std::string& path, std::vector<std::strin
     const std::size_t first = FirstFolder(folder);
     if (folder.size() <= first) return;
     // The folder of the entry before is the common case: known with all above it.
-    if (knownFolders_.count(codec::FileIdentity(folder)) != 0) return;
+    if (knownFolders_.Contains(folder)) return;
     for (std::size_t at = folder.find('\\', first); at != std::string::npos; at = folder.find('\\', at + 1)) {
         const std::string above = folder.substr(0, at);
-        if (!knownFolders_.insert(codec::FileIdentity(above)).second) continue;
+        if (!knownFolders_.Insert(above)) continue;
         if (!fs_.DirectoryExists(above)) missing.push_back(above);
     }
 }
 
 void TExtraction::RecordFolder(const std::string& folder) {
     if (!record_) return;
-    const std::string identity = codec::FileIdentity(folder);
-    knownFolders_.insert(identity);
-    if (recordFolders_.insert(identity).second) record_->folders.push_back(folder);
+    knownFolders_.Insert(folder);
+    if (recordFolders_.Insert(folder)) record_->folders.push_back(folder);
 }
 
-void TExtraction::UndoDropped(const std::set<std::string>& carried) {
+void TExtraction::UndoDropped(const TFileNames& carried) {
     TLeftFiles left;
     std::vector<TRecordedFile> kept;
     for (std::size_t i = 0; i < record_->files.size(); ++i) {
         const TRecordedFile& file = record_->files[i];
         const bool dropped = i < previousFiles_ && file.kind == TFileKind::Written &&
-                             carried.count(codec::FileIdentity(file.name)) == 0;
+                             !carried.Contains(file.name);
         if (dropped) LogName(log_, texts::kLogDropped, file.name);
         if (!dropped || UndoFile(fs_, destDirSlash_, file, log_, left) != TUndone::Done) kept.push_back(file);
     }
@@ -336,9 +370,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
             throw;
         }
     };
-    // The kept file, and the files of the entries installed so far, as Windows tells files apart.
+    // The kept file as Windows tells files apart, and the files of the entries installed so far.
     const std::string keepIdentity = codec::FileIdentity(product_.KeepFile);
-    std::set<std::string> identities;
+    TFileNames installedFiles;
     const std::size_t count = entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         const codec::TArchiveEntry& entry = entries[i];
@@ -358,7 +392,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
         // A refused name fails before anything is done to the file it names.
-        if (installed) ShownOnError([&] { RefuseUnsafeName(name, identities); });
+        if (installed) ShownOnError([&] { RefuseUnsafeName(name, installedFiles); });
         TBefore before;
         if (installed && fs_.FileExists(target)) {
             if (!keepIdentity.empty() && codec::FileIdentity(name) == keepIdentity) {
@@ -429,7 +463,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         gauge_->EndEntry();
         UpdateScreen(last);
     }
-    if (record_) UndoDropped(identities);
+    if (record_) UndoDropped(installedFiles);
     return true;
 }
 

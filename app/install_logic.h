@@ -9,9 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +148,31 @@ protected:
     ~IExtractionView() = default;
 };
 
+// Names kept by the files they stand for, as Windows tells files apart (codec::FileIdentity),
+// each with a number: a name of a file already there is not kept again. The identities stay
+// in the order they came, their positions sorted by identity, so that a lookup is a binary
+// search and a new name moves positions only.
+class TFileNames {
+public:
+    // The number kept with the name's file, or null when it is not there.
+    const std::size_t* Find(const std::string& name) const;
+    bool Contains(const std::string& name) const { return Find(name) != nullptr; }
+    // Keeps the name's file with that number; false, and nothing changed, when it is there.
+    bool Insert(const std::string& name, std::size_t number = 0);
+    void Clear();
+
+private:
+    // Where the identity is among the sorted positions, or where it would go.
+    std::size_t LowerBound(const std::string& identity) const;
+
+    struct TEntry {
+        std::string identity;
+        std::size_t number;
+    };
+    std::vector<TEntry> entries_;
+    std::vector<std::size_t> sorted_;
+};
+
 // The extraction loop of the progress dialog: opens the archive resource, lists it and
 // installs its entries one by one into the destination folder, asking about an existing
 // copy of the product's kept file (the site database) and backing up or removing each
@@ -207,7 +230,7 @@ private:
     void MissingFolders(const std::string& path, std::vector<std::string>& missing);
     void RecordFolder(const std::string& folder);
     // Once the run is complete: the previous version's files that this one does not carry.
-    void UndoDropped(const std::set<std::string>& carried);
+    void UndoDropped(const TFileNames& carried);
 
     codec::TArchiveCodec& codec_;
     runtime::IFileSystem& fs_;
@@ -217,10 +240,10 @@ private:
     ISetupLog& log_;
     std::string destDirSlash_;
     std::size_t previousFiles_ = 0;                 // the record's files taken over
-    std::map<std::string, std::size_t> recorded_;   // written and kept files, by identity
-    std::set<std::string> backups_;                 // backup names the record holds, by identity
-    std::set<std::string> recordFolders_;           // folders the record holds, by identity
-    std::set<std::string> knownFolders_;            // folders looked at, by identity
+    TFileNames recorded_;       // written and kept files, with their index in the record
+    TFileNames backups_;        // backup names the record holds
+    TFileNames recordFolders_;  // folders the record holds
+    TFileNames knownFolders_;   // folders looked at
     std::optional<TGaugeShare> gauge_;
     TScreenPace pace_;
     std::string entryText_;      // the current entry's line

@@ -1,5 +1,7 @@
 #include "app/setup_log_file.h"
 
+#include "runtime/ascii.h"
+
 namespace app {
 
 namespace {
@@ -46,14 +48,9 @@ std::string LogEndLine(TOutcome outcome, int exitCode) {
     std::string line = texts::kLogEnd;
     line += OutcomeRow(outcome).words;
     line += texts::kLogExitCode;
-    // (The digits by hand: std::to_string brings a table and a routine of its own.)
-    char digits[12];
-    char* at = digits + sizeof digits;
-    unsigned magnitude = exitCode < 0 ? 0u - static_cast<unsigned>(exitCode) : static_cast<unsigned>(exitCode);
-    do *--at = static_cast<char>('0' + magnitude % 10);
-    while ((magnitude /= 10) != 0);
-    if (exitCode < 0) *--at = '-';
-    line.append(at, digits + sizeof digits);
+    if (exitCode < 0) line += '-';
+    runtime::AppendDecimal(line, exitCode < 0 ? 0u - static_cast<std::uint32_t>(exitCode)
+                                              : static_cast<std::uint32_t>(exitCode));
     return line;
 }
 

@@ -4,17 +4,11 @@
 
 #include "app/main_layout.h"
 #include "app/version_numbers.h"
+#include "runtime/ascii.h"
 
 namespace app {
 
 namespace {
-
-// Two digits, or four for the year.
-void PutNumber(std::string& out, int value, int digits) {
-    char text[4];
-    for (int i = digits - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
-    out.append(text, static_cast<std::size_t>(digits));
-}
 
 // A value that is missing or not a string reads as empty.
 std::string StringOrEmpty(runtime::IRegistry& key, const char* name) {
@@ -44,10 +38,11 @@ void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const
     const std::string command = "\"" + uninstaller + "\"";
     const std::string quiet = command + texts::kQuietSwitch;
     const std::string icon = *product.ProgramFile != '\0' ? folder + product.ProgramFile : uninstaller;
+    // Two digits, or four for the year.
     std::string date;
-    PutNumber(date, installation.year, 4);
-    PutNumber(date, installation.month, 2);
-    PutNumber(date, installation.day, 2);
+    runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.year), 4);
+    runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.month), 2);
+    runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.day), 2);
     // The web page last: it is written only when there is one.
     const struct {
         const char* name;
