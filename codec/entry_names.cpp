@@ -1,6 +1,6 @@
 #include "codec/entry_names.h"
 
-#include <map>
+#include "codec/entry_name_parts.h"
 
 namespace codec {
 
@@ -20,29 +20,6 @@ bool ClimbsUp(const std::string& part) {
 // Windows names of at most MAX_PATH (260) characters with the terminating zero.
 constexpr std::size_t kLongestName = 259;
 
-std::vector<std::string> Parts(const std::string& name) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
-        parts.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-// The part as Windows opens it: trailing dots and spaces are dropped.
-std::string Trimmed(const std::string& part) {
-    std::size_t end = part.size();
-    while (end > 0 && (part[end - 1] == '.' || part[end - 1] == ' ')) --end;
-    return part.substr(0, end);
-}
-
-void AppendFolded(std::string& out, const std::string& part) {
-    for (char c : part) out += FoldedNameByte(c);
-}
-
 // A device name is the part before its first dot, trailing spaces dropped, in any
 // letter case; a digit of COM and LPT may also be a superscript 1, 2 or 3 (Windows-1252).
 bool IsDeviceName(const std::string& part) {
@@ -56,6 +33,28 @@ bool IsDeviceName(const std::string& part) {
 }
 
 }  // namespace
+
+std::vector<std::string> Parts(const std::string& name) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        parts.push_back(name.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Trimmed(const std::string& part) {
+    std::size_t end = part.size();
+    while (end > 0 && (part[end - 1] == '.' || part[end - 1] == ' ')) --end;
+    return part.substr(0, end);
+}
+
+void AppendFolded(std::string& out, const std::string& part) {
+    for (char c : part) out += FoldedNameByte(c);
+}
 
 char FoldedNameByte(char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -107,36 +106,6 @@ std::string FileIdentity(const std::string& name) {
         AppendFolded(out, trimmed);
     }
     return out;
-}
-
-std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names) {
-    // Every file and folder the names make so far, by identity: how it is spelled,
-    // whether it is a file, and the first name that made it.
-    struct TMade {
-        std::string spelled;
-        bool file;
-        std::size_t by;
-    };
-    std::map<std::string, TMade> made;
-    std::vector<std::size_t> folded(names.size(), kFoldsWithNone);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::vector<std::string> parts = Parts(names[i]);
-        std::string spelled;
-        std::string identity;
-        for (std::size_t k = 0; k < parts.size() && folded[i] == kFoldsWithNone; ++k) {
-            if (k > 0) spelled += '\\';
-            spelled += parts[k];
-            const std::string trimmed = Trimmed(parts[k]);
-            // A part that Windows drops altogether makes no file or folder of its own.
-            if (trimmed.empty()) continue;
-            if (!identity.empty()) identity += '\\';
-            AppendFolded(identity, trimmed);
-            const bool file = k + 1 == parts.size();
-            const auto [at, fresh] = made.try_emplace(identity, TMade{spelled, file, i});
-            if (!fresh && (at->second.spelled != spelled || at->second.file != file)) folded[i] = at->second.by;
-        }
-    }
-    return folded;
 }
 
 }  // namespace codec
