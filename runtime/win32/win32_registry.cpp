@@ -106,21 +106,18 @@ private:
     std::string name_;  // the open key, as it was given
 };
 
+std::unique_ptr<IWritableRegistry> MakeSystemRegistry(void*, TRegistryRoot root) {
+    if (root == TRegistryRoot::MachineWide)
+        return std::make_unique<Win32Registry>(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "HKEY_LOCAL_MACHINE");
+    return std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER");
+}
+
 }  // namespace
 
 RegistryFactory UserRegistry() {
-    return [] {
-        return std::unique_ptr<IRegistry>(std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER"));
-    };
+    return [] { return std::unique_ptr<IRegistry>(MakeSystemRegistry(nullptr, TRegistryRoot::CurrentUser)); };
 }
 
-WritableRegistryFactory SystemRegistry() {
-    return [](TRegistryRoot root) {
-        return std::unique_ptr<IWritableRegistry>(
-            root == TRegistryRoot::MachineWide
-                ? std::make_unique<Win32Registry>(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "HKEY_LOCAL_MACHINE")
-                : std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER"));
-    };
-}
+WritableRegistryFactory SystemRegistry() { return WritableRegistryFactory(&MakeSystemRegistry); }
 
 }  // namespace runtime
