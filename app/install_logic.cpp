@@ -250,16 +250,16 @@ std::string TExtraction::BackupName(const std::string& name) {
 }
 
 void TExtraction::RecordKept(const std::string& name, const TBefore& before) {
-    if (!Recorded(name)) AddRecorded({TFileKind::Kept, name, false, 0, 0, TReplaced::Nothing, ""});
+    if (!Recorded(name)) AddRecorded({.kind = TFileKind::Kept, .name = name, .backup = {}});
     TFileDigest copy;
     if (!before.backup.empty() && DigestFile(fs_, destDirSlash_ + before.backup, copy))
-        AddRecorded({TFileKind::Copy, before.backup, false, copy.size, copy.crc, TReplaced::Nothing, ""});
+        AddRecorded({.kind = TFileKind::Copy, .name = before.backup, .size = copy.size, .crc = copy.crc, .backup = {}});
 }
 
 void TExtraction::RecordWritten(const std::string& name, const TBefore& before, const codec::TWriteDigest& digest) {
     // Nothing done for it: the record stays as it was.
     if (!digest.created && before.backup.empty() && !before.erased) return;
-    TRecordedFile file{TFileKind::Written, name, digest.created, 0, 0, TReplaced::Nothing, ""};
+    TRecordedFile file{.kind = TFileKind::Written, .name = name, .created = digest.created, .backup = {}};
     if (digest.created) {
         file.size = static_cast<std::uint32_t>(digest.size);
         file.crc = digest.crc;
@@ -271,7 +271,7 @@ void TExtraction::RecordWritten(const std::string& name, const TBefore& before, 
         file.replaced = previous.replaced;
         file.backup = previous.backup;
         if (!before.backup.empty() && file.replaced == TReplaced::BackedUp) {
-            AddRecorded({TFileKind::Saved, before.backup, false, 0, 0, TReplaced::Nothing, ""});
+            AddRecorded({.kind = TFileKind::Saved, .name = before.backup, .backup = {}});
         } else if (!before.backup.empty()) {
             file.replaced = TReplaced::BackedUp;
             file.backup = before.backup;
@@ -310,15 +310,26 @@ void TExtraction::RecordFolder(const std::string& folder) {
 
 void TExtraction::UndoDropped(const TFileNames& carried) {
     TLeftFiles left;
-    std::vector<TRecordedFile> kept;
-    for (std::size_t i = 0; i < record_->files.size(); ++i) {
-        const TRecordedFile& file = record_->files[i];
-        const bool dropped = i < previousFiles_ && file.kind == TFileKind::Written &&
-                             !carried.Contains(file.name);
-        if (dropped) LogName(log_, texts::kLogDropped, file.name);
-        if (!dropped || UndoFile(fs_, destDirSlash_, file, log_, left) != TUndone::Done) kept.push_back(file);
+    std::vector<TRecordedFile>& files = record_->files;
+    // The files undone leave the record once every file is done, so that an error on the
+    // way leaves the record as it was.
+    std::vector<std::size_t> undone;
+    for (std::size_t i = 0; i < previousFiles_; ++i) {
+        const TRecordedFile& file = files[i];
+        if (file.kind != TFileKind::Written || carried.Contains(file.name)) continue;
+        LogName(log_, texts::kLogDropped, file.name);
+        if (UndoFile(fs_, destDirSlash_, file, log_, left) == TUndone::Done) undone.push_back(i);
     }
-    record_->files = std::move(kept);
+    std::size_t kept = 0;
+    for (std::size_t i = 0, next = 0; i < files.size(); ++i) {
+        if (next < undone.size() && undone[next] == i) {
+            ++next;
+            continue;
+        }
+        if (kept != i) files[kept] = std::move(files[i]);
+        ++kept;
+    }
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(kept), files.end());
 }
 
 bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_t& fileCount,
@@ -503,9 +514,9 @@ void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, 
     // The extraction did not begin: nothing of it to save.
     if (record.folder.empty()) return;
     if (destinationMade) {
-        const auto made = std::find_if(record.folders.begin(), record.folders.end(),
-                                       [&](const std::string& folder) { return SamePath(folder, record.folder); });
-        if (made == record.folders.end()) record.folders.insert(record.folders.begin(), record.folder);
+        bool listed = false;
+        for (const std::string& folder : record.folders) listed = listed || SamePath(folder, record.folder);
+        if (!listed) record.folders.insert(record.folders.begin(), record.folder);
     }
     if (!record.Empty()) SaveRecord(fileSystem, record.folder, record);
 }

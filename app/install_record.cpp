@@ -169,7 +169,6 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
     record = TInstallRecord{};
     for (std::string* text : {&record.productId, &record.title, &record.version, &record.folder}) in.Text(*text);
     const std::size_t files = in.Count(kSmallestFile);
-    record.files.reserve(files);
     for (std::size_t i = 0; i < files && !in.Failed(); ++i) {
         TRecordedFile file;
         const std::uint32_t kind = in.Number(1);
@@ -188,13 +187,11 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
         record.files.push_back(std::move(file));
     }
     const std::size_t folders = in.Count(kSmallestFolder);
-    record.folders.reserve(folders);
     for (std::size_t i = 0; i < folders && !in.Failed(); ++i) {
         record.folders.emplace_back();
         if (in.Text(record.folders.back()) && record.folders.back().empty()) in.Fail();
     }
     const std::size_t shortcuts = in.Count(kSmallestShortcut);
-    record.shortcuts.reserve(shortcuts);
     for (std::size_t i = 0; i < shortcuts && !in.Failed(); ++i) {
         TRecordedShortcut shortcut;
         in.Text(shortcut.link);
