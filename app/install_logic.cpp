@@ -168,10 +168,9 @@ void RefuseUnsafeName(const std::string& name, TFileNames& written) {
 
 }  // namespace
 
-bool TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& name,
+bool TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& backup,
                          bool keep) {
-    std::string backupTarget = WithBackslash(backupFolder);
-    backupTarget += name;
+    const std::string backupTarget = destDirSlash_ + backup;
     std::vector<std::string> made;
     MakeBackupFolders(fs_, backupFolder, backupTarget, made);
     for (const std::string& folder : made) RecordFolder(folder);
@@ -238,15 +237,16 @@ void TExtraction::AddRecorded(TRecordedFile file) {
 }
 
 std::string TExtraction::BackupName(const std::string& name) {
-    if (!record_) return name;
-    const std::string folder = std::string(texts::kBackupFolder) + "\\";
-    std::string candidate = name;
-    for (std::uint32_t n = 2; !backups_.Insert(folder + candidate); ++n) {
-        candidate = name;
-        candidate += ".~";
-        runtime::AppendDecimal(candidate, n);
+    std::string own = texts::kBackupFolder;
+    own += '\\';
+    own += name;
+    std::string backup = own;
+    for (std::uint32_t n = 2; record_ && !backups_.Insert(backup); ++n) {
+        backup = own;
+        backup += ".~";
+        runtime::AppendDecimal(backup, n);
     }
-    return candidate;
+    return backup;
 }
 
 void TExtraction::RecordKept(const std::string& name, const TBefore& before) {
@@ -428,9 +428,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
                     if (fs_.DirectoryExists(backupFolder)) backupReady = true;
                 }
                 if (backupReady) {
-                    const std::string backupName = BackupName(name);
-                    if (BackUp(target, backupFolder, backupName, keep)) {
-                        before.backup = std::string(texts::kBackupFolder) + "\\" + backupName;
+                    const std::string backup = BackupName(name);
+                    if (BackUp(target, backupFolder, backup, keep)) {
+                        before.backup = backup;
                         LogName(log_, keep ? texts::kLogCopied : texts::kLogBackedUp, name, texts::kLogBackupAs,
                                 &before.backup);
                     }

@@ -207,9 +207,9 @@ private:
     // Shows the current entry's line (once per entry) and the bar's value when an update
     // is due, or at once when forced.
     void UpdateScreen(bool forced);
-    // Moves (or with keep, copies) the file at target to that name in the backup folder;
-    // true when it is there.
-    bool BackUp(const std::string& target, const std::string& backupFolder, const std::string& name, bool keep);
+    // Moves (or with keep, copies) the file at target to the backup (Backup\NAME, relative
+    // to the destination) in the backup folder; true when it is there.
+    bool BackUp(const std::string& target, const std::string& backupFolder, const std::string& backup, bool keep);
 
     // What became of the file at an entry's name before its entry was written.
     struct TBefore {
@@ -221,8 +221,8 @@ private:
     void BeginRecord(const std::string& destDir);
     std::optional<std::size_t> Recorded(const std::string& name) const;
     void AddRecorded(TRecordedFile file);
-    // The name in the backup folder for an entry's file: its own, unless a file of the
-    // record holds that one already.
+    // The backup of an entry's file, relative to the destination: Backup\NAME, its own
+    // name, unless a file of the record holds that one already.
     std::string BackupName(const std::string& name);
     void RecordKept(const std::string& name, const TBefore& before);
     void RecordWritten(const std::string& name, const TBefore& before, const codec::TWriteDigest& digest);

@@ -4,20 +4,8 @@
 
 namespace app {
 
-namespace {
-
-std::string LogFileMessage(const std::string& path, std::uint32_t lastError) {
-    std::string message = texts::kLogFileError;
-    message += path;
-    message += texts::kLogFileErrorAfter;
-    message += runtime::EInOutError(lastError).Message();
-    return message;
-}
-
-}  // namespace
-
 ELogFileError::ELogFileError(const std::string& path, std::uint32_t lastError)
-    : Exception(LogFileMessage(path, lastError)) {}
+    : Exception(texts::kLogFileError, path, texts::kLogFileErrorAfter, runtime::EInOutError::MessageFor(lastError)) {}
 
 TLogFile::TLogFile(runtime::IFileSystem& fileSystem, const std::string& path, TToUtf8 toUtf8) : toUtf8_(toUtf8) {
     // Created (or emptied), then opened again so that others may read it meanwhile: the

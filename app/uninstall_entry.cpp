@@ -27,7 +27,9 @@ runtime::TRegistryRoot EntryRoot(const TProductInfo& product) {
 
 std::string EntryKey(const TProductInfo& product) {
     if (*product.Id == '\0' || std::strchr(product.Id, '\\') != nullptr) throw EUninstallEntry(product.Id);
-    return texts::kUninstallKey + std::string(product.Id);
+    std::string key = texts::kUninstallKey;
+    key += product.Id;
+    return key;
 }
 
 void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const TProductInfo& product,
@@ -35,7 +37,9 @@ void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const
     const std::string key = EntryKey(product);
     const std::string folder = WithBackslash(installation.folder);
     const std::string uninstaller = folder + texts::kUninstaller;
-    const std::string command = "\"" + uninstaller + "\"";
+    std::string command = "\"";
+    command += uninstaller;
+    command += '"';
     const std::string quiet = command + texts::kQuietSwitch;
     const std::string icon = *product.ProgramFile != '\0' ? folder + product.ProgramFile : uninstaller;
     // Two digits, or four for the year.

@@ -14,6 +14,11 @@ Exception::Exception(const char* before, const std::string& value, const char* a
     message_ += after;
 }
 
+Exception::Exception(const char* before, const std::string& value, const char* after, const std::string& reason)
+    : Exception(before, value, after) {
+    message_ += reason;
+}
+
 namespace {
 
 // The texts of the platform errors that have one of their own.
@@ -56,6 +61,6 @@ std::string RegistryReason(std::uint32_t error) {
 }  // namespace
 
 ERegistryException::ERegistryException(const char* before, const std::string& name, std::uint32_t error)
-    : Exception(before + name + "\": " + RegistryReason(error)) {}
+    : Exception(before, name, "\": ", RegistryReason(error)) {}
 
 }  // namespace runtime

@@ -91,12 +91,20 @@ public:
 
 private:
     static const char* Path(const std::string& key) { return key.c_str() + (!key.empty() && key[0] == '\\'); }
-    std::string FullName(const std::string& key) const { return std::string(rootName_) + '\\' + Path(key); }
+    std::string FullName(const std::string& key) const {
+        std::string name = rootName_;
+        name += '\\';
+        name += Path(key);
+        return name;
+    }
 
     void Write(const std::string& name, DWORD type, const void* data, DWORD size) {
         const LONG error = ::RegSetValueExA(key_.Get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-        if (error != ERROR_SUCCESS)
-            throw ERegistryException::CannotWriteValue(FullName(name_) + '\\' + name, static_cast<DWORD>(error));
+        if (error == ERROR_SUCCESS) return;
+        std::string value = FullName(name_);
+        value += '\\';
+        value += name;
+        throw ERegistryException::CannotWriteValue(value, static_cast<DWORD>(error));
     }
 
     HKEY root_;
