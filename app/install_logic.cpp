@@ -219,12 +219,6 @@ void TExtraction::BeginRecord(const std::string& destDir) {
     previousFiles_ = record.files.size();
 }
 
-std::optional<std::size_t> TExtraction::Recorded(const std::string& name) const {
-    const std::size_t* index = recorded_.Find(name);
-    if (index == nullptr) return std::nullopt;
-    return *index;
-}
-
 void TExtraction::AddRecorded(TRecordedFile file) {
     const std::size_t index = record_->files.size();
     if (file.kind == TFileKind::Written || file.kind == TFileKind::Kept) {
@@ -264,8 +258,8 @@ void TExtraction::RecordWritten(const std::string& name, const TBefore& before, 
         file.size = static_cast<std::uint32_t>(digest.size);
         file.crc = digest.crc;
     }
-    const std::optional<std::size_t> index = Recorded(name);
-    if (index && record_->files[*index].kind == TFileKind::Written) {
+    const std::size_t* index = Recorded(name);
+    if (index != nullptr && record_->files[*index].kind == TFileKind::Written) {
         // What the first installation replaced stays the one to undo.
         const TRecordedFile& previous = record_->files[*index];
         file.replaced = previous.replaced;
@@ -285,7 +279,7 @@ void TExtraction::RecordWritten(const std::string& name, const TBefore& before, 
         file.backup = before.backup;
     }
     if (file.replaced == TReplaced::BackedUp) backups_.Insert(file.backup);
-    if (index) record_->files[*index] = std::move(file);
+    if (index != nullptr) record_->files[*index] = std::move(file);
     else AddRecorded(std::move(file));
 }
 
@@ -416,7 +410,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
             }
             // The previous version's file as it wrote it is the product's, not the user's:
             // replaced without a backup.
-            if (const std::optional<std::size_t> recorded = record_ && !keep ? Recorded(name) : std::nullopt) {
+            if (const std::size_t* recorded = record_ && !keep ? Recorded(name) : nullptr) {
                 const TRecordedFile& file = record_->files[*recorded];
                 before.ours = file.kind == TFileKind::Written && file.created &&
                               MatchFile(fs_, target, file.size, file.crc) == TFileMatch::Same;

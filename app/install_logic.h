@@ -219,7 +219,8 @@ private:
     };
     // The record (when given): taken over from the destination; each entry's outcome.
     void BeginRecord(const std::string& destDir);
-    std::optional<std::size_t> Recorded(const std::string& name) const;
+    // The index of the name's file in the record's files, or null.
+    const std::size_t* Recorded(const std::string& name) const { return recorded_.Find(name); }
     void AddRecorded(TRecordedFile file);
     // The backup of an entry's file, relative to the destination: Backup\NAME, its own
     // name, unless a file of the record holds that one already.
