@@ -67,21 +67,23 @@ int TGaugeShare::Update(std::int64_t read) {
 const std::size_t* TFileNames::Find(const std::string& name) const {
     const std::string identity = codec::FileIdentity(name);
     const std::size_t at = LowerBound(identity);
-    if (at == sorted_.size() || entries_[sorted_[at]].identity != identity) return nullptr;
-    return &entries_[sorted_[at]].number;
+    if (at == sorted_.size() || identities_[sorted_[at]] != identity) return nullptr;
+    return &numbers_[sorted_[at]];
 }
 
 bool TFileNames::Insert(const std::string& name, std::size_t number) {
     std::string identity = codec::FileIdentity(name);
     const std::size_t at = LowerBound(identity);
-    if (at != sorted_.size() && entries_[sorted_[at]].identity == identity) return false;
-    entries_.push_back({std::move(identity), number});
-    sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(at), entries_.size() - 1);
+    if (at != sorted_.size() && identities_[sorted_[at]] == identity) return false;
+    identities_.push_back(std::move(identity));
+    numbers_.push_back(number);
+    sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(at), identities_.size() - 1);
     return true;
 }
 
 void TFileNames::Clear() {
-    entries_.clear();
+    identities_.clear();
+    numbers_.clear();
     sorted_.clear();
 }
 
@@ -90,7 +92,7 @@ std::size_t TFileNames::LowerBound(const std::string& identity) const {
     std::size_t high = sorted_.size();
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (entries_[sorted_[middle]].identity < identity) low = middle + 1;
+        if (identities_[sorted_[middle]] < identity) low = middle + 1;
         else high = middle;
     }
     return low;
@@ -496,6 +498,16 @@ std::string ErrorLine(const char* message) {
     return line;
 }
 
+void LogCurrentError(ISetupLog& log) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        log.Line(ErrorLine(e.what()));
+    } catch (...) {
+        log.Line(ErrorLine(nullptr));
+    }
+}
+
 TInstallRecord NewInstallRecord(const TProductInfo& product) {
     TInstallRecord record;
     record.productId = product.Id;
@@ -610,11 +622,8 @@ TOutcome InstallSequence(const std::string& typedDestination, runtime::IFileSyst
                          const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
     try {
         return LoggedSequence(typedDestination, fileSystem, steps, product, destDir, backupWanted, log);
-    } catch (const std::exception& e) {
-        log.Line(ErrorLine(e.what()));
-        throw;
     } catch (...) {
-        log.Line(ErrorLine(nullptr));
+        LogCurrentError(log);
         throw;
     }
 }

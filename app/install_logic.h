@@ -78,6 +78,8 @@ enum class TQuestionType { Confirmation, Information };
 std::string AnswerLine(const char* question, bool yes);
 // The log's line for an error: "Error: MESSAGE" (null: an error without a message).
 std::string ErrorLine(const char* message);
+// Writes the error line of the exception being handled (called in a handler).
+void LogCurrentError(ISetupLog& log);
 
 // The progress bar's value while the archive is installed: the share of the whole
 // archive's packed bytes read so far. An entry that is kept or that the codec skips
@@ -165,12 +167,9 @@ private:
     // Where the identity is among the sorted positions, or where it would go.
     std::size_t LowerBound(const std::string& identity) const;
 
-    struct TEntry {
-        std::string identity;
-        std::size_t number;
-    };
-    std::vector<TEntry> entries_;
-    std::vector<std::size_t> sorted_;
+    std::vector<std::string> identities_;  // in the order they came
+    std::vector<std::size_t> numbers_;     // the number kept with each
+    std::vector<std::size_t> sorted_;      // their positions, by identity
 };
 
 // The extraction loop of the progress dialog: opens the archive resource, lists it and

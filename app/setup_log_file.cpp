@@ -23,12 +23,12 @@ void TLogFile::Line(const std::string& text) {
     file_->Write(line.data(), static_cast<std::int32_t>(line.size()));
 }
 
-std::string LogStartLine(const TProductInfo& product, const std::string& program, const std::string& arguments) {
+std::string LogStartLine(const TProductInfo& product, std::string_view program, std::string_view arguments) {
     std::string line = product.Title;
     line += texts::kLogStart;
     line += program;
     line += texts::kLogCommandLine;
-    line += arguments.empty() ? std::string(texts::kLogNoArguments) : arguments;
+    line += arguments.empty() ? std::string_view(texts::kLogNoArguments) : arguments;
     return line;
 }
 
