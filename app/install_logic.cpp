@@ -221,7 +221,11 @@ void TExtraction::BeginRecord(const std::string& destDir) {
     previousFiles_ = record.files.size();
 }
 
-void TExtraction::AddRecorded(TRecordedFile file) {
+void TExtraction::AddRecorded(TFileKind kind, const std::string& name, std::uint32_t size, std::uint32_t crc) {
+    AddRecorded({.kind = kind, .name = name, .size = size, .crc = crc, .backup = {}});
+}
+
+void TExtraction::AddRecorded(TRecordedFile&& file) {
     const std::size_t index = record_->files.size();
     if (file.kind == TFileKind::Written || file.kind == TFileKind::Kept) {
         recorded_.Insert(file.name, index);
@@ -246,10 +250,10 @@ std::string TExtraction::BackupName(const std::string& name) {
 }
 
 void TExtraction::RecordKept(const std::string& name, const TBefore& before) {
-    if (!Recorded(name)) AddRecorded({.kind = TFileKind::Kept, .name = name, .backup = {}});
+    if (!Recorded(name)) AddRecorded(TFileKind::Kept, name);
     TFileDigest copy;
     if (!before.backup.empty() && DigestFile(fs_, destDirSlash_ + before.backup, copy))
-        AddRecorded({.kind = TFileKind::Copy, .name = before.backup, .size = copy.size, .crc = copy.crc, .backup = {}});
+        AddRecorded(TFileKind::Copy, before.backup, copy.size, copy.crc);
 }
 
 void TExtraction::RecordWritten(const std::string& name, const TBefore& before, const codec::TWriteDigest& digest) {
@@ -267,7 +271,7 @@ void TExtraction::RecordWritten(const std::string& name, const TBefore& before, 
         file.replaced = previous.replaced;
         file.backup = previous.backup;
         if (!before.backup.empty() && file.replaced == TReplaced::BackedUp) {
-            AddRecorded({.kind = TFileKind::Saved, .name = before.backup, .backup = {}});
+            AddRecorded(TFileKind::Saved, before.backup);
         } else if (!before.backup.empty()) {
             file.replaced = TReplaced::BackedUp;
             file.backup = before.backup;
@@ -477,7 +481,8 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
 // ---- the sequence ----
 
 std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir, const char* readme) {
-    std::string line = "\"" + WithBackslash(windowsFolder);
+    std::string line = "\"";
+    line += WithBackslash(windowsFolder);
     line += texts::kEditor;
     line += "\" ";
     line += WithBackslash(destDir);

@@ -220,7 +220,9 @@ private:
     void BeginRecord(const std::string& destDir);
     // The index of the name's file in the record's files, or null.
     const std::size_t* Recorded(const std::string& name) const { return recorded_.Find(name); }
-    void AddRecorded(TRecordedFile file);
+    void AddRecorded(TRecordedFile&& file);
+    // A file of that kind with nothing replaced: kept, a copy or a saved file.
+    void AddRecorded(TFileKind kind, const std::string& name, std::uint32_t size = 0, std::uint32_t crc = 0);
     // The backup of an entry's file, relative to the destination: Backup\NAME, its own
     // name, unless a file of the record holds that one already.
     std::string BackupName(const std::string& name);
