@@ -24,7 +24,7 @@ std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names) {
         for (std::size_t k = 0; k < parts.size() && folded[i] == kFoldsWithNone; ++k) {
             if (k > 0) spelled += '\\';
             spelled += parts[k];
-            const std::string trimmed = Trimmed(parts[k]);
+            const std::string_view trimmed = Trimmed(parts[k]);
             // A part that Windows drops altogether makes no file or folder of its own.
             if (trimmed.empty()) continue;
             if (!identity.empty()) identity += '\\';
