@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 #include "app/main_layout.h"
 #include "app/uninstall_logic.h"
@@ -62,6 +61,42 @@ int TGaugeShare::Update(std::int64_t read) {
     if (finished_ < weights_.size()) value = std::min(value, 99);
     value_ = std::max(value_, value);
     return value_;
+}
+
+// ---- TFileNames ----
+
+const std::size_t* TFileNames::Find(const std::string& name) const {
+    const std::string identity = codec::FileIdentity(name);
+    const std::size_t at = LowerBound(identity);
+    if (at == sorted_.size() || identities_[sorted_[at]] != identity) return nullptr;
+    return &numbers_[sorted_[at]];
+}
+
+bool TFileNames::Insert(const std::string& name, std::size_t number) {
+    std::string identity = codec::FileIdentity(name);
+    const std::size_t at = LowerBound(identity);
+    if (at != sorted_.size() && identities_[sorted_[at]] == identity) return false;
+    identities_.push_back(std::move(identity));
+    numbers_.push_back(number);
+    sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(at), identities_.size() - 1);
+    return true;
+}
+
+void TFileNames::Clear() {
+    identities_.clear();
+    numbers_.clear();
+    sorted_.clear();
+}
+
+std::size_t TFileNames::LowerBound(const std::string& identity) const {
+    std::size_t low = 0;
+    std::size_t high = sorted_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (identities_[sorted_[middle]] < identity) low = middle + 1;
+        else high = middle;
+    }
+    return low;
 }
 
 // ---- TScreenPace ----
@@ -125,21 +160,20 @@ std::size_t FirstFolder(const std::string& folder) {
 
 // Raises EEntryNameRefused for an entry the setup must not write: a name that leaves the
 // installation folder or that no Windows file can have (kirv's rules, codec/entry_names.h),
-// or one whose file an earlier entry of this run has written; `identities` holds the
-// files of the earlier entries.
-void RefuseUnsafeName(const std::string& name, std::set<std::string>& identities) {
+// or one whose file an earlier entry of this run has written; `written` holds the files
+// of the earlier entries.
+void RefuseUnsafeName(const std::string& name, TFileNames& written) {
     const char* reason = codec::UnsafeNameReason(name);
     if (reason == nullptr) reason = codec::UnwritableNameReason(name);
-    if (reason == nullptr && !identities.insert(codec::FileIdentity(name)).second) reason = codec::kSameNameReason;
+    if (reason == nullptr && !written.Insert(name)) reason = codec::kSameNameReason;
     if (reason != nullptr) throw codec::EEntryNameRefused(name, reason);
 }
 
 }  // namespace
 
-bool TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& name,
+bool TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& backup,
                          bool keep) {
-    std::string backupTarget = WithBackslash(backupFolder);
-    backupTarget += name;
+    const std::string backupTarget = destDirSlash_ + backup;
     std::vector<std::string> made;
     MakeBackupFolders(fs_, backupFolder, backupTarget, made);
     for (const std::string& folder : made) RecordFolder(folder);
@@ -169,10 +203,10 @@ void TExtraction::BeginRecord(const std::string& destDir) {
     record.files.clear();
     record.folders.clear();
     record.shortcuts.clear();
-    recorded_.clear();
-    backups_.clear();
-    recordFolders_.clear();
-    knownFolders_.clear();
+    recorded_.Clear();
+    backups_.Clear();
+    recordFolders_.Clear();
+    knownFolders_.Clear();
     if (previous.state == TRecordState::Damaged) {
         const std::string problem = previous.problem;
         LogName(log_, texts::kLogRecordDamaged, destDirSlash_ + record::kRecordFile, ": ", &problem);
@@ -188,56 +222,57 @@ void TExtraction::BeginRecord(const std::string& destDir) {
     previousFiles_ = record.files.size();
 }
 
-std::optional<std::size_t> TExtraction::Recorded(const std::string& name) const {
-    const auto it = recorded_.find(codec::FileIdentity(name));
-    if (it == recorded_.end()) return std::nullopt;
-    return it->second;
+void TExtraction::AddRecorded(TFileKind kind, const std::string& name, std::uint32_t size, std::uint32_t crc) {
+    AddRecorded({.kind = kind, .name = name, .size = size, .crc = crc, .backup = {}});
 }
 
-void TExtraction::AddRecorded(TRecordedFile file) {
+void TExtraction::AddRecorded(TRecordedFile&& file) {
     const std::size_t index = record_->files.size();
     if (file.kind == TFileKind::Written || file.kind == TFileKind::Kept) {
-        recorded_.emplace(codec::FileIdentity(file.name), index);
-        if (file.replaced == TReplaced::BackedUp) backups_.insert(codec::FileIdentity(file.backup));
+        recorded_.Insert(file.name, index);
+        if (file.replaced == TReplaced::BackedUp) backups_.Insert(file.backup);
     } else {
-        backups_.insert(codec::FileIdentity(file.name));
+        backups_.Insert(file.name);
     }
     record_->files.push_back(std::move(file));
 }
 
 std::string TExtraction::BackupName(const std::string& name) {
-    if (!record_) return name;
-    const std::string folder = std::string(texts::kBackupFolder) + "\\";
-    std::string candidate = name;
-    for (int n = 2; backups_.count(codec::FileIdentity(folder + candidate)) != 0; ++n)
-        candidate = name + ".~" + std::to_string(n);
-    backups_.insert(codec::FileIdentity(folder + candidate));
-    return candidate;
+    std::string own = texts::kBackupFolder;
+    own += '\\';
+    own += name;
+    std::string backup = own;
+    for (std::uint32_t n = 2; record_ && !backups_.Insert(backup); ++n) {
+        backup = own;
+        backup += ".~";
+        runtime::AppendDecimal(backup, n);
+    }
+    return backup;
 }
 
 void TExtraction::RecordKept(const std::string& name, const TBefore& before) {
-    if (!Recorded(name)) AddRecorded({TFileKind::Kept, name, false, 0, 0, TReplaced::Nothing, ""});
+    if (!Recorded(name)) AddRecorded(TFileKind::Kept, name);
     TFileDigest copy;
     if (!before.backup.empty() && DigestFile(fs_, destDirSlash_ + before.backup, copy))
-        AddRecorded({TFileKind::Copy, before.backup, false, copy.size, copy.crc, TReplaced::Nothing, ""});
+        AddRecorded(TFileKind::Copy, before.backup, copy.size, copy.crc);
 }
 
 void TExtraction::RecordWritten(const std::string& name, const TBefore& before, const codec::TWriteDigest& digest) {
     // Nothing done for it: the record stays as it was.
     if (!digest.created && before.backup.empty() && !before.erased) return;
-    TRecordedFile file{TFileKind::Written, name, digest.created, 0, 0, TReplaced::Nothing, ""};
+    TRecordedFile file{.kind = TFileKind::Written, .name = name, .created = digest.created, .backup = {}};
     if (digest.created) {
         file.size = static_cast<std::uint32_t>(digest.size);
         file.crc = digest.crc;
     }
-    const std::optional<std::size_t> index = Recorded(name);
-    if (index && record_->files[*index].kind == TFileKind::Written) {
+    const std::size_t* index = Recorded(name);
+    if (index != nullptr && record_->files[*index].kind == TFileKind::Written) {
         // What the first installation replaced stays the one to undo.
         const TRecordedFile& previous = record_->files[*index];
         file.replaced = previous.replaced;
         file.backup = previous.backup;
         if (!before.backup.empty() && file.replaced == TReplaced::BackedUp) {
-            AddRecorded({TFileKind::Saved, before.backup, false, 0, 0, TReplaced::Nothing, ""});
+            AddRecorded(TFileKind::Saved, before.backup);
         } else if (!before.backup.empty()) {
             file.replaced = TReplaced::BackedUp;
             file.backup = before.backup;
@@ -250,8 +285,8 @@ void TExtraction::RecordWritten(const std::string& name, const TBefore& before, 
                                                : TReplaced::Nothing;
         file.backup = before.backup;
     }
-    if (file.replaced == TReplaced::BackedUp) backups_.insert(codec::FileIdentity(file.backup));
-    if (index) record_->files[*index] = std::move(file);
+    if (file.replaced == TReplaced::BackedUp) backups_.Insert(file.backup);
+    if (index != nullptr) record_->files[*index] = std::move(file);
     else AddRecorded(std::move(file));
 }
 
@@ -260,32 +295,42 @@ void TExtraction::MissingFolders(const std::string& path, std::vector<std::strin
     const std::size_t first = FirstFolder(folder);
     if (folder.size() <= first) return;
     // The folder of the entry before is the common case: known with all above it.
-    if (knownFolders_.count(codec::FileIdentity(folder)) != 0) return;
+    if (knownFolders_.Contains(folder)) return;
     for (std::size_t at = folder.find('\\', first); at != std::string::npos; at = folder.find('\\', at + 1)) {
         const std::string above = folder.substr(0, at);
-        if (!knownFolders_.insert(codec::FileIdentity(above)).second) continue;
+        if (!knownFolders_.Insert(above)) continue;
         if (!fs_.DirectoryExists(above)) missing.push_back(above);
     }
 }
 
 void TExtraction::RecordFolder(const std::string& folder) {
     if (!record_) return;
-    const std::string identity = codec::FileIdentity(folder);
-    knownFolders_.insert(identity);
-    if (recordFolders_.insert(identity).second) record_->folders.push_back(folder);
+    knownFolders_.Insert(folder);
+    if (recordFolders_.Insert(folder)) record_->folders.push_back(folder);
 }
 
-void TExtraction::UndoDropped(const std::set<std::string>& carried) {
+void TExtraction::UndoDropped(const TFileNames& carried) {
     TLeftFiles left;
-    std::vector<TRecordedFile> kept;
-    for (std::size_t i = 0; i < record_->files.size(); ++i) {
-        const TRecordedFile& file = record_->files[i];
-        const bool dropped = i < previousFiles_ && file.kind == TFileKind::Written &&
-                             carried.count(codec::FileIdentity(file.name)) == 0;
-        if (dropped) LogName(log_, texts::kLogDropped, file.name);
-        if (!dropped || UndoFile(fs_, destDirSlash_, file, log_, left) != TUndone::Done) kept.push_back(file);
+    std::vector<TRecordedFile>& files = record_->files;
+    // The files undone leave the record once every file is done, so that an error on the
+    // way leaves the record as it was.
+    std::vector<std::size_t> undone;
+    for (std::size_t i = 0; i < previousFiles_; ++i) {
+        const TRecordedFile& file = files[i];
+        if (file.kind != TFileKind::Written || carried.Contains(file.name)) continue;
+        LogName(log_, texts::kLogDropped, file.name);
+        if (UndoFile(fs_, destDirSlash_, file, log_, left) == TUndone::Done) undone.push_back(i);
     }
-    record_->files = std::move(kept);
+    std::size_t kept = 0;
+    for (std::size_t i = 0, next = 0; i < files.size(); ++i) {
+        if (next < undone.size() && undone[next] == i) {
+            ++next;
+            continue;
+        }
+        if (kept != i) files[kept] = std::move(files[i]);
+        ++kept;
+    }
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(kept), files.end());
 }
 
 bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_t& fileCount,
@@ -337,9 +382,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
             throw;
         }
     };
-    // The kept file, and the files of the entries installed so far, as Windows tells files apart.
+    // The kept file as Windows tells files apart, and the files of the entries installed so far.
     const std::string keepIdentity = codec::FileIdentity(product_.KeepFile);
-    std::set<std::string> identities;
+    TFileNames installedFiles;
     const std::size_t count = entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         const codec::TArchiveEntry& entry = entries[i];
@@ -359,7 +404,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         view_.ProcessMessages();
         if (view_.QuitRequested()) return false;
         // A refused name fails before anything is done to the file it names.
-        if (installed) ShownOnError([&] { RefuseUnsafeName(name, identities); });
+        if (installed) ShownOnError([&] { RefuseUnsafeName(name, installedFiles); });
         TBefore before;
         if (installed && fs_.FileExists(target)) {
             if (!keepIdentity.empty() && codec::FileIdentity(name) == keepIdentity) {
@@ -372,7 +417,7 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
             }
             // The previous version's file as it wrote it is the product's, not the user's:
             // replaced without a backup.
-            if (const std::optional<std::size_t> recorded = record_ && !keep ? Recorded(name) : std::nullopt) {
+            if (const std::size_t* recorded = record_ && !keep ? Recorded(name) : nullptr) {
                 const TRecordedFile& file = record_->files[*recorded];
                 before.ours = file.kind == TFileKind::Written && file.created &&
                               MatchFile(fs_, target, file.size, file.crc) == TFileMatch::Same;
@@ -384,9 +429,9 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
                     if (fs_.DirectoryExists(backupFolder)) backupReady = true;
                 }
                 if (backupReady) {
-                    const std::string backupName = BackupName(name);
-                    if (BackUp(target, backupFolder, backupName, keep)) {
-                        before.backup = std::string(texts::kBackupFolder) + "\\" + backupName;
+                    const std::string backup = BackupName(name);
+                    if (BackUp(target, backupFolder, backup, keep)) {
+                        before.backup = backup;
                         LogName(log_, keep ? texts::kLogCopied : texts::kLogBackedUp, name, texts::kLogBackupAs,
                                 &before.backup);
                     }
@@ -430,14 +475,15 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
         gauge_->EndEntry();
         UpdateScreen(last);
     }
-    if (record_) UndoDropped(identities);
+    if (record_) UndoDropped(installedFiles);
     return true;
 }
 
 // ---- the sequence ----
 
 std::string EditorCommandLine(const std::string& windowsFolder, const std::string& destDir, const char* readme) {
-    std::string line = "\"" + WithBackslash(windowsFolder);
+    std::string line = "\"";
+    line += WithBackslash(windowsFolder);
     line += texts::kEditor;
     line += "\" ";
     line += WithBackslash(destDir);
@@ -458,6 +504,16 @@ std::string ErrorLine(const char* message) {
     return line;
 }
 
+void LogCurrentError(ISetupLog& log) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        log.Line(ErrorLine(e.what()));
+    } catch (...) {
+        log.Line(ErrorLine(nullptr));
+    }
+}
+
 TInstallRecord NewInstallRecord(const TProductInfo& product) {
     TInstallRecord record;
     record.productId = product.Id;
@@ -471,9 +527,9 @@ void SaveInstallation(runtime::IFileSystem& fileSystem, runtime::IResourceSource
     // The extraction did not begin: nothing of it to save.
     if (record.folder.empty()) return;
     if (destinationMade) {
-        const auto made = std::find_if(record.folders.begin(), record.folders.end(),
-                                       [&](const std::string& folder) { return SamePath(folder, record.folder); });
-        if (made == record.folders.end()) record.folders.insert(record.folders.begin(), record.folder);
+        bool listed = false;
+        for (const std::string& folder : record.folders) listed = listed || SamePath(folder, record.folder);
+        if (!listed) record.folders.insert(record.folders.begin(), record.folder);
     }
     if (record.Empty()) return;
     SaveRecord(fileSystem, record.folder, record);
@@ -575,11 +631,8 @@ TOutcome InstallSequence(const std::string& typedDestination, runtime::IFileSyst
                          const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
     try {
         return LoggedSequence(typedDestination, fileSystem, steps, product, destDir, backupWanted, log);
-    } catch (const std::exception& e) {
-        log.Line(ErrorLine(e.what()));
-        throw;
     } catch (...) {
-        log.Line(ErrorLine(nullptr));
+        LogCurrentError(log);
         throw;
     }
 }

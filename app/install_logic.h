@@ -9,9 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +79,8 @@ enum class TQuestionType { Confirmation, Information };
 std::string AnswerLine(const char* question, bool yes);
 // The log's line for an error: "Error: MESSAGE" (null: an error without a message).
 std::string ErrorLine(const char* message);
+// Writes the error line of the exception being handled (called in a handler).
+void LogCurrentError(ISetupLog& log);
 
 // The progress bar's value while the archive is installed: the share of the whole
 // archive's packed bytes read so far. An entry that is kept or that the codec skips
@@ -151,6 +151,28 @@ protected:
     ~IExtractionView() = default;
 };
 
+// Names kept by the files they stand for, as Windows tells files apart (codec::FileIdentity),
+// each with a number: a name of a file already there is not kept again. The identities stay
+// in the order they came, their positions sorted by identity, so that a lookup is a binary
+// search and a new name moves positions only.
+class TFileNames {
+public:
+    // The number kept with the name's file, or null when it is not there.
+    const std::size_t* Find(const std::string& name) const;
+    bool Contains(const std::string& name) const { return Find(name) != nullptr; }
+    // Keeps the name's file with that number; false, and nothing changed, when it is there.
+    bool Insert(const std::string& name, std::size_t number = 0);
+    void Clear();
+
+private:
+    // Where the identity is among the sorted positions, or where it would go.
+    std::size_t LowerBound(const std::string& identity) const;
+
+    std::vector<std::string> identities_;  // in the order they came
+    std::vector<std::size_t> numbers_;     // the number kept with each
+    std::vector<std::size_t> sorted_;      // their positions, by identity
+};
+
 // The extraction loop of the progress dialog: opens the archive resource, lists it and
 // installs its entries one by one into the destination folder, asking about an existing
 // copy of the product's kept file (the site database) and backing up or removing each
@@ -185,9 +207,9 @@ private:
     // Shows the current entry's line (once per entry) and the bar's value when an update
     // is due, or at once when forced.
     void UpdateScreen(bool forced);
-    // Moves (or with keep, copies) the file at target to that name in the backup folder;
-    // true when it is there.
-    bool BackUp(const std::string& target, const std::string& backupFolder, const std::string& name, bool keep);
+    // Moves (or with keep, copies) the file at target to the backup (Backup\NAME, relative
+    // to the destination) in the backup folder; true when it is there.
+    bool BackUp(const std::string& target, const std::string& backupFolder, const std::string& backup, bool keep);
 
     // What became of the file at an entry's name before its entry was written.
     struct TBefore {
@@ -197,10 +219,13 @@ private:
     };
     // The record (when given): taken over from the destination; each entry's outcome.
     void BeginRecord(const std::string& destDir);
-    std::optional<std::size_t> Recorded(const std::string& name) const;
-    void AddRecorded(TRecordedFile file);
-    // The name in the backup folder for an entry's file: its own, unless a file of the
-    // record holds that one already.
+    // The index of the name's file in the record's files, or null.
+    const std::size_t* Recorded(const std::string& name) const { return recorded_.Find(name); }
+    void AddRecorded(TRecordedFile&& file);
+    // A file of that kind with nothing replaced: kept, a copy or a saved file.
+    void AddRecorded(TFileKind kind, const std::string& name, std::uint32_t size = 0, std::uint32_t crc = 0);
+    // The backup of an entry's file, relative to the destination: Backup\NAME, its own
+    // name, unless a file of the record holds that one already.
     std::string BackupName(const std::string& name);
     void RecordKept(const std::string& name, const TBefore& before);
     void RecordWritten(const std::string& name, const TBefore& before, const codec::TWriteDigest& digest);
@@ -208,7 +233,7 @@ private:
     void MissingFolders(const std::string& path, std::vector<std::string>& missing);
     void RecordFolder(const std::string& folder);
     // Once the run is complete: the previous version's files that this one does not carry.
-    void UndoDropped(const std::set<std::string>& carried);
+    void UndoDropped(const TFileNames& carried);
 
     codec::TArchiveCodec& codec_;
     runtime::IFileSystem& fs_;
@@ -218,10 +243,10 @@ private:
     ISetupLog& log_;
     std::string destDirSlash_;
     std::size_t previousFiles_ = 0;                 // the record's files taken over
-    std::map<std::string, std::size_t> recorded_;   // written and kept files, by identity
-    std::set<std::string> backups_;                 // backup names the record holds, by identity
-    std::set<std::string> recordFolders_;           // folders the record holds, by identity
-    std::set<std::string> knownFolders_;            // folders looked at, by identity
+    TFileNames recorded_;       // written and kept files, with their index in the record
+    TFileNames backups_;        // backup names the record holds
+    TFileNames recordFolders_;  // folders the record holds
+    TFileNames knownFolders_;   // folders looked at
     std::optional<TGaugeShare> gauge_;
     TScreenPace pace_;
     std::string entryText_;      // the current entry's line

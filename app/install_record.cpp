@@ -169,7 +169,6 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
     record = TInstallRecord{};
     for (std::string* text : {&record.productId, &record.title, &record.version, &record.folder}) in.Text(*text);
     const std::size_t files = in.Count(kSmallestFile);
-    record.files.reserve(files);
     for (std::size_t i = 0; i < files && !in.Failed(); ++i) {
         TRecordedFile file;
         const std::uint32_t kind = in.Number(1);
@@ -188,13 +187,11 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
         record.files.push_back(std::move(file));
     }
     const std::size_t folders = in.Count(kSmallestFolder);
-    record.folders.reserve(folders);
     for (std::size_t i = 0; i < folders && !in.Failed(); ++i) {
         record.folders.emplace_back();
         if (in.Text(record.folders.back()) && record.folders.back().empty()) in.Fail();
     }
     const std::size_t shortcuts = in.Count(kSmallestShortcut);
-    record.shortcuts.reserve(shortcuts);
     for (std::size_t i = 0; i < shortcuts && !in.Failed(); ++i) {
         TRecordedShortcut shortcut;
         in.Text(shortcut.link);
@@ -210,7 +207,8 @@ const char* DecodeRecord(const std::uint8_t* data, std::size_t size, TInstallRec
 
 TRecordReading ReadRecord(runtime::IFileSystem& fs, const std::string& folder) {
     TRecordReading reading;
-    const std::string path = WithBackslash(folder) + kRecordFile;
+    std::string path = WithBackslash(folder);
+    path += kRecordFile;
     if (!fs.FileExists(path)) return reading;
     reading.state = TRecordState::Damaged;
     const std::unique_ptr<runtime::TFileStream> file =
@@ -241,19 +239,21 @@ TRecordReading ReadRecord(runtime::IFileSystem& fs, const std::string& folder) {
 }
 
 ERecordNotSaved::ERecordNotSaved(const std::string& path, std::uint32_t error)
-    : Exception("The installation record " + path + " could not be saved: " + runtime::EInOutError(error).Message()) {}
+    : Exception("The installation record ", path, " could not be saved: ", runtime::EInOutError::MessageFor(error)) {}
 
 namespace {
 
 // Writes the record's bytes as the new record beside the old one and renames it over the
 // old one; false with the system's error when a step fails (the new record then gone).
 bool PutRecord(runtime::IFileSystem& fs, const runtime::TFolder& held, const std::string& bytes, std::uint32_t& error) {
+    const std::string newRecord = kNewRecordFile;
+    const std::string oldRecord = kRecordFile;
     // What an earlier save left when it was cut short gives way (a link there goes itself).
-    if (fs.ReadAttributesIn(held, kNewRecordFile) >= 0 || fs.IsLinkIn(held, kNewRecordFile)) {
-        fs.ChangeAttributesIn(held, kNewRecordFile, runtime::kAttrNormal);
-        fs.EraseFileIn(held, kNewRecordFile);
+    if (fs.ReadAttributesIn(held, newRecord) >= 0 || fs.IsLinkIn(held, newRecord)) {
+        fs.ChangeAttributesIn(held, newRecord, runtime::kAttrNormal);
+        fs.EraseFileIn(held, newRecord);
     }
-    std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileIn(held, kNewRecordFile);
+    std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileIn(held, newRecord);
     if (!file) return error = fs.LastError(), false;
     const auto size = static_cast<std::int32_t>(bytes.size());
     std::int32_t written = 0;
@@ -262,12 +262,12 @@ bool PutRecord(runtime::IFileSystem& fs, const runtime::TFolder& held, const std
     file.reset();
     if (error == 0) {
         // A read-only old record would not be replaced.
-        const std::int64_t old = fs.ReadAttributesIn(held, kRecordFile);
-        if (old >= 0 && (old & runtime::kAttrReadOnly) != 0) fs.ChangeAttributesIn(held, kRecordFile, runtime::kAttrNormal);
-        if (fs.ReplaceFileIn(held, kNewRecordFile, kRecordFile)) return true;
+        const std::int64_t old = fs.ReadAttributesIn(held, oldRecord);
+        if (old >= 0 && (old & runtime::kAttrReadOnly) != 0) fs.ChangeAttributesIn(held, oldRecord, runtime::kAttrNormal);
+        if (fs.ReplaceFileIn(held, newRecord, oldRecord)) return true;
         error = fs.LastError();
     }
-    fs.EraseFileIn(held, kNewRecordFile);
+    fs.EraseFileIn(held, newRecord);
     return false;
 }
 

@@ -19,7 +19,8 @@ std::string ResolveKnownFolder(const std::string& path, IKnownFolders& folders) 
     if (resolved.empty()) return path;
     // (A folder at a drive's root ends in its backslash.)
     if (resolved.back() == '\\') resolved.pop_back();
-    return resolved + path.substr(std::strlen(known->form));
+    resolved.append(path, std::strlen(known->form));
+    return resolved;
 }
 
 std::string DefaultDestination(const TProductInfo& product, const std::string& installedLocation,

@@ -40,7 +40,7 @@ app::ISetupLog& OpenLog(std::optional<app::TLogFile>& file, const app::TSetupCom
     app::ISetupLog& log =
         command.logFile.empty() ? app::NoLog()
                                 : file.emplace(runtime::PlatformFileSystem(), command.logFile, app::AnsiToUtf8);
-    log.Line(app::LogStartLine(app::Product, toolkit::Application.ExeName(), std::string(arguments)));
+    log.Line(app::LogStartLine(app::Product, toolkit::Application.ExeName(), arguments));
     return log;
 }
 
@@ -83,10 +83,8 @@ int RunSilent(const app::TSetupCommandLine& command, std::string_view arguments)
                     : command.destination;
             outcome = app::SilentInstall(destination, fileSystem, codec, system, app::Product, *log);
         }
-    } catch (const std::exception& e) {
-        log->Line(app::ErrorLine(e.what()));
     } catch (...) {
-        log->Line(app::ErrorLine(nullptr));
+        app::LogCurrentError(*log);
     }
     return EndLog(*log, outcome, app::ExitCode(outcome));
 }

@@ -37,11 +37,7 @@ TWord ReadWord(std::string_view line, std::size_t at) {
 }  // namespace
 
 TSwitchValues ReadSwitches(std::string_view arguments, std::span<const TSwitch> table) {
-    TSwitchValues result;
-    result.values.resize(table.size());
-    const auto problem = [&result](const char* text, std::string_view what) {
-        if (result.problem.empty()) result.problem = FormatText(text, std::string(what));
-    };
+    TSwitchValues result{std::vector<TSwitchValues::TValue>(table.size()), {}};
     std::size_t at = 0;
     while (at < arguments.size()) {
         if (IsBlank(arguments[at])) {
@@ -49,59 +45,51 @@ TSwitchValues ReadSwitches(std::string_view arguments, std::span<const TSwitch> 
             continue;
         }
         const TWord word = ReadWord(arguments, at);
-        const std::size_t next = at + word.raw.size();
-        if (word.raw.front() != '/') {
-            problem(word.open ? texts::kOpenQuote : texts::kNotASwitch, word.raw);
-            at = next;
-            continue;
-        }
+        // The word's problem, if it has one, and what the problem names: the word, or the
+        // switch as typed without its '='.
+        const char* problem = nullptr;
+        std::string_view subject = word.raw;
+        bool restOfLine = false;
         // The name: up to the '=' or the end of the word.
         const std::size_t equals = word.raw.find('=');
         const std::string_view name = word.raw.substr(1, equals == std::string_view::npos ? word.raw.npos : equals - 1);
         std::size_t row = 0;
         while (row < table.size() && !runtime::SameTextAscii(name, table[row].name)) ++row;
-        if (row == table.size() || name.find('"') != std::string_view::npos) {
-            problem(texts::kUnknownSwitch, word.raw);
-            at = next;
-            continue;
-        }
-        const TSwitch& known = table[row];
-        // The switch as typed, without its '=': what a problem names.
-        const std::string_view shown = word.raw.substr(0, 1 + name.size());
-        bool found = false;
-        std::string value;
-        bool restOfLine = false;
-        if (known.form == TSwitchForm::Flag) {
-            if (equals != std::string_view::npos) problem(texts::kFlagWithValue, shown);
-            else found = true;
-        } else if (equals == std::string_view::npos) {
-            problem(texts::kNoValue, shown);
-        } else if (known.form == TSwitchForm::RestOfLine) {
-            restOfLine = true;
-            std::string_view rest = TrimEnd(arguments.substr(at + equals + 1));
-            if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
-            value = rest;
-            found = !value.empty();
-            if (!found) problem(texts::kNoValue, shown);
-        } else if (word.open) {
-            problem(texts::kOpenQuote, word.raw);
+        if (word.raw.front() != '/') {
+            problem = word.open ? texts::kOpenQuote : texts::kNotASwitch;
+        } else if (row == table.size() || name.find('"') != std::string_view::npos) {
+            problem = texts::kUnknownSwitch;
         } else {
-            // The value without the name, the '=' and the quotation marks.
-            value = word.text.substr(word.text.find('=') + 1);
-            found = !value.empty();
-            if (!found) problem(texts::kNoValue, shown);
-        }
-        if (found) {
-            TSwitchValues::TValue& given = result.values[row];
-            if (given.given) {
-                problem(texts::kGivenTwice, shown);
+            const TSwitch& known = table[row];
+            subject = word.raw.substr(0, 1 + name.size());
+            std::string value;
+            if (known.form == TSwitchForm::Flag) {
+                if (equals != std::string_view::npos) problem = texts::kFlagWithValue;
+            } else if (equals == std::string_view::npos) {
+                problem = texts::kNoValue;
+            } else if (known.form == TSwitchForm::RestOfLine) {
+                restOfLine = true;
+                std::string_view rest = TrimEnd(arguments.substr(at + equals + 1));
+                if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+                value = rest;
+            } else if (word.open) {
+                problem = texts::kOpenQuote;
+                subject = word.raw;
             } else {
+                // The value without the name, the '=' and the quotation marks.
+                value = word.text.substr(word.text.find('=') + 1);
+            }
+            TSwitchValues::TValue& given = result.values[row];
+            if (problem == nullptr && known.form != TSwitchForm::Flag && value.empty()) problem = texts::kNoValue;
+            if (problem == nullptr && given.given) problem = texts::kGivenTwice;
+            if (problem == nullptr) {
                 given.given = true;
                 given.text = std::move(value);
             }
         }
+        if (problem != nullptr && result.problem.empty()) result.problem = FormatText(problem, std::string(subject));
         if (restOfLine) break;
-        at = next;
+        at += word.raw.size();
     }
     return result;
 }

@@ -1,21 +1,11 @@
 #include "app/setup_log_file.h"
 
+#include "runtime/ascii.h"
+
 namespace app {
 
-namespace {
-
-std::string LogFileMessage(const std::string& path, std::uint32_t lastError) {
-    std::string message = texts::kLogFileError;
-    message += path;
-    message += texts::kLogFileErrorAfter;
-    message += runtime::EInOutError(lastError).Message();
-    return message;
-}
-
-}  // namespace
-
 ELogFileError::ELogFileError(const std::string& path, std::uint32_t lastError)
-    : Exception(LogFileMessage(path, lastError)) {}
+    : Exception(texts::kLogFileError, path, texts::kLogFileErrorAfter, runtime::EInOutError::MessageFor(lastError)) {}
 
 TLogFile::TLogFile(runtime::IFileSystem& fileSystem, const std::string& path, TToUtf8 toUtf8) : toUtf8_(toUtf8) {
     // Created (or emptied), then opened again so that others may read it meanwhile: the
@@ -33,12 +23,12 @@ void TLogFile::Line(const std::string& text) {
     file_->Write(line.data(), static_cast<std::int32_t>(line.size()));
 }
 
-std::string LogStartLine(const TProductInfo& product, const std::string& program, const std::string& arguments) {
+std::string LogStartLine(const TProductInfo& product, std::string_view program, std::string_view arguments) {
     std::string line = product.Title;
     line += texts::kLogStart;
     line += program;
     line += texts::kLogCommandLine;
-    line += arguments.empty() ? std::string(texts::kLogNoArguments) : arguments;
+    line += arguments.empty() ? std::string_view(texts::kLogNoArguments) : arguments;
     return line;
 }
 
@@ -46,14 +36,9 @@ std::string LogEndLine(TOutcome outcome, int exitCode, const char* ended) {
     std::string line = ended;
     line += OutcomeRow(outcome).words;
     line += texts::kLogExitCode;
-    // (The digits by hand: std::to_string brings a table and a routine of its own.)
-    char digits[12];
-    char* at = digits + sizeof digits;
-    unsigned magnitude = exitCode < 0 ? 0u - static_cast<unsigned>(exitCode) : static_cast<unsigned>(exitCode);
-    do *--at = static_cast<char>('0' + magnitude % 10);
-    while ((magnitude /= 10) != 0);
-    if (exitCode < 0) *--at = '-';
-    line.append(at, digits + sizeof digits);
+    if (exitCode < 0) line += '-';
+    runtime::AppendDecimal(line, exitCode < 0 ? 0u - static_cast<std::uint32_t>(exitCode)
+                                              : static_cast<std::uint32_t>(exitCode));
     return line;
 }
 

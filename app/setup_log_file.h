@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/product_info.h"
 #include "app/setup_log.h"
@@ -54,7 +55,7 @@ private:
 };
 
 // The log's first line: the product's title, the program's path and its arguments.
-std::string LogStartLine(const TProductInfo& product, const std::string& program, const std::string& arguments);
+std::string LogStartLine(const TProductInfo& product, std::string_view program, std::string_view arguments);
 // The log's last line: the outcome in words and the exit code the program returns, after
 // `ended` (the uninstaller's log has its own).
 std::string LogEndLine(TOutcome outcome, int exitCode, const char* ended = texts::kLogEnd);

@@ -4,17 +4,11 @@
 
 #include "app/main_layout.h"
 #include "app/version_numbers.h"
+#include "runtime/ascii.h"
 
 namespace app {
 
 namespace {
-
-// Two digits, or four for the year.
-void PutNumber(std::string& out, int value, int digits) {
-    char text[4];
-    for (int i = digits - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
-    out.append(text, static_cast<std::size_t>(digits));
-}
 
 // A value that is missing or not a string reads as empty.
 std::string StringOrEmpty(runtime::IRegistry& key, const char* name) {
@@ -33,7 +27,9 @@ runtime::TRegistryRoot EntryRoot(const TProductInfo& product) {
 
 std::string EntryKey(const TProductInfo& product) {
     if (*product.Id == '\0' || std::strchr(product.Id, '\\') != nullptr) throw EUninstallEntry(product.Id);
-    return texts::kUninstallKey + std::string(product.Id);
+    std::string key = texts::kUninstallKey;
+    key += product.Id;
+    return key;
 }
 
 void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const TProductInfo& product,
@@ -41,13 +37,16 @@ void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const
     const std::string key = EntryKey(product);
     const std::string folder = WithBackslash(installation.folder);
     const std::string uninstaller = folder + texts::kUninstaller;
-    const std::string command = "\"" + uninstaller + "\"";
+    std::string command = "\"";
+    command += uninstaller;
+    command += '"';
     const std::string quiet = command + texts::kQuietSwitch;
     const std::string icon = *product.ProgramFile != '\0' ? folder + product.ProgramFile : uninstaller;
+    // Two digits, or four for the year.
     std::string date;
-    PutNumber(date, installation.year, 4);
-    PutNumber(date, installation.month, 2);
-    PutNumber(date, installation.day, 2);
+    runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.year), 4);
+    runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.month), 2);
+    runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.day), 2);
     // The web page last: it is written only when there is one.
     const struct {
         const char* name;

@@ -60,13 +60,18 @@ TUndone RemoveUnchanged(runtime::IFileSystem& fs, const std::string& path, const
 }
 
 // Deepest first: more parts first, the record's order among folders of the same depth.
+// (Level by level: a stable sort would bring the library's temporary buffers into the setup,
+// which links this file for UndoFile.)
 std::vector<std::string> DeepestFirst(const std::vector<std::string>& folders) {
-    std::vector<std::string> sorted(folders.rbegin(), folders.rend());
     const auto depth = [](const std::string& folder) {
         return std::count(folder.begin(), folder.end(), '\\') - (!folder.empty() && folder.back() == '\\' ? 1 : 0);
     };
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+    std::ptrdiff_t deepest = 0;
+    for (const std::string& folder : folders) deepest = std::max(deepest, depth(folder));
+    std::vector<std::string> sorted;
+    for (std::ptrdiff_t level = deepest; level >= 0; --level)
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+            if (depth(*folder) == level) sorted.push_back(*folder);
     return sorted;
 }
 

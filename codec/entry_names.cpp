@@ -1,6 +1,6 @@
 #include "codec/entry_names.h"
 
-#include <map>
+#include "codec/entry_name_parts.h"
 
 namespace codec {
 
@@ -8,7 +8,7 @@ namespace {
 
 // Windows drops trailing dots and spaces from a path part, so ". ." or "..." can act
 // as ".." there: a part made of dots and spaces only, with two dots or more, climbs.
-bool ClimbsUp(const std::string& part) {
+bool ClimbsUp(std::string_view part) {
     int dots = 0;
     for (char c : part) {
         if (c == '.') ++dots;
@@ -20,33 +20,10 @@ bool ClimbsUp(const std::string& part) {
 // Windows names of at most MAX_PATH (260) characters with the terminating zero.
 constexpr std::size_t kLongestName = 259;
 
-std::vector<std::string> Parts(const std::string& name) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
-        parts.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-// The part as Windows opens it: trailing dots and spaces are dropped.
-std::string Trimmed(const std::string& part) {
-    std::size_t end = part.size();
-    while (end > 0 && (part[end - 1] == '.' || part[end - 1] == ' ')) --end;
-    return part.substr(0, end);
-}
-
-void AppendFolded(std::string& out, const std::string& part) {
-    for (char c : part) out += FoldedNameByte(c);
-}
-
 // A device name is the part before its first dot, trailing spaces dropped, in any
 // letter case; a digit of COM and LPT may also be a superscript 1, 2 or 3 (Windows-1252).
-bool IsDeviceName(const std::string& part) {
-    std::string base = Trimmed(part.substr(0, part.find('.')));
+bool IsDeviceName(std::string_view part) {
+    std::string base(Trimmed(part.substr(0, part.find('.'))));
     for (char& c : base) c = FoldedNameByte(c);
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
         return true;
@@ -56,6 +33,30 @@ bool IsDeviceName(const std::string& part) {
 }
 
 }  // namespace
+
+std::string_view NextPart(std::string_view name, std::size_t& at) {
+    std::size_t end = at;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    const std::string_view part = name.substr(at, end - at);
+    at = end + 1;
+    return part;
+}
+
+std::vector<std::string> Parts(const std::string& name) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= name.size();) parts.emplace_back(NextPart(name, at));
+    return parts;
+}
+
+std::string_view Trimmed(std::string_view part) {
+    std::size_t end = part.size();
+    while (end > 0 && (part[end - 1] == '.' || part[end - 1] == ' ')) --end;
+    return part.substr(0, end);
+}
+
+void AppendFolded(std::string& out, std::string_view part) {
+    for (char c : part) out += FoldedNameByte(c);
+}
 
 char FoldedNameByte(char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -75,8 +76,8 @@ char FoldedNameByte(char c) {
 const char* UnsafeNameReason(const std::string& name) {
     if (!name.empty() && IsSeparator(name[0])) return "the name is an absolute path";
     if (name.size() >= 2 && name[1] == ':') return "the name begins with a drive letter";
-    for (const std::string& part : Parts(name))
-        if (ClimbsUp(part)) return "the name climbs out of its folder through '..'";
+    for (std::size_t at = 0; at <= name.size();)
+        if (ClimbsUp(NextPart(name, at))) return "the name climbs out of its folder through '..'";
     return nullptr;
 }
 
@@ -89,54 +90,25 @@ const char* UnwritableNameReason(const std::string& name) {
         if (b < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
             return "the name holds a control byte or one of < > : \" | ? *, which Windows file names cannot hold";
     }
-    const std::vector<std::string> parts = Parts(name);
-    for (const std::string& part : parts)
-        if (IsDeviceName(part)) return "the name is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
-    for (const std::string& part : parts)
+    for (std::size_t at = 0; at <= name.size();)
+        if (IsDeviceName(NextPart(name, at))) return "the name is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::string_view part = NextPart(name, at);
         if (!part.empty() && (part.back() == '.' || part.back() == ' '))
             return "a part of the name ends in a dot or a blank, which Windows drops from file names";
+    }
     return nullptr;
 }
 
 std::string FileIdentity(const std::string& name) {
     std::string out;
-    for (const std::string& part : Parts(name)) {
-        const std::string trimmed = Trimmed(part);
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::string_view trimmed = Trimmed(NextPart(name, at));
         if (trimmed.empty()) continue;
         if (!out.empty()) out += '\\';
         AppendFolded(out, trimmed);
     }
     return out;
-}
-
-std::vector<std::size_t> FoldedTogether(const std::vector<std::string>& names) {
-    // Every file and folder the names make so far, by identity: how it is spelled,
-    // whether it is a file, and the first name that made it.
-    struct TMade {
-        std::string spelled;
-        bool file;
-        std::size_t by;
-    };
-    std::map<std::string, TMade> made;
-    std::vector<std::size_t> folded(names.size(), kFoldsWithNone);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::vector<std::string> parts = Parts(names[i]);
-        std::string spelled;
-        std::string identity;
-        for (std::size_t k = 0; k < parts.size() && folded[i] == kFoldsWithNone; ++k) {
-            if (k > 0) spelled += '\\';
-            spelled += parts[k];
-            const std::string trimmed = Trimmed(parts[k]);
-            // A part that Windows drops altogether makes no file or folder of its own.
-            if (trimmed.empty()) continue;
-            if (!identity.empty()) identity += '\\';
-            AppendFolded(identity, trimmed);
-            const bool file = k + 1 == parts.size();
-            const auto [at, fresh] = made.try_emplace(identity, TMade{spelled, file, i});
-            if (!fresh && (at->second.spelled != spelled || at->second.file != file)) folded[i] = at->second.by;
-        }
-    }
-    return folded;
 }
 
 }  // namespace codec

@@ -1,5 +1,6 @@
 #include "runtime/exception.h"
 
+#include "runtime/ascii.h"
 #include "runtime/file_system.h"
 #include "runtime/registry.h"
 
@@ -11,6 +12,11 @@ Exception::Exception(const char* before, const std::string& value, const char* a
     : message_(before) {
     message_ += value;
     message_ += after;
+}
+
+Exception::Exception(const char* before, const std::string& value, const char* after, const std::string& reason)
+    : Exception(before, value, after) {
+    message_ += reason;
 }
 
 namespace {
@@ -37,19 +43,24 @@ constexpr TErrorText kErrorTexts[] = {
 std::string EInOutError::MessageFor(std::uint32_t code) {
     for (const TErrorText& known : kErrorTexts)
         if (known.code == code) return known.text;
-    return "I/O error " + std::to_string(code);
+    std::string text = "I/O error ";
+    AppendDecimal(text, code);
+    return text;
 }
 
 namespace {
 
 // The reason of a program without an administrator's rights has words of its own.
 std::string RegistryReason(std::uint32_t error) {
-    return error == kErrorAccessDenied ? "access denied" : "system error " + std::to_string(error);
+    if (error == kErrorAccessDenied) return "access denied";
+    std::string reason = "system error ";
+    AppendDecimal(reason, error);
+    return reason;
 }
 
 }  // namespace
 
 ERegistryException::ERegistryException(const char* before, const std::string& name, std::uint32_t error)
-    : Exception(before + name + "\": " + RegistryReason(error)) {}
+    : Exception(before, name, "\": ", RegistryReason(error)) {}
 
 }  // namespace runtime

@@ -14,8 +14,10 @@ class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     explicit Exception(const char* message);
-    // A message that names a value: the text before it, the value, the text after it.
+    // A message that names a value: the text before it, the value, the text after it (and
+    // a reason after that).
     Exception(const char* before, const std::string& value, const char* after);
+    Exception(const char* before, const std::string& value, const char* after, const std::string& reason);
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
@@ -60,8 +62,10 @@ public:
     explicit EInOutError(std::uint32_t code) : Exception(MessageFor(code)), code_(code) {}
     std::uint32_t ErrorCode() const noexcept { return code_; }
 
-private:
+    // The message of that error number (the reason that other messages end with).
     static std::string MessageFor(std::uint32_t code);
+
+private:
     std::uint32_t code_;
 };
 

@@ -66,8 +66,20 @@ public:
     virtual bool DeleteKey(const std::string& key) = 0;
 };
 
-// Makes a new writing wrapper on that root.
-using WritableRegistryFactory = std::function<std::unique_ptr<IWritableRegistry>(TRegistryRoot)>;
+// Makes a new writing wrapper on that root: a plain function and the object it makes the
+// wrappers over (a test's memory registry; none for the system's registry).
+class WritableRegistryFactory {
+public:
+    using TMake = std::unique_ptr<IWritableRegistry> (*)(void* source, TRegistryRoot root);
+
+    explicit WritableRegistryFactory(TMake make, void* source = nullptr) : make_(make), source_(source) {}
+
+    std::unique_ptr<IWritableRegistry> operator()(TRegistryRoot root) const { return make_(source_, root); }
+
+private:
+    TMake make_;
+    void* source_;
+};
 
 // Writing wrappers on the system's registry (Windows only).
 WritableRegistryFactory SystemRegistry();

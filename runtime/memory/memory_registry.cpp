@@ -152,9 +152,11 @@ RegistryFactory TMemoryRegistry::Factory() {
 }
 
 WritableRegistryFactory TMemoryRegistry::WritableFactory() {
-    return [this](TRegistryRoot root) {
-        return std::unique_ptr<IWritableRegistry>(std::make_unique<TWrapper>(*this, Index(root), true));
-    };
+    return WritableRegistryFactory(
+        [](void* self, TRegistryRoot root) -> std::unique_ptr<IWritableRegistry> {
+            return std::make_unique<TWrapper>(*static_cast<TMemoryRegistry*>(self), Index(root), true);
+        },
+        this);
 }
 
 }  // namespace runtime

@@ -50,7 +50,7 @@ public:
         HKEY made = nullptr;
         const LONG error = ::RegCreateKeyExA(root_, Path(key), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                              KEY_READ | KEY_WRITE | view_, nullptr, &made, nullptr);
-        if (error != ERROR_SUCCESS) throw ERegistryException::CannotCreateKey(FullName(key), static_cast<DWORD>(error));
+        if (error != ERROR_SUCCESS) Refused(&ERegistryException::CannotCreateKey, key, error);
         key_.Reset(made);
         name_ = key;
     }
@@ -85,18 +85,30 @@ public:
         CloseKey();
         const LONG error = ::RegDeleteKeyExA(root_, Path(key), view_, 0);
         if (error == ERROR_FILE_NOT_FOUND) return false;
-        if (error != ERROR_SUCCESS) throw ERegistryException::CannotDeleteKey(FullName(key), static_cast<DWORD>(error));
+        if (error != ERROR_SUCCESS) Refused(&ERegistryException::CannotDeleteKey, key, error);
         return true;
     }
 
 private:
     static const char* Path(const std::string& key) { return key.c_str() + (!key.empty() && key[0] == '\\'); }
-    std::string FullName(const std::string& key) const { return std::string(rootName_) + '\\' + Path(key); }
+    // Raises the error that the refusal makes of the full name of the key, or of its value
+    // of that name.
+    using TRefusal = ERegistryException (*)(const std::string& fullName, std::uint32_t error);
+    [[noreturn]] void Refused(TRefusal refusal, const std::string& key, LONG error,
+                              const std::string* value = nullptr) const {
+        std::string fullName = rootName_;
+        fullName += '\\';
+        fullName += Path(key);
+        if (value != nullptr) {
+            fullName += '\\';
+            fullName += *value;
+        }
+        throw refusal(fullName, static_cast<DWORD>(error));
+    }
 
     void Write(const std::string& name, DWORD type, const void* data, DWORD size) {
         const LONG error = ::RegSetValueExA(key_.Get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-        if (error != ERROR_SUCCESS)
-            throw ERegistryException::CannotWriteValue(FullName(name_) + '\\' + name, static_cast<DWORD>(error));
+        if (error != ERROR_SUCCESS) Refused(&ERegistryException::CannotWriteValue, name_, error, &name);
     }
 
     HKEY root_;
@@ -106,21 +118,18 @@ private:
     std::string name_;  // the open key, as it was given
 };
 
+std::unique_ptr<IWritableRegistry> MakeSystemRegistry(void*, TRegistryRoot root) {
+    if (root == TRegistryRoot::MachineWide)
+        return std::make_unique<Win32Registry>(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "HKEY_LOCAL_MACHINE");
+    return std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER");
+}
+
 }  // namespace
 
 RegistryFactory UserRegistry() {
-    return [] {
-        return std::unique_ptr<IRegistry>(std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER"));
-    };
+    return [] { return std::unique_ptr<IRegistry>(MakeSystemRegistry(nullptr, TRegistryRoot::CurrentUser)); };
 }
 
-WritableRegistryFactory SystemRegistry() {
-    return [](TRegistryRoot root) {
-        return std::unique_ptr<IWritableRegistry>(
-            root == TRegistryRoot::MachineWide
-                ? std::make_unique<Win32Registry>(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "HKEY_LOCAL_MACHINE")
-                : std::make_unique<Win32Registry>(HKEY_CURRENT_USER, 0, "HKEY_CURRENT_USER"));
-    };
-}
+WritableRegistryFactory SystemRegistry() { return WritableRegistryFactory(&MakeSystemRegistry); }
 
 }  // namespace runtime
