@@ -181,6 +181,14 @@ public:
     ERecordNotSaved(const std::string& path, std::uint32_t error);
 };
 
+// Puts `size` bytes into the file `name` of a folder held open, atomically: they go into
+// the file `newName` beside it first (one an earlier run left there gives way), which then
+// takes the name over the old file (a read-only one included). False with the system's
+// error when a step fails; the old file is then as it was and `newName` gone. The record
+// and the uninstaller are written so.
+bool PutFileIn(runtime::IFileSystem& fs, const runtime::TFolder& held, const char* newName, const char* name,
+               const void* data, std::size_t size, std::uint32_t& error);
+
 // Writes the record into that folder (kRecordFile), atomically as described above;
 // raises ERecordNotSaved, leaving the old record as it was.
 void SaveRecord(runtime::IFileSystem& fs, const std::string& folder, const TInstallRecord& record);

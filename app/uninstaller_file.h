@@ -25,17 +25,17 @@ inline constexpr const char* kUninstallerPartName = "Uninstall.exe.part";
 }  // namespace texts
 
 // The uninstaller could not be written into the installation folder: its path and the
-// reason (the system's, or a stream's that took fewer bytes than it was given).
+// system's reason.
 class EUninstallerWrite : public runtime::Exception {
 public:
-    EUninstallerWrite(const std::string& path, const std::string& reason)
-        : Exception("The uninstaller \"" + path + "\" cannot be written: " + reason) {}
+    EUninstallerWrite(const std::string& path, std::uint32_t error)
+        : Exception("The uninstaller \"", path, "\" cannot be written: ", runtime::EInOutError::MessageFor(error)) {}
 };
 
 // Writes the uninstaller that the program carries (the resource above) into the folder
 // as Uninstall.exe, over the one an earlier installation left there. The bytes go first
 // into Uninstall.exe.part beside it (a part left by an earlier run that broke off is
-// replaced), which then takes the name: a failure on the way (a full disk, a folder
+// replaced), which then takes the name (PutFileIn, app/install_record.h): a failure on the way (a full disk, a folder
 // that may not be written, an earlier uninstaller that is running) leaves the earlier
 // Uninstall.exe as it was and no part behind, and raises EUninstallerWrite. False, with
 // nothing written, for a program that carries no uninstaller (a setup built without

@@ -67,7 +67,7 @@ TEST_F(UninstallerFile, AFailureLeavesTheEarlierUninstallerAndNoPart) {
     };
     const Case cases[] = {
         {"a full disk", [](runtime::TMemoryFileSystem& fs, const std::string&, const std::string&) { fs.FailWritesAfter(3); },
-         "Stream write error"},
+         "Disk full"},
         {"the earlier uninstaller running",
          [](runtime::TMemoryFileSystem& fs, const std::string& target, const std::string&) {
              fs.SetLockedByOtherProcess(target, true);
