@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "toolkit/application.h"
+
 namespace app {
 
 namespace {
@@ -29,17 +31,7 @@ TWin32Relay::TWin32Relay(const std::optional<THandOver>& handOver)
     }
 }
 
-std::string TWin32Relay::ProgramPath() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
+std::string TWin32Relay::ProgramPath() { return toolkit::Application.ExeName(); }
 
 std::string TWin32Relay::TemporaryFolder() {
     char folder[MAX_PATH + 1] = {};
