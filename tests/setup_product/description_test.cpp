@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
     const std::string longFolder = "C:\\" + std::string(245, 'f');
     const Case cases[] = {
         {kGood + "colour = red\n",
-         "acme.product:8: unknown key 'colour' (the keys: name, version, company, folder, program, shortcut, readme, "
-         "keep, keep-question, icon, id, url, scope)",
+         "acme.product:8: unknown key 'colour' (the keys: name, version, company, copyright, folder, program, "
+         "shortcut, readme, keep, keep-question, icon, id, url, scope)",
          "an unknown key"},
         {kGood + "just words\n", "acme.product:8: not a 'key = value' line: just words", "a line without ="},
         {kGood + "name = Other\n", "acme.product:8: 'name' is given a second time (first on line 2)", "a key twice"},
@@ -67,6 +68,8 @@ TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
          "a control character"},
         {"name = " + longName + "\nprogram = Bin\\Photo.exe\n", "acme.product:1: 'name' is longer than 40 characters",
          "a name too long for the window's texts"},
+        {kGood + "copyright = " + std::string(101, 'c') + "\n", "acme.product:8: 'copyright' is longer than 100 characters",
+         "a copyright too long"},
         {kGood + "folder = Program Files\\Acme\n",
          "acme.product:8: folder 'Program Files\\Acme' is not a full path with a drive letter, such as "
          "C:\\Program Files\\Acme Photo, nor a folder below {ProgramFiles} or {LocalAppData}",
@@ -205,11 +208,149 @@ TEST(ProductDescription, RefusalsNameTheFileAndTheProblem) {
 TEST(ProductDescription, EveryProblemIsReported) {
     const TProblems problems = ProblemsOf("name = Acme\ncolour = red\nprogram = Photo.exe\nreadme = none.txt\n");
     EXPECT_EQ(problems, (TProblems{
-                            "acme.product:2: unknown key 'colour' (the keys: name, version, company, folder, program, "
-                            "shortcut, readme, keep, keep-question, icon, id, url, scope)",
+                            "acme.product:2: unknown key 'colour' (the keys: name, version, company, copyright, folder, "
+                            "program, shortcut, readme, keep, keep-question, icon, id, url, scope)",
                             "acme.product:3: program 'Photo.exe' is not a file in /src/acme",
                             "acme.product:4: readme 'none.txt' is not a file in /src/acme",
                         }));
+}
+
+// How a value is written: blanks around it dropped; a value wholly in double quotes loses
+// that pair and keeps everything inside it; any other quote is part of the value, and one
+// that opens a value without closing it is refused.
+TEST(ProductDescription, QuotedValues) {
+    struct Case {
+        std::string line;
+        std::string TDescription::*value;
+        std::string expected;  // the value, when `message` is empty
+        std::string message;
+    };
+    const std::string forty(40, 'n');
+    const Case cases[] = {
+        {"name = \"Acme Photo\"", &TDescription::name, "Acme Photo", ""},
+        {"keep-question =   \" Keep them? \"  ", &TDescription::keepQuestion, " Keep them? ", ""},
+        {"company = \"\"", &TDescription::company, "", ""},
+        {"company = Acme \"Imaging\" Ltd.", &TDescription::company, "Acme \"Imaging\" Ltd.", ""},
+        {"company = \"\"Acme\" Imaging\"", &TDescription::company, "\"Acme\" Imaging", ""},
+        {"company = Acme Imaging\"", &TDescription::company, "Acme Imaging\"", ""},
+        {"company = 'Acme'", &TDescription::company, "'Acme'", ""},
+        {"folder = \"C:\\Program Files\\Acme\"", &TDescription::folder, "C:\\Program Files\\Acme", ""},
+        {"icon = \"art/acme icon.ico\"", &TDescription::icon, "art/acme icon.ico", ""},
+        {"name = \"" + forty + "\"", &TDescription::name, forty, ""},
+        {"name = \"" + forty + "n\"", &TDescription::name, "", "acme.product:1: 'name' is longer than 40 characters"},
+        {"company = \"Acme Imaging", &TDescription::company, "",
+         "acme.product:1: the value of 'company' begins with a double quote and does not end with one: put the whole "
+         "value in double quotes (they are then left out) or none"},
+        {"company = \"Acme\" Imaging", &TDescription::company, "",
+         "acme.product:1: the value of 'company' begins with a double quote and does not end with one: put the whole "
+         "value in double quotes (they are then left out) or none"},
+        {"company = \"", &TDescription::company, "",
+         "acme.product:1: the value of 'company' begins with a double quote and does not end with one: put the whole "
+         "value in double quotes (they are then left out) or none"},
+        {"keep-question = \"Keep\tit?\"", &TDescription::keepQuestion, "",
+         "acme.product:1: the value of 'keep-question' holds a control character"},
+    };
+    for (const Case& c : cases) {
+        TProblems problems;
+        const TDescription d = setup_product::ParseDescription(c.line + "\n" + (c.value == &TDescription::name ? "" : "name = Acme\n"),
+                                                               "acme.product", problems);
+        if (c.message.empty()) {
+            EXPECT_EQ(problems, TProblems{}) << c.line;
+            EXPECT_EQ(d.*c.value, c.expected) << c.line;
+        } else {
+            EXPECT_EQ(problems, TProblems{c.message}) << c.line;
+        }
+    }
+}
+
+// Keys are lower case; an unknown one is answered with the key it is nearest to, letter
+// case aside, when one is near enough, and with the list of keys otherwise.
+TEST(ProductDescription, UnknownKeyNamesTheNearest) {
+    struct Case {
+        const char* key;
+        const char* nearest;  // null: none is near
+    };
+    const Case cases[] = {
+        {"Name", "name"},          {"VERSION", "version"},     {"vesrion", "version"},
+        {"progam", "program"},     {"Keep_Question", "keep-question"}, {"copyrigth", "copyright"},
+        {"ur", "url"},             {"ID", "id"},               {"shortcuts", "shortcut"},
+        {"colour", nullptr},       {"publisher", nullptr},     {"x", nullptr},
+    };
+    for (const Case& c : cases) {
+        TProblems problems;
+        setup_product::ParseDescription(std::string("name = Acme\n") + c.key + " = 1\n", "acme.product", problems);
+        const std::string expected =
+            std::string("acme.product:2: unknown key '") + c.key + "' " +
+            (c.nearest != nullptr ? std::string("(did you mean '") + c.nearest + "'?)"
+                                  : "(the keys: name, version, company, copyright, folder, program, shortcut, readme, "
+                                    "keep, keep-question, icon, id, url, scope)");
+        EXPECT_EQ(problems, TProblems{expected}) << c.key;
+    }
+}
+
+// Every bad name of one description is said in one run, and a value refused as it was read
+// is not checked again in the sample's place: one message a problem.
+TEST(ProductDescription, EveryBadNameInOneRun) {
+    // No sample file in this archive: a sample value checked in a refused one's place
+    // would not be found.
+    const std::vector<std::string> entries = {"Bin\\Photo.exe", "Read Me.txt"};
+    TProblems problems;
+    TDescription d = setup_product::ParseDescription(
+        "name = Acme\n"
+        "program = Bin/Photo\t.exe\n"
+        "readme = Docs\\Read Me.txt\n"
+        "keep = Data\\..\\prefs.ini\n"
+        "folder = C:\\Acme\\CON\n"
+        "shortcut = Acme: Photo\n"
+        "icon = acme.ico\n",
+        "acme.product", problems);
+    setup_product::CheckDescription(d, entries, "acme.product", "/src/acme", problems);
+    setup_product::CheckIcon(d, "acme.product", "/src/acme.ico", "the file cannot be read", "", problems);
+    EXPECT_EQ(problems,
+              (TProblems{
+                  "acme.product:2: the value of 'program' holds a control character",
+                  "acme.product:5: folder 'C:\\Acme\\CON': the name is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)",
+                  "acme.product:3: readme 'Docs\\Read Me.txt' is not a file in /src/acme",
+                  "acme.product:4: keep 'Data\\..\\prefs.ini': a part of the name is '.' or '..', which names no file of "
+                  "its own",
+                  "acme.product:6: shortcut 'Acme: Photo': the name holds a control byte or one of < > : \" | ? *, which "
+                  "Windows file names cannot hold",
+                  "acme.product:7: icon '/src/acme.ico': the file cannot be read",
+              }));
+
+    // Each value refused as it was read, with the sample's files missing: that message alone.
+    struct Case {
+        const char* key;
+        std::string value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"program", "Bin\\\xFF.exe",
+         "acme.product:2: the value of 'program' is not UTF-8 or has a character that Windows-1252, the code page in "
+         "which the setup shows its texts and names its files, cannot hold"},
+        {"readme", "Read\tMe.txt", "acme.product:3: the value of 'readme' holds a control character"},
+        {"keep", "prefs\x7F.ini", "acme.product:4: the value of 'keep' holds a control character"},
+        {"folder", "{LocalAppData}\\Acme\tPhoto", "acme.product:5: the value of 'folder' holds a control character"},
+        {"shortcut", std::string(65, 's'), "acme.product:5: 'shortcut' is longer than 64 characters"},
+        {"scope", "us\ter", "acme.product:5: the value of 'scope' holds a control character"},
+        {"name", std::string(41, 'n'), "acme.product:1: 'name' is longer than 40 characters"},
+    };
+    for (const Case& c : cases) {
+        // The other values good ones, for a user's setup whose folder is its own.
+        std::map<std::string, std::string> values = {{"name", "Acme"},
+                                                     {"program", "Bin\\Photo.exe"},
+                                                     {"readme", "Read Me.txt"},
+                                                     {"keep", ""}};
+        values[c.key] = c.value;
+        std::string text;
+        for (const char* key : {"name", "program", "readme", "keep"}) text += std::string(key) + " = " + values[key] + "\n";
+        if (values.size() > 4) text += std::string(c.key) + " = " + c.value + "\n";
+        text += c.key == std::string("scope") ? "folder = {LocalAppData}\\Acme\n" : "scope = user\n";
+        TProblems refused;
+        TDescription r = setup_product::ParseDescription(text, "acme.product", refused);
+        setup_product::CheckDescription(r, entries, "acme.product", "/src/acme", refused);
+        EXPECT_EQ(refused, TProblems{c.message}) << c.key;
+    }
 }
 
 TEST(ProductDescription, IconMustBeAnIconFile) {
@@ -337,6 +478,163 @@ TEST(ProductDescription, TheVendorsTextsAndNames) {
                   "",  // no web page
                   "machine",
               }));
+}
+
+// A version resource read back as Windows reads it: the blocks, each within the one that
+// holds it and on a 32-bit boundary, and the strings of its string table (in UTF-8).
+struct TVersionInfo {
+    std::string problem;  // empty: read
+    std::string fixedSignature;
+    std::map<std::string, std::string> strings;
+};
+
+unsigned WordAt(const std::string& bytes, std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+// UTF-16 (little-endian words, up to a zero) in UTF-8.
+std::string Utf8Of(const std::string& bytes, std::size_t at, std::size_t end, std::size_t& after) {
+    std::string out;
+    const auto put = [&](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (; at + 2 <= end; at += 2) {
+        char32_t c = WordAt(bytes, at);
+        if (c == 0) break;
+        if (c >= 0xD800 && c < 0xDC00 && at + 4 <= end && WordAt(bytes, at + 2) >= 0xDC00 && WordAt(bytes, at + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (WordAt(bytes, at + 2) - 0xDC00);
+            at += 2;
+        }
+        put(c);
+    }
+    after = at + 2;
+    return out;
+}
+
+struct TBlock {
+    std::string key;
+    std::size_t value, valueLength, type, children, end;
+};
+
+// The block at `at`, which must end by `end`; false when it does not.
+bool ReadBlock(const std::string& bytes, std::size_t at, std::size_t end, TBlock& block) {
+    if (at % 4 != 0 || at + 6 > end) return false;
+    block.end = at + WordAt(bytes, at);
+    block.valueLength = WordAt(bytes, at + 2);
+    block.type = WordAt(bytes, at + 4);
+    if (block.end > end || block.end < at + 6) return false;
+    block.key = Utf8Of(bytes, at + 6, block.end, block.value);
+    block.value = (block.value + 3) / 4 * 4;
+    block.children = (block.value + (block.type == 1 ? 2 * block.valueLength : block.valueLength) + 3) / 4 * 4;
+    return block.value <= block.end && block.children <= (block.end + 3) / 4 * 4;
+}
+
+TVersionInfo ReadVersionInfo(const std::string& bytes) {
+    TVersionInfo info;
+    TBlock root;
+    if (!ReadBlock(bytes, 0, bytes.size(), root) || root.key != "VS_VERSION_INFO" || root.valueLength != 52 ||
+        root.end != bytes.size()) {
+        info.problem = "no VS_VERSION_INFO block the size of the file";
+        return info;
+    }
+    info.fixedSignature = bytes.substr(root.value, 4);
+    for (std::size_t at = root.children; at < root.end;) {
+        TBlock child;
+        if (!ReadBlock(bytes, at, root.end, child)) {
+            info.problem = "a block outside VS_VERSION_INFO";
+            return info;
+        }
+        if (child.key == "StringFileInfo") {
+            TBlock table;
+            if (!ReadBlock(bytes, child.children, child.end, table) || table.key != "040904E4") {
+                info.problem = "no string table 040904E4";
+                return info;
+            }
+            for (std::size_t s = table.children; s < table.end;) {
+                TBlock string;
+                if (!ReadBlock(bytes, s, table.end, string) || string.type != 1) {
+                    info.problem = "a string outside its table";
+                    return info;
+                }
+                std::size_t after = 0;
+                const std::string value = Utf8Of(bytes, string.value, string.end, after);
+                if (after != string.value + 2 * string.valueLength) info.problem = "the length of " + string.key;
+                info.strings[string.key] = value;
+                s = (string.end + 3) / 4 * 4;
+            }
+        }
+        at = (child.end + 3) / 4 * 4;
+    }
+    return info;
+}
+
+// The version resource's strings: the description's, with the copyright when there is one
+// and the setup's file name.
+TEST(ProductDescription, VersionResourceStrings) {
+    using TStrings = std::map<std::string, std::string>;
+    const TStrings sample = {{"CompanyName", "Kestrova, Inc."}, {"FileDescription", "Quillon Setup"},
+                             {"FileVersion", "2.03"},           {"OriginalFilename", "setup.exe"},
+                             {"ProductName", "Quillon"},        {"ProductVersion", "2.03"}};
+    const std::string acme = "name = Acme Photo\nversion = 4.1 beta\ncompany = Acme \xE2\x82\xAC Ltd.\nprogram = Bin\\Photo.exe\n";
+    TStrings acmeStrings = {{"CompanyName", "Acme \xE2\x82\xAC Ltd."}, {"FileDescription", "Acme Photo Setup"},
+                            {"FileVersion", "4.1 beta"},               {"OriginalFilename", "setup.exe"},
+                            {"ProductName", "Acme Photo"},             {"ProductVersion", "4.1 beta"}};
+    const auto with = [](TStrings strings, const std::string& key, const std::string& value) {
+        strings[key] = value;
+        return strings;
+    };
+    struct Case {
+        std::string text;  // empty: the sample's identity, without a description
+        const char* fileName;  // null: the default
+        TStrings strings;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", nullptr, sample, "the sample's: no copyright"},
+        {acme, nullptr, acmeStrings, "a vendor's without a copyright"},
+        {acme + "copyright = \"\"\n", nullptr, acmeStrings, "an empty copyright: none"},
+        {acme + "copyright = \xC2\xA9 2024 Acme \xE2\x82\xAC Ltd.\n", nullptr,
+         with(acmeStrings, "LegalCopyright", "\xC2\xA9 2024 Acme \xE2\x82\xAC Ltd."), "a copyright in Windows-1252"},
+        {acme, "acme-photo-4.1.exe", with(acmeStrings, "OriginalFilename", "acme-photo-4.1.exe"), "a file name"},
+        {acme, "/out/dist/Acme Setup.exe", with(acmeStrings, "OriginalFilename", "Acme Setup.exe"), "a path's file"},
+        {acme, "out\\acme.exe", with(acmeStrings, "OriginalFilename", "acme.exe"), "a Windows path's file"},
+        {acme, "", acmeStrings, "an empty file name: setup.exe"},
+        {acme, "Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\xB7.exe",
+         with(acmeStrings, "OriginalFilename", "Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\xB7.exe"),
+         "a UTF-8 file name, beyond Windows-1252 and the 16-bit characters"},
+        {acme, "caf\xE9.exe", with(acmeStrings, "OriginalFilename", "caf\xC3\xA9.exe"),
+         "a byte that is no UTF-8: a Windows-1252 character"},
+    };
+    for (const Case& c : cases) {
+        TProblems problems;
+        TDescription d;
+        if (!c.text.empty()) {
+            d = setup_product::ParseDescription(c.text, "acme.product", problems);
+            setup_product::CheckDescription(d, kEntries, "acme.product", "/src", problems);
+        }
+        ASSERT_EQ(problems, TProblems{}) << c.what;
+        const std::string resource =
+            c.fileName == nullptr ? setup_product::VersionResource(d) : setup_product::VersionResource(d, c.fileName);
+        const TVersionInfo info = ReadVersionInfo(resource);
+        EXPECT_EQ(info.problem, "") << c.what;
+        EXPECT_EQ(info.fixedSignature, "\xBD\x04\xEF\xFE") << c.what;
+        EXPECT_EQ(info.strings, c.strings) << c.what;
+    }
 }
 
 // The entry's id, its web page, the scope and the folders that each scope takes: what

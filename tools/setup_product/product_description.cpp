@@ -1,5 +1,6 @@
 #include "tools/setup_product/product_description.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,10 @@ namespace {
 namespace messages {
 constexpr const char* kNotKeyValue = "not a 'key = value' line: %1";
 constexpr const char* kUnknownKey = "unknown key '%1' (the keys: %2)";
+constexpr const char* kNearKey = "unknown key '%1' (did you mean '%2'?)";
+constexpr const char* kUnclosedQuote =
+    "the value of '%1' begins with a double quote and does not end with one: put the whole value in double quotes "
+    "(they are then left out) or none";
 constexpr const char* kGivenAgain = "'%1' is given a second time (first on line %2)";
 constexpr const char* kCodePage =
     "the value of '%1' is not UTF-8 or has a character that Windows-1252, the code page in which the setup "
@@ -96,6 +101,7 @@ std::size_t KeyIndex(std::string TDescription::*value) {
 
 int LineOf(const TDescription& d, std::string TDescription::*value) { return d.lines[KeyIndex(value)]; }
 bool Given(const TDescription& d, std::string TDescription::*value) { return LineOf(d, value) != 0; }
+bool Refused(const TDescription& d, std::string TDescription::*value) { return d.refused[KeyIndex(value)]; }
 
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -107,6 +113,37 @@ std::string WithBackslashes(std::string path) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
+}
+
+// The edit distance between two keys with their ASCII letter case folded: the fewest
+// characters put in, left out, replaced or, two neighbours, swapped that make one the other.
+std::size_t KeyDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    const auto same = [&](std::size_t i, std::size_t j) { return runtime::LowerAscii(a[i]) == runtime::LowerAscii(b[j]); };
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1)) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The known key nearest to an unknown one, when it is near: at most a third of the
+// longer name's characters apart (one for the shortest names). Null otherwise.
+const char* NearestKey(const std::string& name) {
+    const char* nearest = nullptr;
+    std::size_t best = 0;
+    for (const TKey& key : kKeys) {
+        const std::size_t distance = KeyDistance(name, key.name);
+        const std::size_t near = std::max<std::size_t>(1, std::max(name.size(), std::strlen(key.name)) / 3);
+        if (distance <= near && (nearest == nullptr || distance < best)) {
+            nearest = key.name;
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 std::string KeyNames() {
@@ -160,14 +197,20 @@ TDescription ParseDescription(const std::string& text, const std::string& file, 
             continue;
         }
         const std::string name = Trimmed(line.substr(0, eq));
-        const std::string value = Trimmed(line.substr(eq + 1));
+        std::string value = Trimmed(line.substr(eq + 1));
         const TKey* key = nullptr;
         for (const TKey& k : kKeys)
             if (name == k.name) key = &k;
         if (key == nullptr) {
-            problems.push_back(Where(file, number) + Format(messages::kUnknownKey, name, KeyNames()));
+            const char* nearest = NearestKey(name);
+            problems.push_back(Where(file, number) + (nearest != nullptr ? Format(messages::kNearKey, name, nearest)
+                                                                         : Format(messages::kUnknownKey, name, KeyNames())));
             continue;
         }
+        // A value wholly in double quotes: what is inside them, blanks and quotes too.
+        const bool quoted = !value.empty() && value.front() == '"';
+        const bool closed = quoted && value.size() >= 2 && value.back() == '"';
+        if (closed) value = value.substr(1, value.size() - 2);
         int& given = d.lines[KeyIndex(key->value)];
         if (given != 0) {
             problems.push_back(Where(file, number) + Format(messages::kGivenAgain, name, std::to_string(given)));
@@ -177,7 +220,9 @@ TDescription ParseDescription(const std::string& text, const std::string& file, 
         // The icon is a file of the build machine: its name stays as it is written.
         std::string converted = value;
         std::string problem;
-        if (key->value != &TDescription::icon && !kirv::Utf8ToWindows1252(value, converted))
+        if (quoted && !closed)
+            problem = Format(messages::kUnclosedQuote, name);
+        else if (key->value != &TDescription::icon && !kirv::Utf8ToWindows1252(value, converted))
             problem = Format(messages::kCodePage, name);
         else if (HasControl(converted))
             problem = Format(messages::kControl, name);
@@ -246,8 +291,11 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
     const std::size_t base = known != nullptr ? std::strlen(known->form) + 1 : 3;
     const std::size_t baseLength = known != nullptr ? LongestKnownFolder(known->folder) + 1 : 3;
     const bool user = d.scope == app::kScopeUser;
-    if (d.name.empty() && !Given(d, &TDescription::folder)) {
-        // No name: that is the problem already said.
+    // A name refused as it was read has left the sample's in its place: what is made of
+    // it is not the vendor's.
+    const bool noName = d.name.empty() || Refused(d, &TDescription::name);
+    if ((noName && !Given(d, &TDescription::folder)) || Refused(d, &TDescription::folder)) {
+        // No name, or a folder refused as it was read: that is the problem already said.
     } else if (known != nullptr && install.size() <= base) {
         folderProblem(Format(messages::kKnownFolderItself, known->form, d.name));
     } else if (!drive && known == nullptr) {
@@ -256,6 +304,8 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
         folderProblem(Format(messages::kBadFolder, install, fromName, reason));
     } else if (const char* unwritable = kirv::UnwritableNameReason(install.substr(base))) {
         folderProblem(Format(messages::kBadFolder, install, fromName, unwritable));
+    } else if (Refused(d, &TDescription::scope)) {
+        // Which known folders the scope takes: unknown with the scope refused.
     } else if (known != nullptr && user && known->folder == app::TKnownFolder::ProgramFiles) {
         folderProblem(Format(messages::kUserInProgramFiles, install));
     } else if (known != nullptr && !user && known->folder == app::TKnownFolder::LocalAppData) {
@@ -273,7 +323,7 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
     // The program, the README and the kept file: files of the archive, spelled as stored.
     for (std::string TDescription::*value : {&TDescription::program, &TDescription::readme, &TDescription::keep}) {
         std::string& name = d.*value;
-        if (name.empty()) continue;
+        if (name.empty() || Refused(d, value)) continue;
         if (HasDotPart(name)) {
             problems.push_back(Where(file, LineOf(d, value)) + Format(messages::kDotPart, kKeys[KeyIndex(value)].name, name));
             continue;
@@ -297,7 +347,8 @@ void CheckDescription(TDescription& d, const std::vector<std::string>& entries, 
     const int shortcutLine =
         Given(d, &TDescription::shortcut) ? LineOf(d, &TDescription::shortcut) : LineOf(d, &TDescription::name);
     const std::string shortcutFrom = Given(d, &TDescription::shortcut) ? "" : messages::kFromName;
-    if (!d.program.empty() && !(shortcut.empty() && !Given(d, &TDescription::shortcut))) {
+    const bool shortcutKnown = Given(d, &TDescription::shortcut) ? !Refused(d, &TDescription::shortcut) : !noName;
+    if (!d.program.empty() && shortcutKnown) {
         if (shortcut.empty())
             problems.push_back(Where(file, shortcutLine) + messages::kEmptyShortcut);
         else if (HasDotPart(shortcut))
@@ -443,6 +494,41 @@ std::string Utf16(const std::string& text) {
     return out;
 }
 
+// A UTF-8 text in UTF-16 with its zero; a byte that begins no UTF-8 character is taken
+// as a Windows-1252 character.
+std::string Utf8ToUtf16(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned lead = byte(i);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            c = c << 6 | (byte(i + k) & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are no characters.
+        valid = valid && !(length == 3 && c < 0x800) && !(length == 4 && (c < 0x10000 || c > 0x10FFFF)) &&
+                !(c >= 0xD800 && c < 0xE000);
+        if (!valid) {
+            PutWord(out, kirv::Windows1252Character(static_cast<unsigned char>(lead)));
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            PutWord(out, 0xD800 + ((c - 0x10000) >> 10));
+            PutWord(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            PutWord(out, c);
+        }
+        i += length;
+    }
+    PutWord(out, 0);
+    return out;
+}
+
 std::string Block(const std::string& key, const std::string& value, unsigned valueLength, bool text,
                   const std::vector<std::string>& children) {
     std::string out(6, '\0');
@@ -461,14 +547,13 @@ std::string Block(const std::string& key, const std::string& value, unsigned val
     return out;
 }
 
-std::string StringBlock(const std::string& key, const std::string& value) {
-    const std::string utf16 = Utf16(value);
+std::string StringBlock(const std::string& key, const std::string& utf16) {
     return Block(key, utf16, static_cast<unsigned>(utf16.size() / 2), true, {});
 }
 
 }  // namespace
 
-std::string VersionResource(const TDescription& d) {
+std::string VersionResource(const TDescription& d, const std::string& fileName) {
     unsigned n[4];
     app::VersionNumbers(d.version, n);
     std::string fixed;
@@ -485,12 +570,16 @@ std::string VersionResource(const TDescription& d) {
     PutDword(fixed, 0);           // no sub-type
     PutDword(fixed, 0);           // no date
     PutDword(fixed, 0);
-    const std::string strings = Block(
-        "StringFileInfo", "", 0, true,
-        {Block("040904E4", "", 0, true,  // US English, code page 1252
-               {StringBlock("CompanyName", d.company), StringBlock("FileDescription", d.name + " Setup"),
-                StringBlock("FileVersion", d.version), StringBlock("ProductName", d.name),
-                StringBlock("ProductVersion", d.version)})});
+    std::vector<std::string> table = {StringBlock("CompanyName", Utf16(d.company)),
+                                      StringBlock("FileDescription", Utf16(d.name + " Setup")),
+                                      StringBlock("FileVersion", Utf16(d.version))};
+    if (!d.copyright.empty()) table.push_back(StringBlock("LegalCopyright", Utf16(d.copyright)));
+    const std::string name = fileName.substr(fileName.find_last_of("/\\") + 1);
+    table.push_back(StringBlock("OriginalFilename", Utf8ToUtf16(name.empty() ? "setup.exe" : name)));
+    table.push_back(StringBlock("ProductName", Utf16(d.name)));
+    table.push_back(StringBlock("ProductVersion", Utf16(d.version)));
+    // US English, code page 1252.
+    const std::string strings = Block("StringFileInfo", "", 0, true, {Block("040904E4", "", 0, true, table)});
     std::string translation;
     PutWord(translation, 0x0409);
     PutWord(translation, 1252);

@@ -5,8 +5,11 @@
 //
 // The file: UTF-8 lines of `key = value`; blank lines and lines whose first character
 // (after blanks) is # are left out. Keys and values lose their surrounding blanks; a
-// value may be empty. The keys are those of kKeys; a key left out takes its sample
-// value, or one made from the name (the folder, the shortcut's name, the id).
+// value may be empty. A value wholly in double quotes loses that pair and keeps all that
+// is inside it, blanks and quotes too; one that begins with a double quote and does not
+// end with one is refused; any other quote is part of the value. The keys are those of
+// kKeys, in lower case as they are written there; a key left out takes its sample value,
+// or one made from the name (the folder, the shortcut's name, the id).
 #pragma once
 
 #include <cstddef>
@@ -18,11 +21,16 @@
 
 namespace setup_product {
 
+// How many keys a description has (kKeys).
+inline constexpr std::size_t kKeyCount = 14;
+
 // The description's values, as the setup holds them: in Windows-1252.
 struct TDescription {
     std::string name = "Quillon";
     std::string version = "2.03";
     std::string company = "Kestrova, Inc.";
+    // The version resource's LegalCopyright; empty: none.
+    std::string copyright;
     // Empty: C:\Program Files\<name>, or {LocalAppData}\Programs\<name> for the scope user.
     std::string folder;
     std::string program = "QUILLON.EXE";
@@ -41,8 +49,8 @@ struct TDescription {
 
     // The line each key was given on (0: not given), and whether its value was refused as
     // it was read (it then keeps its default), in the order of kKeys.
-    int lines[13] = {};
-    bool refused[13] = {};
+    int lines[kKeyCount] = {};
+    bool refused[kKeyCount] = {};
 };
 
 // A key of the description: its name, the value it sets and the longest value it takes
@@ -56,6 +64,7 @@ inline constexpr TKey kKeys[] = {
     {"name", &TDescription::name, 40},
     {"version", &TDescription::version, 24},
     {"company", &TDescription::company, 60},
+    {"copyright", &TDescription::copyright, 100},
     {"folder", &TDescription::folder, 0},
     {"program", &TDescription::program, 0},
     {"shortcut", &TDescription::shortcut, 64},
@@ -67,13 +76,14 @@ inline constexpr TKey kKeys[] = {
     {"url", &TDescription::url, app::kMaxProductField},
     {"scope", &TDescription::scope, 0},
 };
-static_assert(std::size(kKeys) == std::size(TDescription{}.lines) && std::size(kKeys) == std::size(TDescription{}.refused));
+static_assert(std::size(kKeys) == kKeyCount);
 
 // What reading and checking found wrong: one message a problem, each naming the file
 // (and the line) as `file` gives it.
 using TProblems = std::vector<std::string>;
 
-// Reads a description's text; `file` names it in the messages.
+// Reads a description's text; `file` names it in the messages. An unknown key's message
+// names the key nearest to it (letter case aside), when one is near.
 TDescription ParseDescription(const std::string& text, const std::string& file, TProblems& problems);
 
 // The installation folder, the shortcut's name and the entry's id as the setup uses them
@@ -89,7 +99,7 @@ std::string EntryId(const TDescription& description);
 // is one that the setup can install. `file` names the description and `folder` the
 // folder the archive was packed from, in the messages. The entries' own spellings take
 // the place of the program, README and kept file, so that the setup compares them as
-// stored.
+// stored. A value refused as it was read is not checked again, nor what is made of it.
 void CheckDescription(TDescription& description, const std::vector<std::string>& entries, const std::string& file,
                       const std::string& folder, TProblems& problems);
 
@@ -116,8 +126,10 @@ bool SetupManifest(const TDescription& description, const std::string& source, s
 
 // The setup's version resource (VS_VERSIONINFO) for the description: the numbers of
 // its version (app::VersionNumbers) as FILEVERSION and PRODUCTVERSION, and the strings ProductName,
-// ProductVersion, CompanyName, FileDescription (the window's caption) and FileVersion
-// in US English, code page 1252.
-std::string VersionResource(const TDescription& description);
+// ProductVersion, CompanyName, FileDescription (the window's caption), FileVersion,
+// LegalCopyright (only when the description has a copyright) and OriginalFilename in
+// US English, code page 1252. `fileName` is the setup's file name, in UTF-8 (of a path,
+// its last part); empty: setup.exe.
+std::string VersionResource(const TDescription& description, const std::string& fileName = "setup.exe");
 
 }  // namespace setup_product
