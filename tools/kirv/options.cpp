@@ -21,7 +21,7 @@ namespace kirv {
 
 namespace {
 
-constexpr const char* kVersion = "kirv 1.0";
+constexpr const char* kVersion = "kirv " KIRV_VERSION;
 constexpr const char* kDescription =
     "Creates, lists, tests and extracts KIRV archives, and packs raw streams with their methods.";
 

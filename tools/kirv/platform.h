@@ -55,6 +55,10 @@ std::string NativePath(const std::string& path);
 
 std::uint32_t ProcessId();
 
+// The running executable's own path, native and with links resolved (on Linux from
+// /proc/self/exe, on Windows GetModuleFileName); empty when the system does not tell.
+std::string ExecutablePath();
+
 // Bits from the system's source of random numbers, for names that no one can foretell.
 std::uint64_t RandomBits();
 

@@ -103,6 +103,21 @@ std::string NativePath(const std::string& path) { return runtime::TPosixFileSyst
 
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
+std::string ExecutablePath() {
+    // readlink fills the buffer without a terminator and says nothing of a cut: a
+    // result that fills it may have been cut, and is read again into a larger one.
+    for (std::size_t size = 256; size <= (std::size_t{1} << 20); size *= 2) {
+        std::string path(size, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), size);
+        if (length < 0) return {};
+        if (static_cast<std::size_t>(length) < size) {
+            path.resize(static_cast<std::size_t>(length));
+            return path;
+        }
+    }
+    return {};
+}
+
 std::uint64_t RandomBits() {
     std::uint64_t bits = 0;
     auto* at = reinterpret_cast<unsigned char*>(&bits);

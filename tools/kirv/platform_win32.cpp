@@ -131,6 +131,20 @@ std::string NativePath(const std::string& path) { return path; }
 
 std::uint32_t ProcessId() { return ::GetCurrentProcessId(); }
 
+std::string ExecutablePath() {
+    // A path cut to the buffer's size fills it whole: read again into a larger one.
+    for (DWORD size = MAX_PATH; size < 65536; size *= 2) {
+        std::string path(size, '\0');
+        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), size);
+        if (length == 0) return {};
+        if (length < size) {
+            path.resize(length);
+            return path;
+        }
+    }
+    return {};
+}
+
 std::uint64_t RandomBits() {
     std::uint64_t bits = 0;
     if (::RtlGenRandom(&bits, sizeof bits)) return bits;
