@@ -2,7 +2,7 @@
 //   kirv_signing_tool check|sign SIGNER [-n NAME] [-i URL] [--refuse] [FILE...]
 // SIGNER is --sign CERT KEY, --pkcs12 FILE or --sign-command CMD. `check` runs
 // CheckSigning, `sign` CheckSigning and then SignFile on each FILE in turn. --refuse
-// plugs in a check of the result that refuses it, naming the sizes it was handed.
+// plugs in a check of the result that refuses it, saying what it was handed.
 // Status 0 done, 1 refused or failed (the message on standard error), 2 a usage error.
 #include <cstdio>
 #include <cstring>
@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
             signing.url = argv[++i];
         } else if (word == "--refuse") {
             signing.checkSigned = [](const std::string& before, const std::string& after) {
+                const bool grown = after.size() > before.size() && after.compare(0, 2, "MZ") == 0;
                 throw kirv::ESigning("the check refused it (" + std::to_string(before.size()) + " bytes before, " +
-                                     std::to_string(after.size()) + " after)");
+                                     (grown ? "a larger MZ image" : "something else") + " after)");
             };
         } else if (!word.empty() && word[0] == '-') {
             return usage();

@@ -428,9 +428,10 @@ void SignFile(const TSigning& signing, const std::string& path) {
             if (run.status == 0) throw ESigning("signing " + path + ": osslsigncode wrote no signed file");
             throw ESigning(signing::SignerFailure(what, run.output));
         }
-        if (::chmod(beside.Path().c_str(), mode) != 0)
-            throw ESigning("signing " + path + ": cannot set the signed file's mode: " + std::strerror(errno));
     }
+    // The signer made the file anew (a command may have renamed its own over the copy).
+    if (::chmod(beside.Path().c_str(), mode) != 0)
+        throw ESigning("signing " + path + ": cannot set the signed file's mode: " + std::strerror(errno));
     if (signing.checkSigned) signing.checkSigned(ReadWhole(path), ReadWhole(beside.Path()));
     if (!platform::RenameOver(beside.Path(), path))
         throw ESigning("signing " + path + ": cannot put the signed file in its place: " + std::strerror(errno));
