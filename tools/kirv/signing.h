@@ -5,8 +5,9 @@
 // pipe of its own, never on a command line nor in a child's environment;
 // KIRV_SIGN_TIMESTAMP=URL has the signature time-stamped. A file is signed beside itself
 // and renamed over, so that a failed or interrupted signing leaves it as it was.
-// The work with processes is platform_posix's part (signing_posix.cpp); kirv.exe does
-// not sign (signing_win32.cpp says so).
+// The work with processes is signing_posix.cpp's, and it signs one file at a time (the
+// interruption handlers know of one signer); kirv.exe does not sign (signing_win32.cpp
+// says so).
 #pragma once
 
 #include <cstddef>

@@ -180,7 +180,7 @@ refused_row() {
 
 @test "the signer is looked for in PATH's absolute folders only, never in the current folder" {
     mkdir rel
-    printf '#!/bin/sh\ntouch "%s/ran"\n' "$PWD" >osslsigncode
+    printf '#!/bin/sh\n: >"%s/ran"\n' "$PWD" >osslsigncode
     cp osslsigncode rel/osslsigncode
     chmod +x osslsigncode rel/osslsigncode
     rc=0
