@@ -178,6 +178,8 @@ TEST(Signing, SignerOutputBecomesOneSentence) {
     noPassPfx.passPhraseGiven = false;
     auto pemAsPfx = pfx;
     pemAsPfx.certificate = pemAsPfx.key = "signer.pem";
+    auto failedWith3 = key;
+    failedWith3.exitStatus = 3;
     auto stamped = key;
     stamped.timestamp = "http://127.0.0.1:9/";
     const std::string locked = " is locked by a pass phrase: give it in KIRV_SIGN_PASS_FILE or KIRV_SIGN_PASS";
@@ -205,7 +207,7 @@ TEST(Signing, SignerOutputBecomesOneSentence) {
         {"no PE image", key, kNoPe, "signing setup.exe: it is no PE image"},
         {"anything else: the last line", key, kCannotCreate,
          "signing setup.exe: osslsigncode: Failed to create file: /nonexist/o.exe"},
-        {"nothing said", key, "Failed\n", "signing setup.exe: osslsigncode: failed"},
+        {"nothing said", failedWith3, "Failed\n", "signing setup.exe: osslsigncode failed (exit status 3)"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(kirv::signing::SignerFailure(row.run, row.output), row.message) << row.what;

@@ -116,7 +116,9 @@ std::string SignerFailure(const TSignerRun& run, const std::string& output) {
     }
     if (Has(output, "unsupported input file type")) return "signing " + run.file + ": it is no PE image";
     const std::string line = LastMeaningfulLine(output);
-    return "signing " + run.file + ": osslsigncode: " + (line.empty() ? std::string("failed") : line);
+    if (line.empty())
+        return "signing " + run.file + ": osslsigncode failed (exit status " + std::to_string(run.exitStatus) + ")";
+    return "signing " + run.file + ": osslsigncode: " + line;
 }
 
 std::vector<std::string> SignerArguments(const TSigning& signing, const std::string& in, const std::string& out,

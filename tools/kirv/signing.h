@@ -69,6 +69,7 @@ struct TSignerRun {
     bool passPhraseGiven = false;
     bool keyIsPkcs12 = false;   // by its content
     std::string timestamp;      // KIRV_SIGN_TIMESTAMP
+    int exitStatus = 0;         // osslsigncode's
 };
 
 // The one line that says why osslsigncode failed, from what it printed (standard output

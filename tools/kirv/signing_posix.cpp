@@ -119,7 +119,8 @@ TPassPhrase PassPhrase() {
     }
     if (const char* phrase = std::getenv("KIRV_SIGN_PASS"); phrase != nullptr && *phrase != '\0') {
         pass.phrase = phrase;
-        if (pass.phrase.size() > kMostPassPhrase) throw ESigning("the pass phrase in KIRV_SIGN_PASS is longer than 4096 bytes");
+        if (pass.phrase.size() > kMostPassPhrase)
+            throw ESigning("the pass phrase in KIRV_SIGN_PASS is longer than 4096 bytes");
         pass.given = true;
     }
     return pass;
@@ -329,7 +330,9 @@ void CheckNotPkcs12(const std::string& path) {
 namespace signing {
 
 std::string FindProgram(const std::string& program, const std::string& path) {
-    const auto runnable = [](const std::string& file) { return IsRegularFile(file) && ::access(file.c_str(), X_OK) == 0; };
+    const auto runnable = [](const std::string& file) {
+        return IsRegularFile(file) && ::access(file.c_str(), X_OK) == 0;
+    };
     if (program.find('/') != std::string::npos) return runnable(program) ? program : std::string();
     for (std::size_t start = 0; start <= path.size();) {
         std::size_t end = path.find(':', start);
@@ -425,6 +428,7 @@ void SignFile(const TSigning& signing, const std::string& path) {
             std::string head;
             what.keyIsPkcs12 = ReadHead(what.key, 16, head) && signing::IsPkcs12(head);
             what.timestamp = stamp;
+            what.exitStatus = run.status;
             if (run.status == 0) throw ESigning("signing " + path + ": osslsigncode wrote no signed file");
             throw ESigning(signing::SignerFailure(what, run.output));
         }

@@ -282,7 +282,7 @@ wait_for() {
     wait "$tool" || rc=$?
     clean_output
     expect_rc 1 "SIGTERM to the signer"
-    expect_eq "$(cat err.txt)" "kirv_signing_tool: signing setup.exe: osslsigncode: failed" \
+    expect_eq "$(cat err.txt)" "kirv_signing_tool: signing setup.exe: osslsigncode failed (exit status 1)" \
         "SIGTERM to the signer, which traps it"
     expect_same unsigned.exe setup.exe "SIGTERM to the signer: the file"
     no_beside "SIGTERM to the signer"
