@@ -19,6 +19,7 @@ std::atomic<int> state[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<bool> stopping{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> child{0};
 
 }  // namespace
 
@@ -46,6 +47,9 @@ const char* PathOf(int slot) { return state[slot].load() == kUsed ? paths[slot] 
 int FolderOf(int slot) { return folders[slot]; }
 
 void Stop() { stopping.store(true); }
+
+void WatchChild(int pid) { child.store(pid); }
+int Child() { return child.load(); }
 
 void RemoveAll(void (*remove)(const char* path, int folder)) {
     // A file is created within microseconds of its slot being taken; three looks 20 ms

@@ -29,4 +29,10 @@ int FolderOf(int slot);
 void Stop();
 void RemoveAll(void (*remove)(const char* path, int folder));
 
+// The child process that the tool waits for (a signer, signing.h), 0 when none: a handler
+// ends it and waits for it before it removes the files, so that it writes none of them
+// again. Safe in a signal handler.
+void WatchChild(int pid);
+int Child();
+
 }  // namespace kirv::interrupt

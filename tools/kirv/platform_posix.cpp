@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -189,9 +190,25 @@ void BoundHeapForWorkers() {
 
 namespace {
 
+// Ends the child process the tool waits for and reaps it: asked to end, then, should it
+// not within five seconds, killed.
+void EndChild(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int look = 0; look < 50; ++look) {
+        const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR)) return;
+        const struct timespec pause {0, 100'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
 // Removes the files being written, then lets the signal end the process as it would have.
 void RemoveAndEnd(int signal) {
     interrupt::Stop();
+    EndChild(interrupt::Child());
     interrupt::RemoveAll([](const char* path, int folder) {
         ::unlinkat(folder == interrupt::kNoFolder ? AT_FDCWD : folder, path, 0);
     });
