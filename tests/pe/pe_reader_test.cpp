@@ -44,7 +44,7 @@ TEST(PeReader, ReadsTheProbesSectionsDirectoriesAndResources) {
     const pe::TResourceEntry* archive = image.Find(pe::Name("ARCHIVE"), pe::Name("DATA"));
     ASSERT_NE(archive, nullptr);
     // The archive's own signature, at the offset the reader gives.
-    EXPECT_EQ(image.Data(*archive).substr(0, 4), bytes.substr(archive->offset, 4));
+    EXPECT_EQ(image.Data(*archive).substr(0, 4), bytes.substr(static_cast<std::size_t>(archive->offset), 4));
     EXPECT_EQ(archive->size, 549u);  // tests/data/stored.kirv
     // Found by name whatever the letter case of the question.
     EXPECT_EQ(image.Find(pe::TResourceId{0, u"archive"}, pe::TResourceId{0, u"Data"}), archive);
@@ -69,7 +69,7 @@ TEST(PeReader, StreamsTheFileThroughASourceAndAWindowOfIt) {
     std::string head(8, '\0');
     window.Seek(-8, runtime::SeekOrigin::End);
     EXPECT_EQ(window.Read(head.data(), 100), 8);  // no further than the window's end
-    EXPECT_EQ(head, bytes.substr(archive->offset + archive->size - 8, 8));
+    EXPECT_EQ(head, bytes.substr(static_cast<std::size_t>(archive->offset) + archive->size - 8, 8));
     EXPECT_EQ(window.Read(head.data(), 1), 0);
     window.SetPosition(0);
     window.ReadBuffer(head.data(), 4);

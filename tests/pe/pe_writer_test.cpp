@@ -90,10 +90,10 @@ TEST_P(PeWriterArchive, ReplacesTheArchiveAndMovesTheRelocations) {
     EXPECT_EQ(again.Directory(pe::kDirRelocations).address - reloc.virtualAddress,
               image.Directory(pe::kDirRelocations).address - SectionNamed(image, ".reloc").virtualAddress);
     EXPECT_EQ(again.Directory(pe::kDirRelocations).size, image.Directory(pe::kDirRelocations).size);
-    const std::size_t optional = again.Offsets().optional;
+    const auto optional = static_cast<std::size_t>(again.Offsets().optional);
     EXPECT_EQ(Get32(after, optional + 56), (reloc.virtualAddress + reloc.virtualSize + align - 1) / align * align);
     // SizeOfInitializedData changes by what .rsrc's raw size did.
-    EXPECT_EQ(Get32(after, optional + 8) - Get32(before, image.Offsets().optional + 8),
+    EXPECT_EQ(Get32(after, optional + 8) - Get32(before, static_cast<std::size_t>(image.Offsets().optional) + 8),
               rsrc.rawSize - SectionNamed(image, ".rsrc").rawSize);
     EXPECT_EQ(after.size(), static_cast<std::size_t>(reloc.rawOffset) + reloc.rawSize);
     EXPECT_EQ(pe::ComputeChecksum(after, again.ChecksumOffset()), again.Checksum());
@@ -260,7 +260,8 @@ TEST(PeWriter, RefusesLayoutsItCannotRewrite) {
         SCOPED_TRACE(fault.what);
         std::string bytes = ProbeImage();
         const pe::TImage probe = Probe();
-        fault.plant(bytes, probe.Offsets().sectionTable, probe.Offsets().directories);
+        fault.plant(bytes, static_cast<std::size_t>(probe.Offsets().sectionTable),
+                    static_cast<std::size_t>(probe.Offsets().directories));
         const pe::TImage image = pe::TImage::Read(bytes, "odd.exe");
         try {
             pe::WithResources(image, pe::TResourceSet(image.Resources()));
@@ -276,9 +277,10 @@ std::string Signed(std::string bytes) {
     const pe::TImage image = pe::TImage::Read(bytes, "probe.exe");
     const std::size_t table = bytes.size();
     bytes += std::string("\x10\0\0\0\0\2\2\0certific", 16);
-    Set32(bytes, image.Offsets().directories + 8 * 4, static_cast<std::uint32_t>(table));
-    Set32(bytes, image.Offsets().directories + 8 * 4 + 4, 16);
-    Set32(bytes, image.ChecksumOffset(), pe::ComputeChecksum(bytes, image.ChecksumOffset()));
+    const auto directories = static_cast<std::size_t>(image.Offsets().directories);
+    Set32(bytes, directories + 8 * 4, static_cast<std::uint32_t>(table));
+    Set32(bytes, directories + 8 * 4 + 4, 16);
+    Set32(bytes, static_cast<std::size_t>(image.ChecksumOffset()), pe::ComputeChecksum(bytes, image.ChecksumOffset()));
     return bytes;
 }
 
