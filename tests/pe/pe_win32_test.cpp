@@ -104,6 +104,29 @@ TEST(PeWin32, TheSystemReadsTheRewrittenResources) {
     EXPECT_STREQ(value, "2.0");
 }
 
+TEST(PeWin32, ASetupWithANewArchiveAndProductIsReadByTheSystem) {
+    // The real setup, linked for size with its own section layout: .rsrc, then .reloc.
+    const std::optional<std::string> setup = ReadWholeFile(KIRV_SETUP_EXE);
+    ASSERT_TRUE(setup.has_value()) << KIRV_SETUP_EXE;
+    const pe::TImage image = pe::TImage::Read(*setup, "setup.exe");
+    pe::TResourceSet set(image.Resources());
+    const std::string archive(1 << 20, 'k');
+    const std::string product("Other 1.0\0", 10);
+    set.Put(pe::Name("ARCHIVE"), pe::Name("DATA"), archive);
+    set.Put(pe::Id(pe::kRtRcData), pe::Name("PRODUCT"), product);
+    TempFolder folder;
+    const std::string file = folder.Path() + "setup.exe";
+    WriteWholeFile(file, pe::WithResources(image, set));
+    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    EXPECT_EQ(ResourceOf(module, "DATA", "ARCHIVE"), archive);
+    EXPECT_EQ(ResourceOf(module, "PRODUCT", MAKEINTRESOURCEA(10)), product);
+    const pe::TResourceEntry* uninstaller = image.Find(pe::Id(pe::kRtRcData), pe::Name("UNINSTALLER"));
+    ASSERT_NE(uninstaller, nullptr);
+    EXPECT_EQ(ResourceOf(module, "UNINSTALLER", MAKEINTRESOURCEA(10)), image.Data(*uninstaller));
+    FreeLibrary(module);
+}
+
 // Runs the program with the command line; its exit code.
 DWORD RunProgram(const std::string& file, const std::string& arguments) {
     std::string line = "\"" + file + "\" " + arguments;
