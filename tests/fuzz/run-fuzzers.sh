@@ -35,6 +35,7 @@ max_len() {
     # more than a millisecond.
     lzh_decode | differential) echo 1027 ;;
     extract_tool) echo 12288 ;;  # room for an entry hidden past the first 8 KiB
+    pe_reader) echo 24576 ;;  # the probe program whole
     *) echo 8192 ;;
     esac
 }

@@ -34,7 +34,7 @@ void TStreamSource::Read(std::uint64_t offset, std::size_t size, void* dest) con
 }
 
 TStreamWindow::TStreamWindow(std::unique_ptr<runtime::TStream> stream, std::int32_t start, std::int32_t size)
-    : stream_(std::move(stream)), start_(std::max(start, 0)), size_(std::max(size, 0)) {}
+    : stream_(std::move(stream)), start_(std::max(start, 0)), size_(std::clamp(size, 0, INT32_MAX - start_)) {}
 
 std::int32_t TStreamWindow::Read(void* buffer, std::int32_t count) {
     if (count <= 0 || position_ >= size_) return 0;

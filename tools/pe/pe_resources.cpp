@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace pe {
 
@@ -70,8 +71,11 @@ std::vector<std::uint16_t> GroupIcons(const std::string& group) {
     return ids;
 }
 
-// Writes the section for the resources, in the tree's order, at the end of `out`.
-void AppendResourceSection(std::string& out, const std::vector<TResource>& resources, std::uint32_t sectionRva) {
+// Writes the section for the resources, in the tree's order, at the end of `out`, with
+// room reserved for `after` bytes more (so that a payload of hundreds of MB is copied
+// once, into a string of the output's size).
+void AppendResourceSection(std::string& out, const std::vector<TResource>& resources, std::uint32_t sectionRva,
+                           std::size_t after) {
     using TLanguages = std::map<std::uint16_t, const TResource*>;
     using TNames = std::map<TResourceId, TLanguages, TIdOrder>;
     std::map<TResourceId, TNames, TIdOrder> tree;
@@ -98,7 +102,9 @@ void AppendResourceSection(std::string& out, const std::vector<TResource>& resou
     std::size_t dataAt = Align8(namesAt + names);
     std::size_t end = dataAt;
     for (const TResource& r : resources) end = Align8(end) + r.data.size();
-    if (static_cast<std::uint64_t>(sectionRva) + end > kMostImage) throw EBadImage("resources", reason::kImageTooLarge);
+    if (static_cast<std::uint64_t>(sectionRva) + end > kMostImage || static_cast<std::uint64_t>(start) + end + after > kMostImage)
+        throw EBadImage("resources", reason::kImageTooLarge);
+    out.reserve(start + end + after);
     out.resize(start + dataAt, '\0');
 
     std::size_t nextDirectory = 0;
@@ -163,11 +169,13 @@ void AppendResourceSection(std::string& out, const std::vector<TResource>& resou
 }  // namespace
 
 TResourceSet::TResourceSet(std::vector<TResource> resources) {
+    // The key of a resource as Windows finds it: type, name (names in upper case), language.
+    using TKey = std::tuple<bool, std::uint16_t, std::u16string, bool, std::uint16_t, std::u16string, std::uint16_t>;
+    std::set<TKey> seen;
     for (TResource& r : resources) {
-        const bool twice = std::any_of(resources_.begin(), resources_.end(), [&](const TResource& kept) {
-            return SameResource(kept, r.type, r.name) && kept.language == r.language;
-        });
-        if (!twice) resources_.push_back(std::move(r));
+        TKey key{r.type.Named(), r.type.Named() ? 0 : r.type.id,   UpperName(r.type.name),
+                 r.name.Named(), r.name.Named() ? 0 : r.name.id,   UpperName(r.name.name), r.language};
+        if (seen.insert(std::move(key)).second) resources_.push_back(std::move(r));
     }
 }
 
@@ -245,7 +253,7 @@ void TResourceSet::PutIconGroup(const TResourceId& group, std::string_view ico) 
 
 std::string BuildResourceSection(const std::vector<TResource>& resources, std::uint32_t sectionRva) {
     std::string out;
-    AppendResourceSection(out, resources, sectionRva);
+    AppendResourceSection(out, resources, sectionRva, 0);
     return out;
 }
 
@@ -308,7 +316,8 @@ std::string WithResources(const TImage& image, const TResourceSet& resources) {
     std::string out(InMemory(headEnd), '\0');
     image.Source().Read(0, out.size(), out.data());
     const std::uint64_t rsrcRaw = headEnd;
-    AppendResourceSection(out, resources.All(), rsrc.virtualAddress);
+    const std::uint32_t relocationRaw = reloc != sections.size() ? sections[reloc].rawSize : 0;
+    AppendResourceSection(out, resources.All(), rsrc.virtualAddress, fileAlignment + relocationRaw);
     const std::uint64_t rsrcSize = out.size() - rsrcRaw;
     const std::uint64_t rsrcRawSize = AlignUp(rsrcSize, fileAlignment);
     if (rsrcRaw + rsrcRawSize > kMostImage) throw EBadImage(file, reason::kImageTooLarge);
