@@ -201,16 +201,20 @@ TEST(PeResourceSet, RefusesIconFilesThatAreNone) {
     Set32(wrapping, 6 + 8, 0xFFFFFFFFu);
     std::string cursor = Icon({10});
     Set16(cursor, 2, 2);
+    std::string secondOutside = Icon({10, 10});
+    Set32(secondOutside, 6 + 16 + 12, 0x7FFFFFFFu);  // the first image is good
     for (const std::string& ico : {std::string(), std::string("\0\0\1\0", 4), Icon({}), cursor, outside, wrapping,
-                                   Icon({10}).substr(0, 10)}) {
-        pe::TResourceSet set({});
+                                   secondOutside, Icon({10}).substr(0, 10)}) {
+        const pe::TImage image = Probe();
+        pe::TResourceSet set(image.Resources());
         try {
-            set.PutIconGroup(pe::Id(1), ico);
+            set.PutIconGroup(pe::Id(1), ico, "new.ico");
             ADD_FAILURE() << "took an icon of " << ico.size() << " bytes";
         } catch (const pe::EBadImage& e) {
-            EXPECT_EQ(e.Message(), std::string("icon file: ") + pe::reason::kBadIcon);
+            EXPECT_EQ(e.Message(), std::string("new.ico: ") + pe::reason::kBadIcon);
         }
-        EXPECT_TRUE(set.All().empty());
+        // The image's own group and its icons are still there.
+        EXPECT_EQ(set.All().size(), image.Resources().size());
     }
 }
 

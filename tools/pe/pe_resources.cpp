@@ -75,7 +75,7 @@ std::vector<std::uint16_t> GroupIcons(const std::string& group) {
 // room reserved for `after` bytes more (so that a payload of hundreds of MB is copied
 // once, into a string of the output's size).
 void AppendResourceSection(std::string& out, const std::vector<TResource>& resources, std::uint32_t sectionRva,
-                           std::size_t after) {
+                           std::size_t after, std::string_view file) {
     using TLanguages = std::map<std::uint16_t, const TResource*>;
     using TNames = std::map<TResourceId, TLanguages, TIdOrder>;
     std::map<TResourceId, TNames, TIdOrder> tree;
@@ -103,7 +103,7 @@ void AppendResourceSection(std::string& out, const std::vector<TResource>& resou
     std::size_t end = dataAt;
     for (const TResource& r : resources) end = Align8(end) + r.data.size();
     if (static_cast<std::uint64_t>(sectionRva) + end > kMostImage || static_cast<std::uint64_t>(start) + end + after > kMostImage)
-        throw EBadImage("resources", reason::kImageTooLarge);
+        throw EBadImage(file, reason::kImageTooLarge);
     out.reserve(start + end + after);
     out.resize(start + dataAt, '\0');
 
@@ -216,12 +216,19 @@ const TResource* TResourceSet::Find(const TResourceId& type, const TResourceId& 
     return nullptr;
 }
 
-void TResourceSet::PutIconGroup(const TResourceId& group, std::string_view ico) {
-    // The .ico file: ICONDIR (reserved 0, type 1, count) and an entry per image.
-    auto bad = [] { throw EBadImage("icon file", reason::kBadIcon); };
+void TResourceSet::PutIconGroup(const TResourceId& group, std::string_view ico, std::string_view file) {
+    // The .ico file: ICONDIR (reserved 0, type 1, count) and an entry per image, each
+    // checked before the set changes.
+    auto bad = [&] { throw EBadImage(file, reason::kBadIcon); };
     if (ico.size() < kIconDirSize || Le16(ico.data()) != 0 || Le16(ico.data() + 2) != 1) bad();
     const std::size_t count = Le16(ico.data() + 4);
     if (count == 0 || ico.size() < kIconDirSize + kIconEntrySize * count) bad();
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* e = ico.data() + kIconDirSize + kIconEntrySize * i;
+        const std::uint32_t size = Le32(e + 8);
+        const std::uint32_t offset = Le32(e + 12);
+        if (size == 0 || offset > ico.size() || size > ico.size() - offset) bad();
+    }
 
     if (const TResource* old = Find(Id(kRtGroupIcon), group)) {
         for (const std::uint16_t id : GroupIcons(old->data)) Remove(Id(kRtIcon), Id(id));
@@ -230,30 +237,26 @@ void TResourceSet::PutIconGroup(const TResourceId& group, std::string_view ico) 
     std::set<std::uint16_t> taken;
     for (const TResource& r : resources_)
         if (!r.type.Named() && r.type.id == kRtIcon && !r.name.Named()) taken.insert(r.name.id);
+    if (taken.size() + count > 0xFFFF) bad();  // no numbers left
 
     std::string directory(ico.substr(0, kIconDirSize));
-    std::vector<TResource> icons;
+    const std::uint16_t language = Language();
     std::uint16_t next = 1;
     for (std::size_t i = 0; i < count; ++i) {
         const char* e = ico.data() + kIconDirSize + kIconEntrySize * i;
-        const std::uint32_t size = Le32(e + 8);
-        const std::uint32_t offset = Le32(e + 12);
-        if (size == 0 || offset > ico.size() || size > ico.size() - offset) bad();
         while (taken.count(next) != 0) ++next;
-        if (next == 0) bad();  // no number left
         taken.insert(next);
         // GRPICONDIRENTRY: the ICONDIRENTRY's first 12 bytes, then the RT_ICON's number.
         directory.append(e, 12);
         Append16(directory, next);
-        icons.push_back({Id(kRtIcon), Id(next), Language(), std::string(ico.substr(offset, size))});
+        resources_.push_back({Id(kRtIcon), Id(next), language, std::string(ico.substr(Le32(e + 12), Le32(e + 8)))});
     }
-    for (TResource& icon : icons) resources_.push_back(std::move(icon));
     Put(Id(kRtGroupIcon), group, std::move(directory));
 }
 
 std::string BuildResourceSection(const std::vector<TResource>& resources, std::uint32_t sectionRva) {
     std::string out;
-    AppendResourceSection(out, resources, sectionRva, 0);
+    AppendResourceSection(out, resources, sectionRva, 0, "the resource section");
     return out;
 }
 
@@ -317,7 +320,7 @@ std::string WithResources(const TImage& image, const TResourceSet& resources) {
     image.Source().Read(0, out.size(), out.data());
     const std::uint64_t rsrcRaw = headEnd;
     const std::uint32_t relocationRaw = reloc != sections.size() ? sections[reloc].rawSize : 0;
-    AppendResourceSection(out, resources.All(), rsrc.virtualAddress, fileAlignment + relocationRaw);
+    AppendResourceSection(out, resources.All(), rsrc.virtualAddress, fileAlignment + relocationRaw, file);
     const std::uint64_t rsrcSize = out.size() - rsrcRaw;
     const std::uint64_t rsrcRawSize = AlignUp(rsrcSize, fileAlignment);
     if (rsrcRaw + rsrcRawSize > kMostImage) throw EBadImage(file, reason::kImageTooLarge);

@@ -33,9 +33,9 @@ public:
     // Makes the icon group `group` of an .ico file's images: one RT_ICON per image,
     // numbered from 1 on past the numbers other groups' icons take, and the RT_GROUP_ICON
     // directory that lists them. An existing group of that name is replaced, and the
-    // RT_ICON entries it listed are removed. Raises EBadImage (reason::kBadIcon) for a
-    // file that is no icon or is damaged.
-    void PutIconGroup(const TResourceId& group, std::string_view icoFile);
+    // RT_ICON entries it listed are removed. Raises EBadImage (reason::kBadIcon, naming
+    // `file`) for a file that is no icon or is damaged, and leaves the set as it was.
+    void PutIconGroup(const TResourceId& group, std::string_view icoFile, std::string_view file = "icon file");
 
     const std::vector<TResource>& All() const { return resources_; }
     std::uint16_t Language() const;
