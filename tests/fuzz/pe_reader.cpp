@@ -1,11 +1,12 @@
 // Any bytes as a 32-bit program image that kirv reads a setup from. The property: the
 // reader raises nothing but EBadImage, reads nothing outside the bytes (the source
 // refuses such a read with another exception), and every resource it lists lies inside
-// them and can be loaded.
+// them and can be loaded (a version resource's strings read within its bytes too).
 #include <memory>
 
 #include "fuzz_support.h"
 #include "tools/pe/pe_image.h"
+#include "tools/pe/pe_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4 * 1024 * 1024) return 0;
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const pe::TResourceEntry& e : image.ResourceEntries()) {
             fuzz::Check(e.offset <= size && e.size <= size - e.offset, "a resource outside the file");
             fuzz::Check(image.Data(e).size() == e.size, "a resource loaded at another size");
+            if (e.type.Matches(pe::Id(pe::kRtVersion))) (void)pe::VersionString(image.Data(e), "ProductVersion");
         }
         (void)image.Find(pe::Name("ARCHIVE"), pe::Name("DATA"));
         (void)image.Signed();

@@ -136,7 +136,7 @@ TEST_F(KirvInfo, PrintsTheProductASetupCarries) {
     const std::string cafe = "Caf\xC3\xA9";
 #endif
     EXPECT_EQ(run.out, "name: Acme " + cafe + "\ntitle: Acme " + cafe +
-                           " 3.1\nversion: 3.1\ncompany: Acme Ltd.\nfolder: {LocalAppData}\\Programs\\Acme\n"
+                           " 3.1\nversion: 3.1\nproduct-version: 1.0\ncompany: Acme Ltd.\nfolder: {LocalAppData}\\Programs\\Acme\n"
                            "id: AcmeCafe\nscope: user\nurl: https://acme.example/\nproduct: resource\n"
                            "entries: 3\nsize: 420\nuninstaller: yes\nsigned: yes\n");
     // The signature's table is no part of the archive: list still reads it.
@@ -147,7 +147,7 @@ TEST_F(KirvInfo, GivesTheSamplesValuesWithoutAProductResource) {
     const TRun run = RunKirv(
         {"info", Write(EditedProbe([](pe::TResourceSet& set) { set.Remove(pe::Id(pe::kRtRcData), pe::Name("PRODUCT")); }))});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "name: Quillon\ntitle: Quillon 2.03\nversion: 2.03\ncompany: Kestrova, Inc.\n"
+    EXPECT_EQ(run.out, "name: Quillon\ntitle: Quillon 2.03\nversion: 2.03\nproduct-version: 1.0\ncompany: Kestrova, Inc.\n"
                        "folder: C:\\Program Files\\Quillon\nid: Quillon\nscope: machine\nurl: \n"
                        "product: sample (no PRODUCT resource)\nentries: 3\nsize: 420\nuninstaller: no\nsigned: no\n");
 }

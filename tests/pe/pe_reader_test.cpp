@@ -7,6 +7,7 @@
 #include "pe_test_support.h"
 #include "tests/support/test_names.h"
 #include "tools/pe/pe_image.h"
+#include "tools/pe/pe_version.h"
 
 namespace pe_test {
 namespace {
@@ -189,6 +190,28 @@ TEST_P(PeReaderRefuses, WithItsReasonAndTheFilesName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PeReaderRefuses, ::testing::ValuesIn(kFaults), test_support::RowName());
+
+TEST(PeVersion, ReadsTheStringsOfTheVersionResource) {
+    const pe::TImage image = pe::TImage::Read(ProbeImage(), "probe.exe");
+    const std::string version = image.Data(*image.Find(pe::Id(pe::kRtVersion), pe::Id(1)));
+    EXPECT_EQ(pe::VersionString(version, "ProductVersion"), "1.0");
+    EXPECT_EQ(pe::VersionString(version, "productversion"), "1.0");
+    EXPECT_EQ(pe::VersionString(version, "ProductName"), "Probe");
+    EXPECT_EQ(pe::VersionString(version, "CompanyName"), "");
+    // Cut anywhere, or with a block longer than its parent, it gives nothing or the value,
+    // and reads nothing outside (ASan).
+    for (std::size_t size = 0; size < version.size(); ++size) {
+        const std::string cut = version.substr(0, size);
+        const std::string value = pe::VersionString(cut, "ProductVersion");
+        EXPECT_TRUE(value.empty() || value == "1.0") << size;
+    }
+    // (Each length and value length made 0xFFFF in turn: under ASan, a read outside fails.)
+    for (std::size_t at = 0; at + 2 <= version.size(); at += 2) {
+        std::string damaged = version;
+        Set16(damaged, at, 0xFFFF);
+        (void)pe::VersionString(damaged, "ProductVersion");
+    }
+}
 
 TEST(PeChecksum, IsTheOneTheLinkerWrote) {
     const std::string bytes = ProbeImage();

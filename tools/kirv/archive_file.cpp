@@ -7,9 +7,9 @@
 #include "codec/errors.h"
 #include "codec/lzh.h"
 #include "runtime/exception.h"
-#include "tools/pe/pe_image.h"
 #include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
+#include "tools/pe/pe_image.h"
 
 namespace kirv {
 

@@ -1,6 +1,7 @@
 // kirv info: the product identity that a setup program carries, as the setup itself
-// reads it (its PRODUCT resource, or the sample's values without one), with its
-// archive's entry count and whether it is signed; one "key: value" line each, in a
+// reads it (its PRODUCT resource, or the sample's values without one), the version
+// resource's ProductVersion, its archive's entry count and whether it is signed; one
+// "key: value" line each, in a
 // fixed order, for scripts.
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
 #include "tools/pe/pe_image.h"
+#include "tools/pe/pe_version.h"
 
 namespace kirv {
 
@@ -58,6 +60,9 @@ int RunInfo(const TInfoOptions& options, TConsole&) {
     Line("name", Shown(ProductName(info).c_str()));
     Line("title", Shown(info.Title));
     Line("version", Shown(info.Version));
+    // The version resource's, which the Explorer shows: a cross-check of the above.
+    const pe::TResourceEntry* version = image.Find(pe::Id(pe::kRtVersion), pe::Id(1));
+    Line("product-version", version != nullptr ? pe::VersionString(image.Data(*version), "ProductVersion") : "");
     Line("company", Shown(info.Publisher));
     Line("folder", Shown(info.Destination));
     Line("id", Shown(info.Id));

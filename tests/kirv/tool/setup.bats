@@ -34,7 +34,7 @@ setup_file() {
     expect_out "title: Probe 1.0" "info"
     expect_out "entries: 3" "info"
     expect_out "signed: no" "info"
-    [ "$(cut -d: -f1 out.txt | tr '\n' ' ')" = "name title version company folder id scope url product entries size uninstaller signed " ] ||
+    [ "$(cut -d: -f1 out.txt | tr '\n' ' ')" = "name title version product-version company folder id scope url product entries size uninstaller signed " ] ||
         fail "keys: $(cut -d: -f1 out.txt | tr '\n' ' ')"
 }
 
@@ -45,6 +45,7 @@ setup_file() {
     kirv_run info setup.exe
     expect_rc 0 "info"
     expect_out "name: Quillon" "info"
+    expect_out "product-version: 2.03" "info"
     expect_out "uninstaller: yes" "info"
     kirv_run test setup.exe
     expect_rc 0 "test"
