@@ -170,6 +170,17 @@ const TFault kFaults[] = {
      pe::reason::kResourceDepth},
     {"resource data outside every section",
      [](std::string& b, const TLayout& l) { Set32(b, FirstDataEntry(b, l), 0x7FFFFF00u); }, pe::reason::kResourceDataOutside},
+    {"empty resource data in a section without bytes in the file",
+     [](std::string& b, const TLayout& l) {
+         for (std::size_t s = l.sections;; s += 40)
+             if (b.compare(s, 4, ".bss") == 0) {
+                 Set32(b, s + 20, 0x78000000u);  // its raw offset, which means nothing
+                 Set32(b, FirstDataEntry(b, l), Get32(b, s + 12));
+                 Set32(b, FirstDataEntry(b, l) + 4, 0);
+                 break;
+             }
+     },
+     pe::reason::kResourceDataOutside},
     {"resource data's offset plus size wrapping",
      [](std::string& b, const TLayout& l) { Set32(b, FirstDataEntry(b, l) + 4, 0xFFFFFFF0u); },
      pe::reason::kResourceDataOutside},

@@ -254,10 +254,59 @@ const TLayoutFault kLayouts[] = {
          Set32(b, directories + 8 * 2 + 4, 0);
      },
      pe::reason::kNoResourceSection},
+    // The first section then holds the resource directory, as the reader finds it, and
+    // every section after it would have to move.
+    {"a section reaching over .rsrc",
+     [](std::string& b, std::size_t sections, std::size_t) { Set32(b, sections + 8, 0x01000000u); },
+     pe::reason::kSectionAfterResources},
+    {"a section reaching into .rsrc past the resource directory",
+     [](std::string& b, std::size_t sections, std::size_t directories) {
+         Set32(b, directories + 8 * 2, Get32(b, directories + 8 * 2) + 0x100);  // the tree starts later
+         for (std::size_t s = sections;; s += 40)
+             if (b.compare(s, 4, ".bss") == 0) {
+                 Set32(b, s + 8, Get32(b, directories + 8 * 2) - Get32(b, s + 12));
+                 break;
+             }
+     },
+     pe::reason::kSectionsOverlap},
+    {"fewer than 3 data directories",
+     [](std::string& b, std::size_t, std::size_t directories) { Set32(b, directories - 96 + 92, 2); },
+     pe::reason::kNoResourceDirectory},
     {"a file alignment of 3",
      [](std::string& b, std::size_t, std::size_t directories) { Set32(b, directories - 96 + 36, 3); },
      pe::reason::kBadAlignment},
 };
+
+TEST(PeWriter, PlacesAResourceSectionWithoutBytesAfterTheOthers) {
+    // .rsrc without bytes in the file, and .bss's raw offset far away: it has no bytes,
+    // so where its offset points does not count (and allocates nothing).
+    std::string bytes = ProbeImage();
+    const pe::TImage probe = Probe();
+    const auto table = static_cast<std::size_t>(probe.Offsets().sectionTable);
+    const auto directories = static_cast<std::size_t>(probe.Offsets().directories);
+    for (std::size_t i = 0; i < probe.Sections().size(); ++i) {
+        if (probe.Sections()[i].name == ".rsrc") Set32(bytes, table + 40 * i + 16, 0);
+        if (probe.Sections()[i].name == ".bss") Set32(bytes, table + 40 * i + 20, 0xC0000000u);
+    }
+    Set32(bytes, directories + 8 * 2, 0);
+    Set32(bytes, directories + 8 * 2 + 4, 0);
+    const pe::TImage image = pe::TImage::Read(bytes, "bare.exe");
+    ASSERT_TRUE(image.ResourceEntries().empty());
+    pe::TResourceSet set({});
+    set.Put(pe::Name("ARCHIVE"), pe::Name("DATA"), "archive");
+    const std::string after = pe::WithResources(image, set);
+    EXPECT_LT(after.size(), bytes.size() + 4096);
+    const pe::TImage again = pe::TImage::Read(after, "rewritten.exe");
+    ASSERT_NE(again.Find(pe::Name("ARCHIVE"), pe::Name("DATA")), nullptr);
+    EXPECT_EQ(again.Data(*again.Find(pe::Name("ARCHIVE"), pe::Name("DATA"))), "archive");
+    // The new bytes follow every other section's.
+    const pe::TSection& rsrc = SectionNamed(again, ".rsrc");
+    for (const pe::TSection& s : again.Sections()) {
+        if (s.name != ".rsrc" && s.name != ".reloc" && s.rawSize != 0) {
+            EXPECT_LE(s.rawOffset + s.rawSize, rsrc.rawOffset) << s.name;
+        }
+    }
+}
 
 TEST(PeWriter, RefusesLayoutsItCannotRewrite) {
     for (const TLayoutFault& fault : kLayouts) {

@@ -161,7 +161,8 @@ bool TImage::MapRva(std::uint32_t rva, std::uint32_t size, std::uint64_t& offset
         // The part of the section that the file holds: its raw bytes, no more than its
         // virtual size (the rest of the raw size is padding that is not mapped).
         const std::uint32_t extent = s.virtualSize != 0 ? std::min(s.rawSize, s.virtualSize) : s.rawSize;
-        if (rva < s.virtualAddress) continue;
+        // (A section without bytes in the file has a raw offset that means nothing.)
+        if (extent == 0 || rva < s.virtualAddress) continue;
         const std::uint64_t inside = static_cast<std::uint64_t>(rva) - s.virtualAddress;
         if (!Within(inside, size, extent)) continue;
         offset = s.rawOffset + inside;
@@ -172,7 +173,8 @@ bool TImage::MapRva(std::uint32_t rva, std::uint32_t size, std::uint64_t& offset
 
 void TImage::ReadResources() {
     const TDataDirectory directory = Directory(kDirResources);
-    if (directory.address == 0 && directory.size == 0) return;
+    // RVA 0 is the headers': no resource directory.
+    if (directory.address == 0) return;
     // The tree is read within the file-backed part of the section that holds its root.
     std::uint64_t base = 0;
     std::uint64_t limit = 0;

@@ -47,6 +47,9 @@ inline constexpr const char* kSectionAfterResources =
     "cannot be rewritten: its resource section is followed by sections other than .reloc";
 inline constexpr const char* kDirectoryIntoMoved =
     "cannot be rewritten: a data directory other than the resources' and relocations' points into them";
+inline constexpr const char* kNoResourceDirectory =
+    "cannot be rewritten: its header has no room for the resource directory (fewer than 3 data directories)";
+inline constexpr const char* kSectionsOverlap = "cannot be rewritten: a section overlaps its resource section";
 inline constexpr const char* kBadAlignment =
     "cannot be rewritten: its file or section alignment is not a power of two (up to 64 KiB)";
 inline constexpr const char* kImageTooLarge = "cannot be rewritten: the new image would be 4 GiB or larger";

@@ -268,10 +268,12 @@ std::string WithResources(const TImage& image, const TResourceSet& resources) {
     auto contains = [](const TSection& s, std::uint32_t rva) {
         return rva >= s.virtualAddress && rva - s.virtualAddress < std::max(s.virtualSize, s.rawSize);
     };
-    // The resource section: the one the resource directory points into, else ".rsrc".
+    // The resource section: the first that the resource directory points into (as the
+    // reader finds it), else the first named ".rsrc".
+    if (image.Directories().size() <= kDirResources) throw EBadImage(file, reason::kNoResourceDirectory);
     std::size_t r = sections.size();
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        if (resourceDir.size != 0 ? contains(sections[i], resourceDir.address) : sections[i].name == ".rsrc") r = i;
+    for (std::size_t i = 0; i < sections.size() && r == sections.size(); ++i)
+        if (resourceDir.address != 0 ? contains(sections[i], resourceDir.address) : sections[i].name == ".rsrc") r = i;
     if (r == sections.size()) throw EBadImage(file, reason::kNoResourceSection);
     const TSection& rsrc = sections[r];
     const std::uint32_t fileAlignment = image.FileAlignment();
@@ -281,7 +283,10 @@ std::string WithResources(const TImage& image, const TResourceSet& resources) {
 
     // The sections after it may only be the relocations, which move behind the new one.
     std::size_t reloc = sections.size();
-    std::uint64_t headEnd = rsrc.rawSize != 0 ? rsrc.rawOffset : 0;
+    // Where the new section's bytes begin: where the old ones did, or (when it had none)
+    // after the headers and every other section's bytes.
+    const std::uint64_t tableEnd = image.Offsets().sectionTable + kSectionHeaderSize * sections.size();
+    std::uint64_t headEnd = rsrc.rawSize != 0 ? rsrc.rawOffset : AlignUp(tableEnd, fileAlignment);
     for (std::size_t i = 0; i < sections.size(); ++i) {
         if (i == r) continue;
         const TSection& s = sections[i];
@@ -294,10 +299,13 @@ std::string WithResources(const TImage& image, const TResourceSet& resources) {
                 throw EBadImage(file, reason::kSectionAfterResources);
             continue;
         }
+        // It stays where it is, below the resources, which may grow.
+        if (static_cast<std::uint64_t>(s.virtualAddress) + std::max(s.virtualSize, s.rawSize) > rsrc.virtualAddress)
+            throw EBadImage(file, reason::kSectionsOverlap);
         const std::uint64_t rawEnd = static_cast<std::uint64_t>(s.rawOffset) + s.rawSize;
         if (s.rawSize != 0 && rsrc.rawSize != 0 && rawEnd > rsrc.rawOffset)
             throw EBadImage(file, reason::kSectionAfterResources);
-        if (rsrc.rawSize == 0) headEnd = std::max(headEnd, AlignUp(rawEnd, fileAlignment));
+        if (rsrc.rawSize == 0 && s.rawSize != 0) headEnd = std::max(headEnd, AlignUp(rawEnd, fileAlignment));
     }
     // No other directory may point into what moves or is made anew.
     for (std::size_t d = 0; d < image.Directories().size(); ++d) {
@@ -312,12 +320,13 @@ std::string WithResources(const TImage& image, const TResourceSet& resources) {
                 throw EBadImage(file, reason::kDirectoryIntoMoved);
         }
     }
-    if (headEnd < image.Offsets().sectionTable + kSectionHeaderSize * sections.size())
+    if (headEnd < tableEnd)
         throw EBadImage(file, reason::kSectionAfterResources);
 
     // The head of the file as it is, then the new section, then the relocations.
+    // (A head that ends in a section's alignment past the file's end is padded with zeros.)
     std::string out(InMemory(headEnd), '\0');
-    image.Source().Read(0, out.size(), out.data());
+    image.Source().Read(0, InMemory(std::min<std::uint64_t>(headEnd, image.FileSize())), out.data());
     const std::uint64_t rsrcRaw = headEnd;
     const std::uint32_t relocationRaw = reloc != sections.size() ? sections[reloc].rawSize : 0;
     AppendResourceSection(out, resources.All(), rsrc.virtualAddress, fileAlignment + relocationRaw, file);
@@ -354,6 +363,7 @@ std::string WithResources(const TImage& image, const TResourceSet& resources) {
             extentEnd(sections[i].virtualAddress,
                       sections[i].virtualSize != 0 ? sections[i].virtualSize : sections[i].rawSize);
 
+    if (imageEnd > kMostImage) throw EBadImage(file, reason::kImageTooLarge);
     const std::uint64_t optional = image.Offsets().optional;
     Put32(out, optional + 8, Le32(out.data() + optional + 8) - rsrc.rawSize + static_cast<std::uint32_t>(rsrcRawSize));
     Put32(out, optional + 56, static_cast<std::uint32_t>(imageEnd));
