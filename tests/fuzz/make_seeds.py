@@ -65,7 +65,7 @@ def stored(name, data, **kw):
 
 def archives():
     out = {}
-    for name in sorted(os.listdir(DATA)):
+    for name in sorted(n for n in os.listdir(DATA) if n.endswith(".kirv")):
         with open(os.path.join(DATA, name), "rb") as f:
             out["kept-" + name] = f.read()
     rle_plain, rle_packed = RLE_EXAMPLES[0]
@@ -127,6 +127,35 @@ def hidden_archives():
     return out
 
 
+def pe_images():
+    """The probe program of our own build (tests/data/pe_probe.exe), cut short and with
+    the faults of the PE reader's table planted in it."""
+    with open(os.path.join(DATA, "pe_probe.exe"), "rb") as f:
+        probe = f.read()
+    pe = struct.unpack_from("<I", probe, 0x3C)[0]
+    optional = pe + 24
+    sections = optional + struct.unpack_from("<H", probe, pe + 20)[0]
+    count = struct.unpack_from("<H", probe, pe + 6)[0]
+    rsrc = next(sections + 40 * i for i in range(count) if probe[sections + 40 * i:][:5] == b".rsrc")
+    raw = struct.unpack_from("<I", probe, rsrc + 20)[0]
+
+    def planted(*fields):
+        b = bytearray(probe)
+        for at, fmt, value in fields:
+            struct.pack_into(fmt, b, at, value)
+        return bytes(b)
+
+    return {
+        "probe.exe": probe,
+        "headers-only": probe[:0x400],
+        "cut-in-resources": probe[:raw + 0x200],
+        "pe32-plus": planted((optional, "<H", 0x20B)),
+        "resource-loop": planted((raw + 16 + 4, "<I", 0x80000000)),
+        "huge-entry-count": planted((raw + 12, "<H", 0xFFFF), (raw + 14, "<H", 0xFFFF)),
+        "section-beyond-file": planted((rsrc + 20, "<I", 0xFFFFFF00), (rsrc + 16, "<I", 0x200)),
+    }
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -142,6 +171,10 @@ def main(argv):
     for name, data in archives().items():
         write(os.path.join(corpus, "archive"), name, data)
         write(os.path.join(corpus, "extract_tool"), name, data)
+    for name, data in pe_images().items():
+        write(os.path.join(corpus, "pe_reader"), name, data)
+    # A setup: the tool reads the archive it carries.
+    write(os.path.join(corpus, "extract_tool"), "setup-probe.exe", pe_images()["probe.exe"])
     for name, data in hidden_archives().items():
         write(os.path.join(corpus, "extract_tool"), name, data)
     rle_packed = [p for _, p in RLE_EXAMPLES] + [

@@ -35,6 +35,7 @@ max_len() {
     # more than a millisecond.
     lzh_decode | differential) echo 1027 ;;
     extract_tool) echo 12288 ;;  # room for an entry hidden past the first 8 KiB
+    pe_reader | pe_writer) echo 24576 ;;  # the probe program whole
     *) echo 8192 ;;
     esac
 }
@@ -43,6 +44,7 @@ max_len() {
 corpus_of() {
     case $1 in
     scan_archive | expand_walk | setup_extraction) echo archive ;;
+    pe_writer) echo pe_reader ;;
     *) echo "$1" ;;
     esac
 }

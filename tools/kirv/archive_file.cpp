@@ -9,6 +9,7 @@
 #include "runtime/exception.h"
 #include "tools/kirv/streams.h"
 #include "tools/kirv/tool_errors.h"
+#include "tools/pe/pe_image.h"
 
 namespace kirv {
 
@@ -23,6 +24,28 @@ std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path)
     }
 }
 
+namespace {
+
+// A program's archive: the window of the file that its resource ARCHIVE/DATA holds. The
+// image is read through the stream, never whole.
+void ReadThroughProgram(TOpenedArchive& archive) {
+    char magic[2] = {};
+    archive.stream->SetPosition(0);
+    const bool program = archive.stream->Read(magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    archive.stream->SetPosition(0);
+    if (!program) return;
+    const pe::TImage image = pe::TImage::Read(std::make_shared<pe::TStreamSource>(*archive.stream), archive.path);
+    const pe::TResourceEntry* data = image.Find(pe::Name("ARCHIVE"), pe::Name("DATA"));
+    if (data == nullptr) throw ENoArchiveInProgram(archive.path);
+    // Inside the file, which is below 2 GiB.
+    archive.inProgram = true;
+    archive.start = static_cast<std::int32_t>(data->offset);
+    archive.size = static_cast<std::int32_t>(data->size);
+    archive.stream = std::make_unique<pe::TStreamWindow>(std::move(archive.stream), archive.start, archive.size);
+}
+
+}  // namespace
+
 TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path) {
     TOpenedArchive archive;
     archive.path = path;
@@ -35,13 +58,16 @@ TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path)
             if (bytes.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(INT32_MAX)) throw EArchiveTooLarge();
             bytes.insert(bytes.end(), buffer, buffer + n);
         }
-        archive.stream = std::make_unique<runtime::TMemoryStream>(std::move(bytes));
+        auto memory = std::make_unique<runtime::TMemoryStream>(std::move(bytes));
+        archive.standardInput = &memory->Bytes();
+        archive.stream = std::move(memory);
     } else {
         archive.stream =
             codec.FileSystem().OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
         if (!archive.stream) throw ECannotOpen(path, OpenFailureReason(codec.FileSystem(), path));
     }
     archive.size = archive.stream->Size();
+    ReadThroughProgram(archive);
     if (archive.size < codec::kArchiveHeaderSize) throw codec::EInvalidHeader();
     archive.reader = std::make_unique<codec::TArchiveReader>(*archive.stream, codec.Expansion());
     archive.entries = codec::ReadCatalogue(*archive.reader).entries;
@@ -49,12 +75,20 @@ TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path)
 }
 
 std::unique_ptr<runtime::TStream> TOpenedArchive::OpenAgain(runtime::IFileSystem& fs) const {
-    if (path == "-") {
-        const std::vector<std::uint8_t>& bytes = static_cast<const runtime::TMemoryStream&>(*stream).Bytes();
-        return std::make_unique<runtime::TReadOnlyMemoryStream>(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    std::unique_ptr<runtime::TStream> again = OpenWhole(fs);
+    if (inProgram) return std::make_unique<pe::TStreamWindow>(std::move(again), start, size);
+    return again;
+}
+
+std::unique_ptr<runtime::TStream> TOpenedArchive::OpenWhole(runtime::IFileSystem& fs) const {
+    std::unique_ptr<runtime::TStream> again;
+    if (standardInput != nullptr) {
+        again = std::make_unique<runtime::TReadOnlyMemoryStream>(standardInput->data(),
+                                                                 static_cast<std::int32_t>(standardInput->size()));
+    } else {
+        again = fs.OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
+        if (!again) throw ECannotOpen(path, OpenFailureReason(fs, path));
     }
-    std::unique_ptr<runtime::TStream> again = fs.OpenFileStream(path, runtime::FileAccess::Read, runtime::FileShare::ReadWrite);
-    if (!again) throw ECannotOpen(path, OpenFailureReason(fs, path));
     return again;
 }
 

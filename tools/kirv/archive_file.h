@@ -22,6 +22,11 @@ struct TOpenedArchive {
     std::string path;  // as given; "-" for standard input
     std::unique_ptr<runtime::TStream> stream;  // the file, or standard input's bytes for "-"
     std::int32_t size = 0;
+    // A program (a setup) carries its archive as resource ARCHIVE/DATA: `stream` is then a
+    // window over those bytes of the file, which begin at `start`, and `size` the window's.
+    bool inProgram = false;
+    std::int32_t start = 0;
+    const std::vector<std::uint8_t>* standardInput = nullptr;  // "-": the bytes read
     std::unique_ptr<codec::TArchiveReader> reader;  // over `stream`
     // Every entry as the reader gives it, each one after the data of the one before
     // (its data position plus CompressedSize), ending at the first entry that cannot
@@ -33,6 +38,8 @@ struct TOpenedArchive {
     // Another stream over the same bytes, for a worker that reads entries by their
     // positions: the file opened again, or a view of standard input's bytes.
     std::unique_ptr<runtime::TStream> OpenAgain(runtime::IFileSystem& fs) const;
+    // The whole file opened again (for a program, not only its archive's window).
+    std::unique_ptr<runtime::TStream> OpenWhole(runtime::IFileSystem& fs) const;
 };
 
 // A stream over the archive and a reader of its own, with the archive reader's key: what
@@ -54,7 +61,9 @@ std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, runtime::I
 
 // Opens the file, reads and checks its header and lists its entries. A file too
 // short to hold an archive header is refused like a wrong header (the codec would
-// read it as an empty archive). Raises EFOpenError and the codec's header errors.
+// read it as an empty archive). A file that begins with "MZ" is read as a program, and
+// the archive is its resource ARCHIVE/DATA. Raises EFOpenError, the codec's header
+// errors, pe::EBadImage and ENoArchiveInProgram.
 TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path);
 
 // What the entry walk shows to be wrong with the archive as a whole: data cut short,

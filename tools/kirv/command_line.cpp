@@ -32,6 +32,8 @@ int RunCommand(TCommandLine& line, TConsole& console, const TExtractTarget* targ
             return RunEncode(line.encode, console);
         case TCommand::Decode:
             return RunDecode(line.decode, console);
+        case TCommand::Info:
+            return RunInfo(line.info, console);
     }
     return kExitUsage;
 }

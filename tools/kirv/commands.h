@@ -52,6 +52,10 @@ struct TExtractOptions {
     std::vector<std::string> names;  // empty: every entry
 };
 
+struct TInfoOptions {
+    std::string setup;  // a setup program, or "-" for standard input
+};
+
 struct TStreamOptions {
     std::string method;
     bool best = false;   // encode: LZH chooses its matches better (not the standard encoder)
@@ -70,6 +74,8 @@ int RunExtract(const TExtractOptions& options, TConsole& console);
 // Extracts to `target` (placement.h), not the machine's file system.
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);
+// Prints the product identity that a setup carries, one "key: value" line each.
+int RunInfo(const TInfoOptions& options, TConsole& console);
 int RunDecode(const TStreamOptions& options, TConsole& console);
 
 // The method number of "non", "rle" or "lzh" (any letter case).

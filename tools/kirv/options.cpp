@@ -12,6 +12,7 @@
 #include "tools/kirv/options.h"
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -104,7 +105,7 @@ void AddStreamFiles(CLI::App& command, TStreamOptions& stream) {
 // The commands and their options, read into `line`; `given` tells which command was given.
 struct TDefinitions {
     CLI::App app{kDescription, "kirv"};
-    CLI::App* commands[6] = {};
+    CLI::App* commands[7] = {};
     CLI::Option* createKey = nullptr;
     CLI::Option* decodeCount = nullptr;
 };
@@ -171,12 +172,16 @@ void Define(TDefinitions& d, TCommandLine& line) {
                         ->type_name("COUNT");
     AddStreamFiles(decode, line.decode);
 
+    CLI::App& info = *app.add_subcommand("info", "Print the product, archive and signature of a setup program");
+    info.add_option("SETUP", line.info.setup, "The setup program (setup.exe)")->required();
+
     d.commands[static_cast<int>(TCommand::Create)] = &create;
     d.commands[static_cast<int>(TCommand::List)] = &list;
     d.commands[static_cast<int>(TCommand::Test)] = &test;
     d.commands[static_cast<int>(TCommand::Extract)] = &extract;
     d.commands[static_cast<int>(TCommand::Encode)] = &encode;
     d.commands[static_cast<int>(TCommand::Decode)] = &decode;
+    d.commands[static_cast<int>(TCommand::Info)] = &info;
 }
 
 }  // namespace
@@ -206,7 +211,7 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, TCommandLi
         std::fputs("Run with --help for more information.\n", stderr);
         return kExitUsage;
     }
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < static_cast<int>(std::size(d.commands)); ++c)
         if (d.commands[c]->parsed()) line.command = static_cast<TCommand>(c);
     line.createKeyGiven = d.createKey->count() > 0;
     line.decode.haveCount = d.decodeCount->count() > 0;

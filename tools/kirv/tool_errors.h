@@ -176,4 +176,18 @@ public:
     ECannotOpen(const std::string& path, const std::string& reason) : Exception(path + ": " + reason) {}
 };
 
+// A program (a file that begins with "MZ") read as a setup that carries no archive.
+class ENoArchiveInProgram : public runtime::Exception {
+public:
+    explicit ENoArchiveInProgram(const std::string& path)
+        : Exception(path + ": is a program without an ARCHIVE/DATA resource (no setup's archive to read)") {}
+};
+
+// kirv info of an archive that no program carries.
+class ENotASetup : public runtime::Exception {
+public:
+    explicit ENotASetup(const std::string& path)
+        : Exception(path + ": is an archive, not a setup program (kirv list reads it)") {}
+};
+
 }  // namespace kirv
