@@ -17,6 +17,8 @@ namespace kirv {
 // Why the file system could not open `path`, in the words users know from other tools:
 // "No such file or directory", "Is a directory", "Permission denied", or the error's text.
 std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path);
+// The words of an error number of the file-system seam, as OpenFailureReason says them.
+std::string FailureReason(std::uint32_t code);
 
 struct TOpenedArchive {
     std::string path;  // as given; "-" for standard input

@@ -51,9 +51,9 @@ std::unique_ptr<runtime::TFileStream> CreateTemporaryBeside(runtime::IFileSystem
         std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(platform::RandomBits()));
         name = archive + ".kirv" + bits + ".tmp";
         if (std::unique_ptr<runtime::TFileStream> out = fs.CreateNewFileStream(name)) return out;
-        if (fs.LastError() != runtime::kErrorFileExists) break;
+        if (fs.LastError() != runtime::kErrorFileExists) throw ECannotCreate(archive, OpenFailureReason(fs, archive));
     }
-    throw runtime::EFCreateError(archive);
+    throw ECannotCreate(archive, runtime::EInOutError(runtime::kErrorFileExists).Message());
 }
 
 // Packs one file on a worker into memory.

@@ -121,6 +121,12 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
     std::string folder = WithBackslashes(options.folder.empty() ? std::string(".") : options.folder);
     if (folder.back() != '\\') folder += '\\';
+    // A file where the target folder (or a folder on its way) would be is said once, not
+    // for every entry.
+    for (std::size_t at = folder.find('\\', 1); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        const std::string above = folder.substr(0, at);
+        if (target.fs.FileExists(above) && !target.fs.DirectoryExists(above)) throw ENotAFolder(platform::NativePath(above));
+    }
 
     TOpenedArchive archive = OpenArchive(codec, options.archive);
     int status = 0;

@@ -58,6 +58,7 @@ struct TStreamOptions {
     bool exact = false;  // encode: LZH writes the standard encoder's bits
     bool haveCount = false;
     std::int32_t count = 0;
+    bool force = false;  // replace an output file that exists; encode: write to a terminal
     std::string input;   // empty or "-": standard input
     std::string output;  // empty or "-": standard output
 };

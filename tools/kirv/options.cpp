@@ -99,6 +99,9 @@ void AddArchive(CLI::App& command, std::string& archive, const char* what = "The
 void AddStreamFiles(CLI::App& command, TStreamOptions& stream) {
     command.add_option("IN", stream.input, "Input file; standard input when omitted or -")->type_name("IN");
     command.add_option("OUT", stream.output, "Output file; standard output when omitted or -")->type_name("OUT");
+    command.add_flag("-f,--force", stream.force,
+                     command.get_name() == "encode" ? "Replace OUT when it exists; write to standard output even when it is a terminal"
+                                                    : "Replace OUT when it exists");
 }
 
 // The commands and their options, read into `line`; `given` tells which command was given.

@@ -1,5 +1,9 @@
 #include "tools/kirv/placement.h"
 
+#include "runtime/exception.h"
+#include "tools/kirv/archive_file.h"
+#include "tools/kirv/tool_errors.h"
+
 namespace kirv {
 
 namespace {
@@ -29,7 +33,12 @@ TPlacement::TPlacement(const TExtractTarget& target, const std::string& folder)
     : target_(target), writer_(target.fs, StrictPolicy(target, folder)) {}
 
 std::unique_ptr<TEntryFile> TPlacement::Create(const std::string& final) {
-    return std::make_unique<TEntryFile>(writer_.Create(final));
+    try {
+        return std::make_unique<TEntryFile>(writer_.Create(final));
+    } catch (const runtime::EFCreateError&) {
+        // The writer's message has neither the reason nor the host's form of the path.
+        throw ECannotCreate(platform::NativePath(final), FailureReason(target_.fs.LastError()));
+    }
 }
 
 void TPlacement::Extract(const codec::TArchiveEntry& e, const std::string& final, const TWriteEntry& write) {

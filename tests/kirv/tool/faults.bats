@@ -172,8 +172,10 @@ rights_folders() {
     as_nobody "${KIRV_COMMAND[@]}" extract -C rights/closed faults.kirv >out.bin 2>err.txt || rc=$?
     clean_output
     expect_rc 1 "a folder that cannot be written"
-    expect_err 'kirv: big.txt: Cannot create file "rights\closed\big.txt"' "a folder that cannot be written"
-    expect_err 'kirv: small.txt: Cannot create file' "a folder that cannot be written, second entry"
+    expect_err 'kirv: big.txt: rights/closed/big.txt: cannot create the file: Permission denied' \
+        "a folder that cannot be written"
+    expect_err 'kirv: small.txt: rights/closed/small.txt: cannot create the file: Permission denied' \
+        "a folder that cannot be written, second entry"
     [ -z "$(ls -A rights/closed)" ] || fail "written into a folder without the right: $(ls -A rights/closed)"
     no_temporaries rights "a folder that cannot be written"
 }
