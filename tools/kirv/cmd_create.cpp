@@ -109,7 +109,7 @@ std::vector<std::string> MethodNames(bool codersOnly) {
 int RunCreate(const TCreateOptions& options, TConsole& console) {
     std::vector<std::string> problems;
     std::vector<TInputFile> files =
-        GatherInputs(options.folder, options.paths, problems, console, options.dereference);
+        GatherInputs(options.folder, options.paths, problems, console, options.dereference, options.exclude);
     // Every name that cannot be packed or would be lost on Windows is said before anything
     // is written.
     for (std::string& problem : NameProblems(files)) problems.push_back(std::move(problem));

@@ -132,25 +132,10 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     int status = 0;
     Report(console, StructureProblems(archive), status);
 
-    // Names and patterns given on the command line are the platform's; the archive holds
-    // its own. One that selects nothing is an error that names it.
-    std::vector<std::string> patterns;
-    for (const std::string& given : options.names) {
-        std::string name;
-        patterns.push_back(platform::ArchiveName(given, name) ? name : given);
-        bool found = false;
-        for (const codec::TArchiveEntry& e : archive.entries) found = found || NameMatches(patterns.back(), e.name);
-        if (!found) {
-            console.Error(given, "not in the archive (no entry matches)");
-            status = 1;
-        }
-    }
-    const auto selected = [&](const codec::TArchiveEntry& e) {
-        if (patterns.empty()) return true;
-        for (const std::string& pattern : patterns)
-            if (NameMatches(pattern, e.name)) return true;
-        return false;
-    };
+    // A pattern that selects nothing is an error that names it.
+    const TSelection selection(options.names, archive.entries, console);
+    if (selection.Unmatched()) status = 1;
+    const auto selected = [&](const codec::TArchiveEntry& e) { return selection.Selects(e); };
     std::int64_t total = 0;
     for (const codec::TArchiveEntry& e : archive.entries)
         if (selected(e)) total += std::max(e.header.CompressedSize, 0);

@@ -24,6 +24,7 @@ struct TCreateOptions {
     std::string folder;  // the base folder of the paths; empty: the current folder
     std::string archive;
     std::vector<std::string> paths;
+    std::vector<std::string> exclude;  // --exclude: patterns of names left out (Excludes)
 };
 
 // How much list shows of each entry.
@@ -32,12 +33,14 @@ enum class TListForm { Table, Long, Names };
 struct TListOptions {
     TListForm form = TListForm::Table;
     std::string archive;
+    std::vector<std::string> names;  // patterns of the entries to list; empty: every entry
 };
 
 struct TTestOptions {
     std::int32_t key = 0;
     unsigned jobs = 1;  // threads that expand entries (-j)
     std::string archive;
+    std::vector<std::string> names;  // patterns of the entries to test; empty: every entry
 };
 
 // What extraction does with a file that exists where an entry goes.

@@ -95,6 +95,15 @@ void AddArchive(CLI::App& command, std::string& archive, const char* what = "The
     command.add_option("ARCHIVE", archive, what)->required();
 }
 
+// NAME...: the patterns that select entries, matched alike by every command (TSelection).
+void AddNames(CLI::App& command, std::vector<std::string>& names, const char* verb) {
+    command.add_option("NAME", names,
+                       std::string("Entries to ") + verb +
+                           ", all when none given: names or patterns (* any characters and ? any one, "
+                           "within a folder name; letter case ignored as Windows ignores it); a folder's "
+                           "name selects everything in it");
+}
+
 // IN and OUT of encode and decode.
 void AddStreamFiles(CLI::App& command, TStreamOptions& stream) {
     command.add_option("IN", stream.input, "Input file; standard input when omitted or -")->type_name("IN");
@@ -138,6 +147,13 @@ void Define(TDefinitions& d, TCommandLine& line) {
     create.set_help_flag("--help", "Print this help message and exit");
     create.add_flag("-h,--dereference", line.create.dereference,
                     "Pack what a link to a file outside DIR leads to (without it such a link is refused)");
+    create.add_option("--exclude", line.create.exclude,
+                      "Leave out the files and folders that PATTERN matches (repeatable): a name or pattern "
+                      "(* and ?, within a folder name; letter case ignored as Windows ignores it) matched "
+                      "against the entry name and from each of its folder names on, as tar does; "
+                      "a folder left out is left out with all it holds")
+        ->type_name("PATTERN")
+        ->allow_extra_args(false);
     AddJobs(create, line.create.jobs);
     AddArchive(create, line.create.archive, "The archive to write (an existing one only with -f)");
     create.add_option("PATH", line.create.paths, "Files and folders to pack (folders recursively)")->required();
@@ -147,11 +163,13 @@ void Define(TDefinitions& d, TCommandLine& line) {
         list.add_flag("-l,--long", line.listLong, "Also the method, attributes, checksum and lock of each entry");
     list.add_flag("-n,--names", line.listNames, "Only the names, one a line")->excludes(longForm);
     AddArchive(list, line.list.archive);
+    AddNames(list, line.list.names, "list");
 
     CLI::App& test = *app.add_subcommand("test", "Expand every entry without writing files and check it");
     AddKey(test, line.test.key, "Key of a locked archive");
     AddJobs(test, line.test.jobs);
     AddArchive(test, line.test.archive);
+    AddNames(test, line.test.names, "test");
 
     CLI::App& extract = *app.add_subcommand("extract", "Write entries as files");
     AddKey(extract, line.extract.key, "Key of a locked archive");
@@ -160,7 +178,7 @@ void Define(TDefinitions& d, TCommandLine& line) {
     extract.add_flag("-k,--keep", line.extractKeep, "Keep files that exist and go on")->excludes(force);
     AddJobs(extract, line.extract.jobs);
     AddArchive(extract, line.extract.archive);
-    extract.add_option("NAME", line.extract.names, "Entries to extract (letter case ignored); all when none given");
+    AddNames(extract, line.extract.names, "extract");
 
     CLI::App& encode = *app.add_subcommand("encode", "Pack a raw stream (no archive header)");
     AddMethod(encode, line.encode.method, true);
