@@ -1,6 +1,7 @@
 // The tool's commands, one function each; RunCommandLine (command_line.cpp) turns the
 // command line into these option sets. Each returns the exit status: 0 done, 1 a data
-// or file error (already reported). Usage errors and fatal errors leave as exceptions.
+// or file error (already reported); verify's are its own (kVerifyDiffers, kVerifyTrouble).
+// Usage errors and fatal errors leave as exceptions.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,19 @@ struct TExtractOptions {
     std::vector<std::string> names;  // empty: every entry
 };
 
+// verify's exit status: 0 the folder holds what the entries hold, and these.
+inline constexpr int kVerifyDiffers = 1;  // at least one difference (each printed)
+inline constexpr int kVerifyTrouble = 2;  // an error: the comparison is not complete
+
+struct TVerifyOptions {
+    std::int32_t key = 0;
+    unsigned jobs = 1;   // threads that expand and compare entries (-j)
+    bool extra = false;  // also the files under the folder that no entry names
+    std::string archive;
+    std::string folder;  // the folder compared; empty: the current folder
+    std::vector<std::string> names;  // patterns of the entries to compare; empty: every entry
+};
+
 struct TStreamOptions {
     std::string method;
     bool best = false;   // encode: LZH chooses its matches better (not the standard encoder)
@@ -73,6 +87,10 @@ int RunExtract(const TExtractOptions& options, TConsole& console);
 
 // Extracts to `target` (placement.h), not the machine's file system.
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
+// Compares the folder with the entries (cmd_verify.cpp); over `target`'s file system and
+// lister, not the machine's.
+int RunVerify(const TVerifyOptions& options, TConsole& console);
+int RunVerify(const TVerifyOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);
 int RunDecode(const TStreamOptions& options, TConsole& console);
 

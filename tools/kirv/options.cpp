@@ -116,7 +116,7 @@ void AddStreamFiles(CLI::App& command, TStreamOptions& stream) {
 // The commands and their options, read into `line`; `given` tells which command was given.
 struct TDefinitions {
     CLI::App app{kDescription, "kirv"};
-    CLI::App* commands[6] = {};
+    CLI::App* commands[7] = {};
     CLI::Option* createKey = nullptr;
     CLI::Option* decodeCount = nullptr;
 };
@@ -198,6 +198,17 @@ void Define(TDefinitions& d, TCommandLine& line) {
     d.commands[static_cast<int>(TCommand::Extract)] = &extract;
     d.commands[static_cast<int>(TCommand::Encode)] = &encode;
     d.commands[static_cast<int>(TCommand::Decode)] = &decode;
+
+    CLI::App& verify =
+        *app.add_subcommand("verify", "Compare a folder with the entries: missing, resized and changed files");
+    verify.add_flag("--extra", line.verify.extra, "Also the files in DIR (and its folders) that no entry names");
+    AddKey(verify, line.verify.key, "Key of a locked archive");
+    AddJobs(verify, line.verify.jobs);
+    AddArchive(verify, line.verify.archive);
+    verify.add_option("DIR", line.verify.folder, "The folder to compare, as the archive would be extracted into it")
+        ->required();
+    AddNames(verify, line.verify.names, "compare");
+    d.commands[static_cast<int>(TCommand::Verify)] = &verify;
 }
 
 }  // namespace
@@ -227,7 +238,7 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, TCommandLi
         std::fputs("Run with --help for more information.\n", stderr);
         return kExitUsage;
     }
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 7; ++c)
         if (d.commands[c]->parsed()) line.command = static_cast<TCommand>(c);
     line.createKeyGiven = d.createKey->count() > 0;
     line.decode.haveCount = d.decodeCount->count() > 0;

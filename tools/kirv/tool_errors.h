@@ -205,6 +205,12 @@ public:
         : Exception(path + ": not a folder (-C names the folder to extract under)") {}
 };
 
+// verify's DIR is no folder.
+class ENoSuchFolder : public runtime::Exception {
+public:
+    explicit ENoSuchFolder(const std::string& path) : Exception(path + ": no such folder") {}
+};
+
 // A file that cannot be opened, with the reason as the system gives it ("nope.kirv: No
 // such file or directory").
 class ECannotOpen : public runtime::Exception {
