@@ -153,7 +153,8 @@ void Define(TDefinitions& d, TCommandLine& line) {
                       "against the entry name and from each of its folder names on, as tar does; "
                       "a folder left out is left out with all it holds")
         ->type_name("PATTERN")
-        ->allow_extra_args(false);
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     AddJobs(create, line.create.jobs);
     AddArchive(create, line.create.archive, "The archive to write (an existing one only with -f)");
     create.add_option("PATH", line.create.paths, "Files and folders to pack (folders recursively)")->required();
