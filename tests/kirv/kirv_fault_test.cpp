@@ -113,7 +113,7 @@ std::vector<FaultRow> Rows() {
              OldBig(fs);
              fs.SetFreeSpace('C', 19999);
          },
-         0, 1, {"big.bin: Not enough disk space to expand C:\\TARGET\\big.bin"},
+         0, 1, {"big.bin: Not enough disk space to expand " + kirv::platform::NativePath("C:\\TARGET\\big.bin")},
          {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
         {"an existing file that is read-only is replaced", [] { return TwoEntries(NewBig()); },
          [](runtime::TMemoryFileSystem& fs) {

@@ -69,9 +69,7 @@ public:
     // on the disk (less `pending`, the bytes that entries before it still have to write)
     // and its folders made. Raises on every failure, with the final path in the messages
     // that name a file.
-    void Begin(const codec::TArchiveEntry& e, const std::string& final, std::int64_t pending) {
-        writer_.Begin(e, final, pending);
-    }
+    void Begin(const codec::TArchiveEntry& e, const std::string& final, std::int64_t pending);
     // Creates the entry's temporary file beside `final`.
     std::unique_ptr<TEntryFile> Create(const std::string& final);
     // Begin, Create and Finish in one, on this thread; the temporary file never outlives the call.

@@ -205,6 +205,12 @@ public:
         : Exception(path + ": not a folder (-C names the folder to extract under)") {}
 };
 
+// Not room on the disk for an entry's file (the host's form of its path).
+class ENoRoom : public runtime::Exception {
+public:
+    explicit ENoRoom(const std::string& path) : Exception("Not enough disk space to expand " + path) {}
+};
+
 // verify's DIR is no folder.
 class ENoSuchFolder : public runtime::Exception {
 public:

@@ -116,7 +116,7 @@ on_full_disk() {
 @test "a full disk: an entry is refused for want of room before it is written" {
     use_fixture faults.kirv small.txt
     on_full_disk faults.kirv
-    expect_err 'kirv: big.txt: Not enough disk space to expand full\big.txt' "no room on the disk"
+    expect_err "kirv: big.txt: Not enough disk space to expand full${host_separator}big.txt" "no room on the disk"
 }
 
 # The entry claims 10 bytes but unpacks to far more, which would fill the disk under it:
@@ -153,7 +153,8 @@ on_full_disk() {
     rc=$(cat full-rc.txt)
     expect_rc 1 "a full disk with -j"
     expect_same parts/first.bin full-first.bin "the entry that fits"
-    expect_err 'kirv: second.bin: Not enough disk space to expand full\second.bin' "the entry that no longer fits"
+    expect_err "kirv: second.bin: Not enough disk space to expand full${host_separator}second.bin" \
+        "the entry that no longer fits"
     if grep -q "Stream write error" err.txt; then fail "a write failed part way: $(cat err.txt)"; fi
 }
 

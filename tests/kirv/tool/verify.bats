@@ -3,10 +3,6 @@
 # Windows folds them, and the same lines with -j as without.
 load helpers
 
-# Extra files are host paths below DIR, written as the host writes them.
-host_separator=/
-[ "$under_wine" = 0 ] || host_separator='\'
-
 setup_file() {
     cd "$BATS_FILE_TMPDIR"
     mkdir -p src/Help src/Café
