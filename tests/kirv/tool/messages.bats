@@ -63,6 +63,6 @@ not_a_folder() {
 
 @test "extract -C naming a file says so once and writes nothing" {
     printf 'a file' >plain.txt
-    each_row not_a_folder "plain.txt|plain.txt" "plain.txt/below|plain.txt" "./plain.txt/|./plain.txt"
+    each_row not_a_folder "plain.txt|plain.txt" "plain.txt/below|plain.txt" "./plain.txt/|.${host_separator}plain.txt"
     [ "$(ls)" = "$(printf 'err.txt\nout.bin\nout.txt\nplain.txt\nsrc\nthree.kirv')" ] || fail "something was written: $(ls)"
 }

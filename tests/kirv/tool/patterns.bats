@@ -19,13 +19,19 @@ setup() {
     use_fixture src all.kirv
 }
 
+# The names that list -n printed, one line, blank-separated; kirv.exe prints them in the
+# ANSI code page, Windows-1252.
+printed_names() {
+    if [ "$under_wine" = 1 ]; then iconv -f WINDOWS-1252 -t UTF-8 out.txt; else cat out.txt; fi | tr '\n' ' ' | sed 's/ $//'
+}
+
 # listed PATTERNS NAMES: list -n all.kirv PATTERNS (split at blanks) prints NAMES
 # (blank-separated, in archive order).
 listed() {
     # shellcheck disable=SC2086
     kirv_run list -n all.kirv $1
     expect_rc 0 "list $1" || return
-    expect_eq "$(tr '\n' ' ' <out.txt | sed 's/ $//')" "$2" "list $1"
+    expect_eq "$(printed_names)" "$2" "list $1"
 }
 
 @test "list selects entries by NAME patterns, as extract does" {
@@ -72,7 +78,7 @@ excluded() {
     kirv_run create "${args[@]}" -C src out.kirv .
     expect_rc 0 "create ${args[*]}" || return
     kirv_run list -n out.kirv
-    expect_eq "$(tr '\n' ' ' <out.txt | sed 's/ $//')" "$2" "create ${args[*]}"
+    expect_eq "$(printed_names)" "$2" "create ${args[*]}"
 }
 
 @test "create --exclude leaves out what the pattern matches, from each folder name on" {
