@@ -65,6 +65,7 @@ std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason);
 
 // Switches a standard stream to binary mode (no newline translation).
 void SetBinaryMode(std::FILE* stream);
+// The stream is a terminal (on Windows a console; a device such as NUL is none).
 bool IsTerminal(std::FILE* stream);
 
 // Files the tool is writing under a temporary name, removed should the process be

@@ -148,7 +148,12 @@ std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason) {
 
 void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY); }
 
-bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+// A console, not any character device: _isatty is true of NUL and COM ports too.
+bool IsTerminal(std::FILE* stream) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
 
 void BoundHeapForWorkers() {}
 
