@@ -100,7 +100,9 @@ class TFolderIndex {
 public:
     TFolderIndex(runtime::IFileSystem& fs, const TFolderLister& list) : fs_(fs), list_(list) {}
 
-    void Walk(const std::string& folder, const std::string& name, const std::string& shown) {
+    // `name` is the folder's as an entry name would give it; empty for DIR itself and for
+    // a folder that no entry can name (nor then anything in it).
+    void Walk(const std::string& folder, const std::string& name, const std::string& shown, bool nameable = true) {
         std::vector<std::string> children;
         if (!list_(folder, children)) throw EFolderUnreadable(shown.empty() ? platform::NativePath(folder) : shown);
         std::sort(children.begin(), children.end());
@@ -109,15 +111,11 @@ public:
             const std::string childShown = shown.empty() ? child : shown + platform::kSeparator + child;
             std::string part;
             // On POSIX a backslash may be part of a file name: no entry can name that file.
-            const bool nameable = child.find('\\') == std::string::npos && platform::ArchiveName(child, part);
-            const std::string childName = !nameable || (!name.empty() && parent_unnameable_) ? std::string()
-                                          : name.empty()                                   ? part
-                                                                                           : name + "\\" + part;
+            const bool childNameable =
+                nameable && child.find('\\') == std::string::npos && platform::ArchiveName(child, part);
+            const std::string childName = !childNameable ? std::string() : name.empty() ? part : name + "\\" + part;
             if (fs_.DirectoryExists(path) && !fs_.IsLink(path)) {
-                const bool before = parent_unnameable_;
-                parent_unnameable_ = before || childName.empty();
-                Walk(path + "\\", childName, childShown);
-                parent_unnameable_ = before;
+                Walk(path + "\\", childName, childShown, childNameable);
                 continue;
             }
             files_.push_back({path, childShown, childName});
@@ -134,7 +132,6 @@ public:
 private:
     runtime::IFileSystem& fs_;
     const TFolderLister& list_;
-    bool parent_unnameable_ = false;
     std::vector<TFound> files_;
     std::map<std::string, std::size_t> byIdentity_;
 };

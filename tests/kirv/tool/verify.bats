@@ -95,3 +95,13 @@ trouble() {
     expect_err "kirv: readme.txt: Permission denied" "an unreadable file"
     expect_eq "$(cat out.txt)" 'missing: Help\guide.txt' "the other entries"
 }
+
+# A name outside Windows-1252 is no entry's: nor is anything below a folder of that name.
+@test "verify: files below a folder that no entry can name are extra, not the entries' files" {
+    native_only "UTF-8 file names of the host"
+    mkdir inst/日本
+    mv inst/readme.txt inst/日本/readme.txt
+    kirv_run verify --extra product.kirv inst
+    expect_rc 1 "verify with the file moved below 日本"
+    expect_eq "$(cat out.txt)" "$(printf '%s\n' 'missing: readme.txt' 'extra: 日本/readme.txt')" "verify below 日本"
+}
