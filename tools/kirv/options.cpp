@@ -104,13 +104,13 @@ void AddNames(CLI::App& command, std::vector<std::string>& names, const char* ve
                            "name selects everything in it");
 }
 
-// IN and OUT of encode and decode.
-void AddStreamFiles(CLI::App& command, TStreamOptions& stream) {
+// IN and OUT of encode and decode, and -f; `packs`: encode, whose packed bytes are for no terminal.
+void AddStreamFiles(CLI::App& command, TStreamOptions& stream, bool packs) {
     command.add_option("IN", stream.input, "Input file; standard input when omitted or -")->type_name("IN");
     command.add_option("OUT", stream.output, "Output file; standard output when omitted or -")->type_name("OUT");
     command.add_flag("-f,--force", stream.force,
-                     command.get_name() == "encode" ? "Replace OUT when it exists; write to standard output even when it is a terminal"
-                                                    : "Replace OUT when it exists");
+                     packs ? "Replace OUT when it exists; write to standard output even when it is a terminal"
+                           : "Replace OUT when it exists");
 }
 
 // The commands and their options, read into `line`; `given` tells which command was given.
@@ -184,14 +184,14 @@ void Define(TDefinitions& d, TCommandLine& line) {
     CLI::App& encode = *app.add_subcommand("encode", "Pack a raw stream (no archive header)");
     AddMethod(encode, line.encode.method, true);
     AddEncoder(encode, line.encode.best, line.encode.exact, "stream");
-    AddStreamFiles(encode, line.encode);
+    AddStreamFiles(encode, line.encode, true);
 
     CLI::App& decode = *app.add_subcommand("decode", "Unpack a raw stream (no archive header)");
     AddMethod(decode, line.decode.method, true);
     d.decodeCount = decode.add_option("-n,--count", line.decode.count, "Bytes to produce (needed for lzh)")
                         ->check(CLI::NonNegativeNumber)
                         ->type_name("COUNT");
-    AddStreamFiles(decode, line.decode);
+    AddStreamFiles(decode, line.decode, false);
 
     d.commands[static_cast<int>(TCommand::Create)] = &create;
     d.commands[static_cast<int>(TCommand::List)] = &list;
