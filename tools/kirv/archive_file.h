@@ -56,7 +56,8 @@ std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, runtime::I
 
 // Opens the file, reads and checks its header and lists its entries. A file too
 // short to hold an archive header is refused like a wrong header (the codec would
-// read it as an empty archive). Raises EFOpenError and the codec's header errors.
+// read it as an empty archive). Raises ECannotOpen, and EArchiveUnreadable with the
+// codec's header errors.
 TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path);
 
 // What the entry walk shows to be wrong with the archive as a whole: data cut short,

@@ -249,7 +249,8 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         return changed ? 1 : 0;
     }
     out.reset();
-    if (!platform::RenameOver(temporary->Path(), options.archive)) throw runtime::EFCreateError(options.archive);
+    std::string reason;
+    if (!platform::RenameOver(temporary->Path(), options.archive, reason)) throw ECannotCreate(options.archive, reason);
     temporary->Keep();
     return changed ? 1 : 0;
 }
