@@ -107,6 +107,7 @@ std::vector<std::string> MethodNames(bool codersOnly) {
 }
 
 int RunCreate(const TCreateOptions& options, TConsole& console) {
+    if (options.archive == "-" && !options.force && platform::IsTerminal(stdout)) throw EPackedToTerminal();
     std::vector<std::string> problems;
     std::vector<TInputFile> files =
         GatherInputs(options.folder, options.paths, problems, console, options.dereference, options.exclude);

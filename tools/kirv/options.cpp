@@ -142,7 +142,8 @@ void Define(TDefinitions& d, TCommandLine& line) {
     AddEncoder(create, line.create.best, line.create.exact, "archive");
     d.createKey = AddKey(create, line.create.key, "Lock every entry with this key (greater than 0)");
     AddDirectory(create, line.create.folder, "Take the paths from this folder (names are relative to it)");
-    create.add_flag("-f,--force", line.create.force, "Replace the archive when it exists");
+    create.add_flag("-f,--force", line.create.force,
+                    "Replace the archive when it exists; write it to standard output (-) even when that is a terminal");
     // -h is tar's: create's help is --help alone.
     create.set_help_flag("--help", "Print this help message and exit");
     create.add_flag("-h,--dereference", line.create.dereference,

@@ -175,12 +175,13 @@ public:
     explicit EOutputExists(const std::string& output) : Exception(output + ": the file exists (-f replaces it)") {}
 };
 
-// Packed bytes are no text for a terminal: encode writes them to one only when forced.
+// Packed bytes are no text for a terminal: create - and encode write them to one only
+// when forced.
 class EPackedToTerminal : public runtime::Exception {
 public:
     EPackedToTerminal()
         : Exception("standard output is a terminal: packed data is not written to it "
-                    "(name OUT, or redirect standard output; -f writes it anyway)") {}
+                    "(name a file, or redirect standard output; -f writes it anyway)") {}
 };
 
 // A file that cannot be created, with the reason as the system gives it ("out/x.kirv:

@@ -95,15 +95,23 @@ replace_row() {
     expect_eq "$(cat abc.txt)" abc "encode IN IN: the input stays"
 }
 
-@test "encode refuses to write packed data to a terminal, unless -f; decode writes there" {
+@test "encode and create - refuse to write packed data to a terminal, unless -f; decode writes there" {
     native_only "needs a pseudo-terminal (script) around a native process"
     local tool
     tool=$(printf '%q ' "${KIRV_COMMAND[@]}")
     rc=0
     script -qec "$tool encode -m lzh abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
     expect_rc 1 "encode to a terminal"
-    grep -qF "kirv: standard output is a terminal: packed data is not written to it (name OUT, or redirect standard output; -f writes it anyway)" tty.txt ||
+    grep -qF "kirv: standard output is a terminal: packed data is not written to it (name a file, or redirect standard output; -f writes it anyway)" tty.txt ||
         fail "encode to a terminal: $(cat tty.txt)"
+    rc=0
+    script -qec "$tool create - abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
+    expect_rc 1 "create - to a terminal"
+    grep -qF "kirv: standard output is a terminal: packed data is not written to it" tty.txt ||
+        fail "create - to a terminal: $(cat tty.txt)"
+    rc=0
+    script -qec "$tool create -f - abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
+    expect_rc 0 "create -f - to a terminal"
     rc=0
     script -qec "$tool encode -f -m lzh abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
     expect_rc 0 "encode -f to a terminal"
