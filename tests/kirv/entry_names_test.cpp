@@ -113,10 +113,38 @@ TEST(NamePattern, SelectsAsTheShellAndFoldersSelectWhatIsUnder) {
         {"*?x", "ax", true, "'?' beside '*'"},
         {"*/x", "docs", false, "a pattern of more parts than the name"},
         {"docs", "docs\\", true, "a name ending in a separator is under the folder"},
+        {"CAF\xC9.TXT", "caf\xE9.txt", true, "letter case as Windows-1252 folds it"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(kirv::NameMatches(row.pattern, row.name), row.selected) << row.pattern << " / " << row.name;
+    }
+}
+
+// create --exclude: the pattern from the name's start and from each folder name on.
+TEST(NamePattern, ExcludesAsTarFromEachPartOn) {
+    struct Row {
+        const char* pattern;
+        const char* name;
+        bool excluded;
+        const char* what;
+    };
+    const Row rows[] = {
+        {"*.o", "main.o", true, "a file at the top"},
+        {"*.o", "src\\deep\\main.o", true, "and in any folder"},
+        {"*.O", "src\\main.o", true, "letter case folded"},
+        {"CAF\xC9", "docs\\caf\xE9\\menu.txt", true, "as Windows-1252 folds it, a folder and all under it"},
+        {"cache", "a\\cache\\x.bin", true, "a folder's name anywhere"},
+        {"cache", "a\\cached\\x.bin", false, "not a part of a name"},
+        {"sub/old", "top\\sub\\old\\x.txt", true, "a path of several parts wherever it starts"},
+        {"sub/old", "top\\sub\\x\\old", false, "its parts one after the other"},
+        {"top/*.txt", "top\\sub\\x.txt", false, "'*' does not cross a separator"},
+        {"b.txt", "ab.txt", false, "a name's tail that is no part"},
+        {"", "a.txt", false, "an empty pattern leaves out nothing"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(kirv::Excludes(row.pattern, row.name), row.excluded) << row.pattern << " / " << row.name;
     }
 }
 

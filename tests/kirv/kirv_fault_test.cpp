@@ -16,6 +16,7 @@
 #include "archive_builder.h"
 #include "kirv_in_memory.h"
 #include "tests/support/test_names.h"
+#include "tools/kirv/platform.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ std::vector<FaultRow> Rows() {
              OldBig(fs);
              fs.SetFreeSpace('C', 19999);
          },
-         0, 1, {"big.bin: Not enough disk space to expand C:\\TARGET\\big.bin"},
+         0, 1, {"big.bin: Not enough disk space to expand " + kirv::platform::NativePath("C:\\TARGET\\big.bin")},
          {{"C:\\TARGET\\BIG.BIN", "old contents"}, {c, "charlie"}}},
         {"an existing file that is read-only is replaced", [] { return TwoEntries(NewBig()); },
          [](runtime::TMemoryFileSystem& fs) {
@@ -148,12 +149,18 @@ std::vector<FaultRow> Rows() {
         {"a file where a folder goes", [] { return TwoEntries(Stored("sub\\x.txt", "x")); },
          [](runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\Target\\sub", FromText("a file")); }, 0, 1,
          {"sub\\x.txt: A file or folder of that name is in the way"}, {{"C:\\TARGET\\SUB", "a file"}, {c, "charlie"}}},
+        {"the target folder is a file", [] { return TwoEntries(Stored("sub\\x.txt", "x")); },
+         [](runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\Target", FromText("a file")); }, 0, 1,
+         {kirv::platform::NativePath("C:\\TARGET") + ": not a folder (-C names the folder to extract under)"},
+         {{"C:\\TARGET", "a file"}}},
         {"a file that cannot be created", [] { return TwoEntries(Stored("a.txt", "new")); },
          [](runtime::TMemoryFileSystem& fs) {
              fs.AddFile("C:\\Target\\a.txt", FromText("old"));
              fs.FailCreateOf("C:\\Target\\kirv77-1.tmp");
          },
-         0, 1, {"a.txt: Cannot create file \"C:\\TARGET\\a.txt\""}, {{"C:\\TARGET\\A.TXT", "old"}, {c, "charlie"}}},
+         // The path as the host writes its paths, with the reason.
+         0, 1, {"a.txt: " + kirv::platform::NativePath("C:\\TARGET\\a.txt") + ": cannot create the file: Permission denied"},
+         {{"C:\\TARGET\\A.TXT", "old"}, {c, "charlie"}}},
         {"a bad checksum over an existing file",
          [] {
              EntryToBuild e = NewBig();

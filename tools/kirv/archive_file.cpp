@@ -16,6 +16,10 @@ namespace kirv {
 std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path) {
     const std::uint32_t code = fs.LastError();
     if (fs.DirectoryExists(path)) return "Is a directory";
+    return FailureReason(code);
+}
+
+std::string FailureReason(std::uint32_t code) {
     switch (code) {
     case runtime::kErrorFileNotFound:
     case runtime::kErrorPathNotFound: return "No such file or directory";
@@ -68,8 +72,13 @@ TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path)
     }
     archive.size = archive.stream->Size();
     ReadThroughProgram(archive);
-    if (archive.size < codec::kArchiveHeaderSize) throw codec::EInvalidHeader();
-    archive.reader = std::make_unique<codec::TArchiveReader>(*archive.stream, codec.Expansion());
+    // The codec's header errors name no file: the archive's name goes before them.
+    try {
+        if (archive.size < codec::kArchiveHeaderSize) throw codec::EInvalidHeader();
+        archive.reader = std::make_unique<codec::TArchiveReader>(*archive.stream, codec.Expansion());
+    } catch (const runtime::Exception& e) {
+        throw EArchiveUnreadable(path == "-" ? kStandardInput : path, e.Message());
+    }
     archive.entries = codec::ReadCatalogue(*archive.reader).entries;
     return archive;
 }

@@ -17,6 +17,8 @@ namespace kirv {
 // Why the file system could not open `path`, in the words users know from other tools:
 // "No such file or directory", "Is a directory", "Permission denied", or the error's text.
 std::string OpenFailureReason(runtime::IFileSystem& fs, const std::string& path);
+// The words of an error number of the file-system seam, as OpenFailureReason says them.
+std::string FailureReason(std::uint32_t code);
 
 struct TOpenedArchive {
     std::string path;  // as given; "-" for standard input
@@ -62,8 +64,8 @@ std::vector<TEntryReading> ReadingsFor(const TOpenedArchive& archive, runtime::I
 // Opens the file, reads and checks its header and lists its entries. A file too
 // short to hold an archive header is refused like a wrong header (the codec would
 // read it as an empty archive). A file that begins with "MZ" is read as a program, and
-// the archive is its resource ARCHIVE/DATA. Raises EFOpenError, the codec's header
-// errors, pe::EBadImage and ENoArchiveInProgram.
+// the archive is its resource ARCHIVE/DATA. Raises ECannotOpen, EArchiveUnreadable with
+// the codec's header errors, pe::EBadImage and ENoArchiveInProgram.
 TOpenedArchive OpenArchive(codec::TArchiveCodec& codec, const std::string& path);
 
 // What the entry walk shows to be wrong with the archive as a whole: data cut short,

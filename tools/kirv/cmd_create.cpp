@@ -51,9 +51,9 @@ std::unique_ptr<runtime::TFileStream> CreateTemporaryBeside(runtime::IFileSystem
         std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(platform::RandomBits()));
         name = archive + ".kirv" + bits + ".tmp";
         if (std::unique_ptr<runtime::TFileStream> out = fs.CreateNewFileStream(name)) return out;
-        if (fs.LastError() != runtime::kErrorFileExists) break;
+        if (fs.LastError() != runtime::kErrorFileExists) throw ECannotCreate(archive, OpenFailureReason(fs, archive));
     }
-    throw runtime::EFCreateError(archive);
+    throw ECannotCreate(archive, runtime::EInOutError(runtime::kErrorFileExists).Message());
 }
 
 // Packs one file on a worker into memory.
@@ -107,9 +107,10 @@ std::vector<std::string> MethodNames(bool codersOnly) {
 }
 
 int RunCreate(const TCreateOptions& options, TConsole& console) {
+    if (options.archive == "-" && !options.force && platform::IsTerminal(stdout)) throw EPackedToTerminal();
     std::vector<std::string> problems;
     std::vector<TInputFile> files =
-        GatherInputs(options.folder, options.paths, problems, console, options.dereference);
+        GatherInputs(options.folder, options.paths, problems, console, options.dereference, options.exclude);
     // Every name that cannot be packed or would be lost on Windows is said before anything
     // is written.
     for (std::string& problem : NameProblems(files)) problems.push_back(std::move(problem));
@@ -249,7 +250,8 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         return changed ? 1 : 0;
     }
     out.reset();
-    if (!platform::RenameOver(temporary->Path(), options.archive)) throw runtime::EFCreateError(options.archive);
+    std::string reason;
+    if (!platform::RenameOver(temporary->Path(), options.archive, reason)) throw ECannotCreate(options.archive, reason);
     temporary->Keep();
     return changed ? 1 : 0;
 }

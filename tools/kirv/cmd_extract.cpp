@@ -121,30 +121,21 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
     std::string folder = WithBackslashes(options.folder.empty() ? std::string(".") : options.folder);
     if (folder.back() != '\\') folder += '\\';
+    // A file where the target folder (or a folder on its way) would be is said once, not
+    // for every entry.
+    for (std::size_t at = folder.find('\\', 1); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        const std::string above = folder.substr(0, at);
+        if (target.fs.FileExists(above) && !target.fs.DirectoryExists(above)) throw ENotAFolder(platform::NativePath(above));
+    }
 
     TOpenedArchive archive = OpenArchive(codec, options.archive);
     int status = 0;
     Report(console, StructureProblems(archive), status);
 
-    // Names and patterns given on the command line are the platform's; the archive holds
-    // its own. One that selects nothing is an error that names it.
-    std::vector<std::string> patterns;
-    for (const std::string& given : options.names) {
-        std::string name;
-        patterns.push_back(platform::ArchiveName(given, name) ? name : given);
-        bool found = false;
-        for (const codec::TArchiveEntry& e : archive.entries) found = found || NameMatches(patterns.back(), e.name);
-        if (!found) {
-            console.Error(given, "not in the archive (no entry matches)");
-            status = 1;
-        }
-    }
-    const auto selected = [&](const codec::TArchiveEntry& e) {
-        if (patterns.empty()) return true;
-        for (const std::string& pattern : patterns)
-            if (NameMatches(pattern, e.name)) return true;
-        return false;
-    };
+    // A pattern that selects nothing is an error that names it.
+    const TSelection selection(options.names, archive.entries, console);
+    if (selection.Unmatched()) status = 1;
+    const auto selected = [&](const codec::TArchiveEntry& e) { return selection.Selects(e); };
     std::int64_t total = 0;
     for (const codec::TArchiveEntry& e : archive.entries)
         if (selected(e)) total += std::max(e.header.CompressedSize, 0);

@@ -63,6 +63,7 @@ std::string DateTimeText(std::uint32_t dosDateTime) {
 int RunList(const TListOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     const TOpenedArchive archive = OpenArchive(codec, options.archive);
+    const TSelection selection(options.names, archive.entries, console);
     const bool isLong = options.form == TListForm::Long;
     if (options.form != TListForm::Names) {
         if (isLong) std::printf(kLongFormat, "Method", "Size", "Packed", "Ratio", kDateTimeHeading, "Attr", "Checksum", "Lock", "Name");
@@ -70,7 +71,10 @@ int RunList(const TListOptions& options, TConsole& console) {
     }
     std::int64_t expanded = 0;
     std::int64_t packed = 0;
+    std::size_t listed = 0;
     for (const codec::TArchiveEntry& e : archive.entries) {
+        if (!selection.Selects(e)) continue;
+        ++listed;
         const codec::TEntryHeader& info = e.header;
         const std::string name = Printable(platform::NativeName(e.name));
         expanded += info.ExpandedSize;
@@ -93,7 +97,7 @@ int RunList(const TListOptions& options, TConsole& console) {
     }
     // The totals under the columns, and the number of entries in the name's place.
     if (options.form != TListForm::Names) {
-        const std::string count = std::to_string(archive.entries.size()) + (archive.entries.size() == 1 ? " entry" : " entries");
+        const std::string count = std::to_string(listed) + (listed == 1 ? " entry" : " entries");
         if (isLong)
             std::printf(kLongFormat, "", std::to_string(expanded).c_str(), std::to_string(packed).c_str(),
                         RatioText(packed, expanded).c_str(), "", "", "", "", count.c_str());
@@ -102,7 +106,7 @@ int RunList(const TListOptions& options, TConsole& console) {
                         RatioText(packed, expanded).c_str(), "", count.c_str());
     }
     FinishStandardOutput();
-    int status = 0;
+    int status = selection.Unmatched() ? 1 : 0;
     for (const TProblem& p : StructureProblems(archive)) {
         if (p.subject.empty()) console.Error(p.message);
         else console.Error(p.subject, p.message);

@@ -20,6 +20,15 @@ int RunStream(const TStreamOptions& options, TConsole& console, codec::TCodecDir
         if (method == codec::kMethodLzh && !options.haveCount) throw ELzhNeedsCount();
         if (method != codec::kMethodLzh && options.haveCount) throw ECountOnlyForLzh();
     }
+    // Refused before anything is read: an existing file as OUT (which may be IN itself),
+    // and packed bytes for a terminal.
+    if (!options.force) {
+        if (!IsStandard(options.output) &&
+            platform::Inspect(platform::NativePath(options.output)).kind == platform::PathKind::File)
+            throw EOutputExists(options.output);
+        if (IsStandard(options.output) && direction == codec::TCodecDirection::Compress && platform::IsTerminal(stdout))
+            throw EPackedToTerminal();
+    }
     std::unique_ptr<TStdioStream> in = TStdioStream::OpenInput(options.input);
     // A named regular file is read to its size (and shows progress); anything else up
     // to the most that one run can read.

@@ -7,6 +7,7 @@
 #include "runtime/exception.h"
 #include "tools/kirv/archive_file.h"
 #include "tools/kirv/commands.h"
+#include "tools/kirv/entry_names.h"
 #include "tools/kirv/jobs.h"
 #include "tools/kirv/platform.h"
 #include "tools/kirv/streams.h"
@@ -41,15 +42,17 @@ int RunTest(const TTestOptions& options, TConsole& console) {
     codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
     codec.Key = options.key;
     TOpenedArchive archive = OpenArchive(codec, options.archive);
+    const TSelection selection(options.names, archive.entries, console);
 
-    int failed = 0;
+    int failed = selection.Unmatched() ? 1 : 0;
     for (const TProblem& p : StructureProblems(archive)) {
         if (p.subject.empty()) console.Error(p.message);
         else console.Error(p.subject, p.message);
         ++failed;
     }
     std::int64_t total = 0;
-    for (const codec::TArchiveEntry& e : archive.entries) total += e.header.CompressedSize > 0 ? e.header.CompressedSize : 0;
+    for (const codec::TArchiveEntry& e : archive.entries)
+        if (selection.Selects(e)) total += e.header.CompressedSize > 0 ? e.header.CompressedSize : 0;
 
     // One view of the archive per thread; with -j 1 the one opened already.
     const unsigned threads = WorkerThreads(options.jobs);
@@ -84,7 +87,10 @@ int RunTest(const TTestOptions& options, TConsole& console) {
         }
         return true;
     });
+    int count = 0;
     for (const codec::TArchiveEntry& e : archive.entries) {
+        if (!selection.Selects(e)) continue;
+        ++count;
         work.MakeRoom(0);
         TTurn turn{&e, nullptr};
         if (UnexpandableReason(e.header) == nullptr) {
@@ -95,7 +101,6 @@ int RunTest(const TTestOptions& options, TConsole& console) {
     }
     work.Finish();
     console.EndJob();
-    const auto count = static_cast<int>(archive.entries.size());
     if (!console.Quiet()) std::printf("%d entries tested, %d failed\n", count, bad);
     return failed + bad > 0 ? 1 : 0;
 }

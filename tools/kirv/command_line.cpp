@@ -32,6 +32,8 @@ int RunCommand(TCommandLine& line, TConsole& console, const TExtractTarget* targ
             return RunEncode(line.encode, console);
         case TCommand::Decode:
             return RunDecode(line.decode, console);
+        case TCommand::Verify:
+            return target != nullptr ? RunVerify(line.verify, console, *target) : RunVerify(line.verify, console);
         case TCommand::Info:
             return RunInfo(line.info, console);
     }
@@ -40,9 +42,13 @@ int RunCommand(TCommandLine& line, TConsole& console, const TExtractTarget* targ
 
 // Reads the command line and runs its command; returns the exit status, every error
 // reported. A failed write to the output is among them: `outputReported` tells so.
-int Run(int argc, const char* const* argv, TConsole& console, const TExtractTarget* target, bool& outputReported) {
+// `failure` is the command's status for an error that ends it.
+int Run(int argc, const char* const* argv, TConsole& console, const TExtractTarget* target, bool& outputReported,
+        int& failure) {
     TCommandLine line;
     if (const std::optional<int> done = ReadCommandLine(argc, argv, line, console)) return *done;
+    // verify tells a difference (1) from an error (2).
+    if (line.command == TCommand::Verify) failure = kVerifyTrouble;
     if (line.progress || line.noProgress) console.ShowProgress(line.progress);
     if (line.quiet || line.verbose)
         console.SetVerbosity(line.quiet ? TConsole::TVerbosity::Quiet : TConsole::TVerbosity::Verbose);
@@ -61,21 +67,22 @@ int Run(int argc, const char* const* argv, TConsole& console, const TExtractTarg
     } catch (const std::exception& e) {
         console.Error(e.what());
     }
-    return kExitData;
+    return failure;
 }
 
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, TConsole& console, const TExtractTarget* target) {
     bool outputReported = false;
-    const int status = Run(argc, argv, console, target, outputReported);
-    if (outputReported) return kExitData;
+    int failure = kExitData;
+    const int status = Run(argc, argv, console, target, outputReported, failure);
+    if (outputReported) return failure;
     // Whatever the command printed must have reached standard output.
     try {
         FinishStandardOutput();
     } catch (const EOutputFailed& e) {
         console.Error(e.Message());
-        return kExitData;
+        return failure;
     }
     return status;
 }

@@ -1,6 +1,7 @@
 // The tool's commands, one function each; RunCommandLine (command_line.cpp) turns the
 // command line into these option sets. Each returns the exit status: 0 done, 1 a data
-// or file error (already reported). Usage errors and fatal errors leave as exceptions.
+// or file error (already reported); verify's are its own (kVerifyDiffers, kVerifyTrouble).
+// Usage errors and fatal errors leave as exceptions.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "runtime/file_system.h"
+#include "runtime/stream.h"
 #include "tools/kirv/console.h"
 #include "tools/kirv/placement.h"
 
@@ -24,6 +26,7 @@ struct TCreateOptions {
     std::string folder;  // the base folder of the paths; empty: the current folder
     std::string archive;
     std::vector<std::string> paths;
+    std::vector<std::string> exclude;  // --exclude: patterns of names left out (Excludes)
 };
 
 // How much list shows of each entry.
@@ -32,12 +35,14 @@ enum class TListForm { Table, Long, Names };
 struct TListOptions {
     TListForm form = TListForm::Table;
     std::string archive;
+    std::vector<std::string> names;  // patterns of the entries to list; empty: every entry
 };
 
 struct TTestOptions {
     std::int32_t key = 0;
     unsigned jobs = 1;  // threads that expand entries (-j)
     std::string archive;
+    std::vector<std::string> names;  // patterns of the entries to test; empty: every entry
 };
 
 // What extraction does with a file that exists where an entry goes.
@@ -56,12 +61,26 @@ struct TInfoOptions {
     std::string setup;  // a setup program, or "-" for standard input
 };
 
+// verify's exit status: 0 the folder holds what the entries hold, and these.
+inline constexpr int kVerifyDiffers = 1;  // at least one difference (each printed)
+inline constexpr int kVerifyTrouble = 2;  // an error: the comparison is not complete
+
+struct TVerifyOptions {
+    std::int32_t key = 0;
+    unsigned jobs = 1;   // threads that expand and compare entries (-j)
+    bool extra = false;  // also the files under the folder that no entry names
+    std::string archive;
+    std::string folder;  // the folder compared; empty: the current folder
+    std::vector<std::string> names;  // patterns of the entries to compare; empty: every entry
+};
+
 struct TStreamOptions {
     std::string method;
     bool best = false;   // encode: LZH chooses its matches better (not the standard encoder)
     bool exact = false;  // encode: LZH writes the standard encoder's bits
     bool haveCount = false;
     std::int32_t count = 0;
+    bool force = false;  // replace an output file that exists; encode: write to a terminal
     std::string input;   // empty or "-": standard input
     std::string output;  // empty or "-": standard output
 };
@@ -73,6 +92,10 @@ int RunExtract(const TExtractOptions& options, TConsole& console);
 
 // Extracts to `target` (placement.h), not the machine's file system.
 int RunExtract(const TExtractOptions& options, TConsole& console, const TExtractTarget& target);
+// Compares the folder with the entries (cmd_verify.cpp); over `target`'s file system and
+// lister, not the machine's.
+int RunVerify(const TVerifyOptions& options, TConsole& console);
+int RunVerify(const TVerifyOptions& options, TConsole& console, const TExtractTarget& target);
 int RunEncode(const TStreamOptions& options, TConsole& console);
 // Prints the product identity that a setup carries, one "key: value" line each.
 int RunInfo(const TInfoOptions& options, TConsole& console);

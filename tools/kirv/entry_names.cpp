@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tools/kirv/platform.h"
+
 namespace kirv {
 
 namespace {
@@ -93,6 +95,35 @@ bool NameMatches(const std::string& pattern, const std::string& name) {
         if (!PartMatches(want, NextPart(name, n))) return false;
     }
     return true;
+}
+
+bool Excludes(const std::string& pattern, const std::string& name) {
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (NameMatches(pattern, name.substr(at))) return true;
+        while (at < name.size() && !IsSeparator(name[at])) ++at;
+    }
+    return false;
+}
+
+TSelection::TSelection(const std::vector<std::string>& given, const std::vector<codec::TArchiveEntry>& entries,
+                       TConsole& console) {
+    for (const std::string& pattern : given) {
+        std::string name;
+        patterns_.push_back(platform::ArchiveName(pattern, name) ? name : pattern);
+        bool found = false;
+        for (const codec::TArchiveEntry& e : entries) found = found || NameMatches(patterns_.back(), e.name);
+        if (!found) {
+            console.Error(pattern, "not in the archive (no entry matches)");
+            unmatched_ = true;
+        }
+    }
+}
+
+bool TSelection::Selects(const std::string& name) const {
+    if (patterns_.empty()) return true;
+    for (const std::string& pattern : patterns_)
+        if (NameMatches(pattern, name)) return true;
+    return false;
 }
 
 std::string Printable(const std::string& name) {

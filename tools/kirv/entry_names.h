@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "codec/archive_reader.h"
 #include "codec/entry_names.h"
+#include "tools/kirv/console.h"
 
 namespace kirv {
 
@@ -30,5 +32,31 @@ std::string Printable(const std::string& name);
 // separator), letter case ignored as Windows ignores it in file names (FoldedNameByte),
 // '/' the same as '\'; a pattern that names a folder selects everything under it.
 bool NameMatches(const std::string& pattern, const std::string& name);
+
+// Whether create --exclude PATTERN leaves out a file or folder of that name, as tar
+// does: the pattern matched (NameMatches) from the start of the name and from the start
+// of each of its parts, so that "*.tmp" leaves out every such file, "cache" every file
+// or folder of that name and everything under it, "sub/old" that path wherever it lies.
+bool Excludes(const std::string& pattern, const std::string& name);
+
+// The entries that the NAME patterns of a command line select (list, test, extract,
+// verify): every entry when none is given.
+class TSelection {
+public:
+    // `given` as the platform gives them; a pattern that selects no entry of `entries` is
+    // reported on the console, by its name.
+    TSelection(const std::vector<std::string>& given, const std::vector<codec::TArchiveEntry>& entries,
+               TConsole& console);
+    bool Selects(const codec::TArchiveEntry& e) const { return Selects(e.name); }
+    // `name` in the archive's code page.
+    bool Selects(const std::string& name) const;
+    bool Everything() const { return patterns_.empty(); }
+    // A pattern selected nothing (and was reported).
+    bool Unmatched() const { return unmatched_; }
+
+private:
+    std::vector<std::string> patterns_;  // in the archive's code page
+    bool unmatched_ = false;
+};
 
 }  // namespace kirv

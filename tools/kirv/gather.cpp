@@ -53,10 +53,16 @@ std::string JoinNative(const std::string& folder, const std::string& name) {
 class TGatherer {
 public:
     TGatherer(std::vector<TInputFile>& out, std::vector<std::string>& refused, TConsole& console, std::string base,
-              bool dereference)
-        : out_(out), refused_(refused), console_(console), base_(std::move(base)), dereference_(dereference) {}
+              bool dereference, const std::vector<std::string>& exclude)
+        : out_(out), refused_(refused), console_(console), base_(std::move(base)), dereference_(dereference) {
+        for (const std::string& pattern : exclude) {
+            std::string inCodePage;
+            exclude_.push_back(platform::ArchiveName(pattern, inCodePage) ? inCodePage : pattern);
+        }
+    }
 
     void Walk(const std::string& path, const std::string& name, const std::string& shown, bool named) {
+        if (Excluded(name)) return;
         const platform::PathInfo info = platform::Inspect(path);
         switch (info.kind) {
         case platform::PathKind::Missing: ThrowNotFound(path, shown);
@@ -89,6 +95,16 @@ public:
     }
 
 private:
+    // `nativeName` the entry name as the platform writes it.
+    bool Excluded(const std::string& nativeName) const {
+        if (exclude_.empty() || nativeName.empty()) return false;
+        std::string name;
+        if (!platform::ArchiveName(nativeName, name)) name = nativeName;
+        for (const std::string& pattern : exclude_)
+            if (Excludes(pattern, name)) return true;
+        return false;
+    }
+
     void AddFile(const std::string& path, const std::string& nativeName, const platform::PathInfo& info) {
         std::string name;
         if (!platform::ArchiveName(nativeName, name)) {
@@ -115,15 +131,18 @@ private:
     TConsole& console_;
     std::string base_;  // the base folder, native
     bool dereference_;
+    std::vector<std::string> exclude_;  // in the archive's code page
     std::set<std::string> seen_;
 };
 
 }  // namespace
 
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     std::vector<std::string>& refused, TConsole& console, bool dereference) {
+                                     std::vector<std::string>& refused, TConsole& console, bool dereference,
+                                     const std::vector<std::string>& exclude) {
     std::vector<TInputFile> files;
-    TGatherer gatherer(files, refused, console, baseFolder.empty() ? std::string(".") : baseFolder, dereference);
+    TGatherer gatherer(files, refused, console, baseFolder.empty() ? std::string(".") : baseFolder, dereference,
+                       exclude);
     for (const std::string& given : paths) {
         const std::vector<std::string> parts = RelativeParts(given);
         std::string native = baseFolder.empty() ? std::string(".") : baseFolder;

@@ -28,8 +28,11 @@ struct TInputFile {
 // is a link to a file outside the base folder (ELinkLeadsOutside's), unless `dereference`
 // packs what it leads to. A link to a file inside the base folder is packed as that file.
 // Links to folders found inside a folder are not followed (noted on the console).
+// A file or folder whose name an `exclude` pattern matches (Excludes) is left out, and
+// with a folder everything in it: it is not walked.
 std::vector<TInputFile> GatherInputs(const std::string& baseFolder, const std::vector<std::string>& paths,
-                                     std::vector<std::string>& refused, TConsole& console, bool dereference = false);
+                                     std::vector<std::string>& refused, TConsole& console, bool dereference = false,
+                                     const std::vector<std::string>& exclude = {});
 
 // Raises EFileTooLarge, ENameTooLong or ETotalTooLarge for inputs the format cannot hold.
 void CheckLimits(const std::vector<TInputFile>& files);

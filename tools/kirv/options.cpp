@@ -96,16 +96,28 @@ void AddArchive(CLI::App& command, std::string& archive, const char* what = "The
     command.add_option("ARCHIVE", archive, what)->required();
 }
 
-// IN and OUT of encode and decode.
-void AddStreamFiles(CLI::App& command, TStreamOptions& stream) {
+// NAME...: the patterns that select entries, matched alike by every command (TSelection).
+void AddNames(CLI::App& command, std::vector<std::string>& names, const char* verb) {
+    command.add_option("NAME", names,
+                       std::string("Entries to ") + verb +
+                           ", all when none given: names or patterns (* any characters and ? any one, "
+                           "within a folder name; letter case ignored as Windows ignores it); a folder's "
+                           "name selects everything in it");
+}
+
+// IN and OUT of encode and decode, and -f; `packs`: encode, whose packed bytes are for no terminal.
+void AddStreamFiles(CLI::App& command, TStreamOptions& stream, bool packs) {
     command.add_option("IN", stream.input, "Input file; standard input when omitted or -")->type_name("IN");
     command.add_option("OUT", stream.output, "Output file; standard output when omitted or -")->type_name("OUT");
+    command.add_flag("-f,--force", stream.force,
+                     packs ? "Replace OUT when it exists; write to standard output even when it is a terminal"
+                           : "Replace OUT when it exists");
 }
 
 // The commands and their options, read into `line`; `given` tells which command was given.
 struct TDefinitions {
     CLI::App app{kDescription, "kirv"};
-    CLI::App* commands[7] = {};
+    CLI::App* commands[8] = {};
     CLI::Option* createKey = nullptr;
     CLI::Option* decodeCount = nullptr;
 };
@@ -131,11 +143,20 @@ void Define(TDefinitions& d, TCommandLine& line) {
     AddEncoder(create, line.create.best, line.create.exact, "archive");
     d.createKey = AddKey(create, line.create.key, "Lock every entry with this key (greater than 0)");
     AddDirectory(create, line.create.folder, "Take the paths from this folder (names are relative to it)");
-    create.add_flag("-f,--force", line.create.force, "Replace the archive when it exists");
+    create.add_flag("-f,--force", line.create.force,
+                    "Replace the archive when it exists; write it to standard output (-) even when that is a terminal");
     // -h is tar's: create's help is --help alone.
     create.set_help_flag("--help", "Print this help message and exit");
     create.add_flag("-h,--dereference", line.create.dereference,
                     "Pack what a link to a file outside DIR leads to (without it such a link is refused)");
+    create.add_option("--exclude", line.create.exclude,
+                      "Leave out the files and folders that PATTERN matches (repeatable): a name or pattern "
+                      "(* and ?, within a folder name; letter case ignored as Windows ignores it) matched "
+                      "against the entry name and from each of its folder names on, as tar does; "
+                      "a folder left out is left out with all it holds")
+        ->type_name("PATTERN")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     AddJobs(create, line.create.jobs);
     AddArchive(create, line.create.archive, "The archive to write (an existing one only with -f)");
     create.add_option("PATH", line.create.paths, "Files and folders to pack (folders recursively)")->required();
@@ -145,11 +166,13 @@ void Define(TDefinitions& d, TCommandLine& line) {
         list.add_flag("-l,--long", line.listLong, "Also the method, attributes, checksum and lock of each entry");
     list.add_flag("-n,--names", line.listNames, "Only the names, one a line")->excludes(longForm);
     AddArchive(list, line.list.archive);
+    AddNames(list, line.list.names, "list");
 
     CLI::App& test = *app.add_subcommand("test", "Expand every entry without writing files and check it");
     AddKey(test, line.test.key, "Key of a locked archive");
     AddJobs(test, line.test.jobs);
     AddArchive(test, line.test.archive);
+    AddNames(test, line.test.names, "test");
 
     CLI::App& extract = *app.add_subcommand("extract", "Write entries as files");
     AddKey(extract, line.extract.key, "Key of a locked archive");
@@ -158,19 +181,19 @@ void Define(TDefinitions& d, TCommandLine& line) {
     extract.add_flag("-k,--keep", line.extractKeep, "Keep files that exist and go on")->excludes(force);
     AddJobs(extract, line.extract.jobs);
     AddArchive(extract, line.extract.archive);
-    extract.add_option("NAME", line.extract.names, "Entries to extract (letter case ignored); all when none given");
+    AddNames(extract, line.extract.names, "extract");
 
     CLI::App& encode = *app.add_subcommand("encode", "Pack a raw stream (no archive header)");
     AddMethod(encode, line.encode.method, true);
     AddEncoder(encode, line.encode.best, line.encode.exact, "stream");
-    AddStreamFiles(encode, line.encode);
+    AddStreamFiles(encode, line.encode, true);
 
     CLI::App& decode = *app.add_subcommand("decode", "Unpack a raw stream (no archive header)");
     AddMethod(decode, line.decode.method, true);
     d.decodeCount = decode.add_option("-n,--count", line.decode.count, "Bytes to produce (needed for lzh)")
                         ->check(CLI::NonNegativeNumber)
                         ->type_name("COUNT");
-    AddStreamFiles(decode, line.decode);
+    AddStreamFiles(decode, line.decode, false);
 
     CLI::App& info = *app.add_subcommand("info", "Print the product, archive and signature of a setup program");
     info.add_option("SETUP", line.info.setup, "The setup program (setup.exe)")->required();
@@ -181,6 +204,17 @@ void Define(TDefinitions& d, TCommandLine& line) {
     d.commands[static_cast<int>(TCommand::Extract)] = &extract;
     d.commands[static_cast<int>(TCommand::Encode)] = &encode;
     d.commands[static_cast<int>(TCommand::Decode)] = &decode;
+
+    CLI::App& verify =
+        *app.add_subcommand("verify", "Compare a folder with the entries: missing, resized and changed files");
+    verify.add_flag("--extra", line.verify.extra, "Also the files in DIR (and its folders) that no entry names");
+    AddKey(verify, line.verify.key, "Key of a locked archive");
+    AddJobs(verify, line.verify.jobs);
+    AddArchive(verify, line.verify.archive);
+    verify.add_option("DIR", line.verify.folder, "The folder to compare, as the archive would be extracted into it")
+        ->required();
+    AddNames(verify, line.verify.names, "compare");
+    d.commands[static_cast<int>(TCommand::Verify)] = &verify;
     d.commands[static_cast<int>(TCommand::Info)] = &info;
 }
 

@@ -13,7 +13,7 @@ namespace kirv {
 inline constexpr int kExitData = 1;
 inline constexpr int kExitUsage = 2;
 
-enum class TCommand { Create, List, Test, Extract, Encode, Decode, Info };
+enum class TCommand { Create, List, Test, Extract, Encode, Decode, Verify, Info };
 
 // What the command line gives, option by option, as CLI11 read it.
 struct TCommandLine {
@@ -35,6 +35,7 @@ struct TCommandLine {
     bool extractKeep = false;
     TStreamOptions encode;
     TStreamOptions decode;  // haveCount: -n was given
+    TVerifyOptions verify;
     TInfoOptions info;
 };
 

@@ -1,5 +1,10 @@
 #include "tools/kirv/placement.h"
 
+#include "codec/errors.h"
+#include "runtime/exception.h"
+#include "tools/kirv/archive_file.h"
+#include "tools/kirv/tool_errors.h"
+
 namespace kirv {
 
 namespace {
@@ -28,12 +33,26 @@ void TEntryFile::Finish(runtime::IFileSystem& fs, const codec::TArchiveEntry& e,
 TPlacement::TPlacement(const TExtractTarget& target, const std::string& folder)
     : target_(target), writer_(target.fs, StrictPolicy(target, folder)) {}
 
+void TPlacement::Begin(const codec::TArchiveEntry& e, const std::string& final, std::int64_t pending) {
+    try {
+        writer_.Begin(e, final, pending);
+    } catch (const codec::EInsufficientDiskSpace&) {
+        // The writer names the file in the seam's form.
+        throw ENoRoom(platform::NativePath(final));
+    }
+}
+
 std::unique_ptr<TEntryFile> TPlacement::Create(const std::string& final) {
-    return std::make_unique<TEntryFile>(writer_.Create(final));
+    try {
+        return std::make_unique<TEntryFile>(writer_.Create(final));
+    } catch (const runtime::EFCreateError&) {
+        // The writer's message has neither the reason nor the host's form of the path.
+        throw ECannotCreate(platform::NativePath(final), FailureReason(target_.fs.LastError()));
+    }
 }
 
 void TPlacement::Extract(const codec::TArchiveEntry& e, const std::string& final, const TWriteEntry& write) {
-    writer_.Begin(e, final, 0);
+    Begin(e, final, 0);
     Create(final)->Finish(target_.fs, e, write);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codec/archive_codec.h"
 #include "codec/entry_writer.h"
@@ -20,7 +21,11 @@
 
 namespace kirv {
 
-// Where extract writes: the machine's file system, or another one (tests use the
+// The names in a folder of a file system (its path ending in a backslash, or empty for
+// the current folder), without "." and ".."; false when it cannot be read.
+using TFolderLister = std::function<bool(const std::string& folder, std::vector<std::string>& names)>;
+
+// Where extract writes (and what verify reads): the machine's file system, or another one (tests use the
 // in-memory one).
 struct TExtractTarget {
     runtime::IFileSystem& fs;
@@ -32,6 +37,9 @@ struct TExtractTarget {
     // while this thread checks and makes the paths of the next. Empty: every file is
     // written on the commands' thread (the in-memory file system is one thread's).
     std::function<std::unique_ptr<runtime::IFileSystem>()> workerFileSystem = nullptr;
+    // The names in a folder of `fs`, for verify, which walks the folder it compares. Empty:
+    // the platform's (platform::ListFolder).
+    TFolderLister listFolder = nullptr;
 };
 
 using TWriteEntry = codec::TWriteBytes;
@@ -61,9 +69,7 @@ public:
     // on the disk (less `pending`, the bytes that entries before it still have to write)
     // and its folders made. Raises on every failure, with the final path in the messages
     // that name a file.
-    void Begin(const codec::TArchiveEntry& e, const std::string& final, std::int64_t pending) {
-        writer_.Begin(e, final, pending);
-    }
+    void Begin(const codec::TArchiveEntry& e, const std::string& final, std::int64_t pending);
     // Creates the entry's temporary file beside `final`.
     std::unique_ptr<TEntryFile> Create(const std::string& final);
     // Begin, Create and Finish in one, on this thread; the temporary file never outlives the call.

@@ -41,8 +41,9 @@ bool LeadsInside(const std::string& path, const std::string& folder);
 // the folder cannot be read.
 bool ListFolder(const std::string& path, std::vector<std::string>& names);
 
-// Renames `from` to `to`, replacing a file that is there.
-bool RenameOver(const std::string& from, const std::string& to);
+// Renames `from` to `to`, replacing a file that is there; when it cannot, false with the
+// system's reason in `reason`.
+bool RenameOver(const std::string& from, const std::string& to, std::string& reason);
 
 // Entry names as the platform's calls and its terminal take them, and back (see
 // code_page.h): on POSIX UTF-8 and Windows-1252, on Windows the archive's bytes as they
@@ -69,6 +70,7 @@ std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason);
 
 // Switches a standard stream to binary mode (no newline translation).
 void SetBinaryMode(std::FILE* stream);
+// The stream is a terminal (on Windows a console; a device such as NUL is none).
 bool IsTerminal(std::FILE* stream);
 
 // Files the tool is writing under a temporary name, removed should the process be

@@ -95,7 +95,11 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
     return true;
 }
 
-bool RenameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+}
 
 bool ArchiveName(const std::string& native, std::string& name) { return Utf8ToWindows1252(native, name); }
 std::string NativeName(const std::string& name) { return Windows1252ToUtf8(name); }

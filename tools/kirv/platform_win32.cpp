@@ -11,6 +11,7 @@
 
 #include "runtime/ascii.h"
 #include "runtime/dos_time.h"
+#include "runtime/exception.h"
 #include "runtime/win32/handle.h"
 #include "tools/kirv/interrupt.h"
 #include "tools/kirv/platform.h"
@@ -117,8 +118,10 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
     return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-bool RenameOver(const std::string& from, const std::string& to) {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    reason = runtime::EInOutError(::GetLastError()).Message();
+    return false;
 }
 
 bool ArchiveName(const std::string& native, std::string& name) {
@@ -162,7 +165,12 @@ std::FILE* OpenDeviceForWriting(const std::string& path, std::string& reason) {
 
 void SetBinaryMode(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY); }
 
-bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+// A console, not any character device: _isatty is true of NUL and COM ports too.
+bool IsTerminal(std::FILE* stream) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
 
 void BoundHeapForWorkers() {}
 

@@ -437,8 +437,9 @@ void SignFile(const TSigning& signing, const std::string& path) {
     if (::chmod(beside.Path().c_str(), mode) != 0)
         throw ESigning("signing " + path + ": cannot set the signed file's mode: " + std::strerror(errno));
     if (signing.checkSigned) signing.checkSigned(ReadWhole(path), ReadWhole(beside.Path()));
-    if (!platform::RenameOver(beside.Path(), path))
-        throw ESigning("signing " + path + ": cannot put the signed file in its place: " + std::strerror(errno));
+    std::string reason;
+    if (!platform::RenameOver(beside.Path(), path, reason))
+        throw ESigning("signing " + path + ": cannot put the signed file in its place: " + reason);
     beside.Placed();
 }
 

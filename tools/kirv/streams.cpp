@@ -34,7 +34,7 @@ std::unique_ptr<TStdioStream> TStdioStream::OpenOutput(const std::string& path) 
         return std::make_unique<TStdioStream>(stdout, false, kStandardOutput);
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) throw runtime::EFCreateError(path);
+    if (f == nullptr) throw ECannotCreate(path, std::strerror(errno));
     return std::make_unique<TStdioStream>(f, true, path);
 }
 

@@ -18,8 +18,8 @@ namespace kirv {
 class TStdioStream : public runtime::TStream {
 public:
     // Opens the named file for reading or for writing, or takes standard input or
-    // output for "" and "-" (switched to binary mode). Raises EFOpenError or
-    // EFCreateError.
+    // output for "" and "-" (switched to binary mode). Raises ECannotOpen or
+    // ECannotCreate, with the system's reason.
     static std::unique_ptr<TStdioStream> OpenInput(const std::string& path);
     static std::unique_ptr<TStdioStream> OpenOutput(const std::string& path);
     // Opens a device or FIFO that exists (platform::OpenDeviceForWriting) as the output;

@@ -169,6 +169,55 @@ public:
         : Exception(archive + ": the archive exists (-f replaces it)") {}
 };
 
+// encode and decode do not replace a file unless asked to.
+class EOutputExists : public runtime::Exception {
+public:
+    explicit EOutputExists(const std::string& output) : Exception(output + ": the file exists (-f replaces it)") {}
+};
+
+// Packed bytes are no text for a terminal: create - and encode write them to one only
+// when forced.
+class EPackedToTerminal : public runtime::Exception {
+public:
+    EPackedToTerminal()
+        : Exception("standard output is a terminal: packed data is not written to it "
+                    "(name a file, or redirect standard output; -f writes it anyway)") {}
+};
+
+// A file that cannot be created, with the reason as the system gives it ("out/x.kirv:
+// cannot create the file: No such file or directory").
+class ECannotCreate : public runtime::Exception {
+public:
+    ECannotCreate(const std::string& path, const std::string& reason)
+        : Exception(path + ": cannot create the file: " + reason) {}
+};
+
+// An archive whose header cannot be read, with the codec's reason ("s.kirv: Can't
+// recognize compressed file header").
+class EArchiveUnreadable : public runtime::Exception {
+public:
+    EArchiveUnreadable(const std::string& path, const std::string& reason) : Exception(path + ": " + reason) {}
+};
+
+// -C names a file, or a path through one: no entry could be written below it.
+class ENotAFolder : public runtime::Exception {
+public:
+    explicit ENotAFolder(const std::string& path)
+        : Exception(path + ": not a folder (-C names the folder to extract under)") {}
+};
+
+// Not room on the disk for an entry's file (the host's form of its path).
+class ENoRoom : public runtime::Exception {
+public:
+    explicit ENoRoom(const std::string& path) : Exception("Not enough disk space to expand " + path) {}
+};
+
+// verify's DIR is no folder.
+class ENoSuchFolder : public runtime::Exception {
+public:
+    explicit ENoSuchFolder(const std::string& path) : Exception(path + ": no such folder") {}
+};
+
 // A file that cannot be opened, with the reason as the system gives it ("nope.kirv: No
 // such file or directory").
 class ECannotOpen : public runtime::Exception {

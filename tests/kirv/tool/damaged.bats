@@ -68,7 +68,7 @@ claims_extract() {
 unrecognized() {
     kirv_run "$2" "$1"
     expect_rc 1 "$2 of $1"
-    expect_err "kirv: Can't recognize compressed file header" "$2 of $1"
+    expect_err "kirv: $1: Can't recognize compressed file header" "$2 of $1"
 }
 
 @test "list, test and extract cannot recognize an archive cut inside its header" {

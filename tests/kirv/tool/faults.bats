@@ -116,7 +116,7 @@ on_full_disk() {
 @test "a full disk: an entry is refused for want of room before it is written" {
     use_fixture faults.kirv small.txt
     on_full_disk faults.kirv
-    expect_err 'kirv: big.txt: Not enough disk space to expand full\big.txt' "no room on the disk"
+    expect_err "kirv: big.txt: Not enough disk space to expand full${host_separator}big.txt" "no room on the disk"
 }
 
 # The entry claims 10 bytes but unpacks to far more, which would fill the disk under it:
@@ -153,7 +153,8 @@ on_full_disk() {
     rc=$(cat full-rc.txt)
     expect_rc 1 "a full disk with -j"
     expect_same parts/first.bin full-first.bin "the entry that fits"
-    expect_err 'kirv: second.bin: Not enough disk space to expand full\second.bin' "the entry that no longer fits"
+    expect_err "kirv: second.bin: Not enough disk space to expand full${host_separator}second.bin" \
+        "the entry that no longer fits"
     if grep -q "Stream write error" err.txt; then fail "a write failed part way: $(cat err.txt)"; fi
 }
 
@@ -172,8 +173,10 @@ rights_folders() {
     as_nobody "${KIRV_COMMAND[@]}" extract -C rights/closed faults.kirv >out.bin 2>err.txt || rc=$?
     clean_output
     expect_rc 1 "a folder that cannot be written"
-    expect_err 'kirv: big.txt: Cannot create file "rights\closed\big.txt"' "a folder that cannot be written"
-    expect_err 'kirv: small.txt: Cannot create file' "a folder that cannot be written, second entry"
+    expect_err 'kirv: big.txt: rights/closed/big.txt: cannot create the file: Permission denied' \
+        "a folder that cannot be written"
+    expect_err 'kirv: small.txt: rights/closed/small.txt: cannot create the file: Permission denied' \
+        "a folder that cannot be written, second entry"
     [ -z "$(ls -A rights/closed)" ] || fail "written into a folder without the right: $(ls -A rights/closed)"
     no_temporaries rights "a folder that cannot be written"
 }

@@ -17,6 +17,10 @@ for kirv_word in "${!KIRV_COMMAND[@]}"; do
 done
 under_wine=0
 case "${KIRV_COMMAND[*]}" in *.exe*) under_wine=1 ;; esac
+# The separator of the machine's paths in what the tool says ('\' for kirv.exe); entry
+# names keep theirs.
+host_separator=/
+[ "$under_wine" = 0 ] || host_separator='\'
 support=$(cd "$BATS_TEST_DIRNAME/../../support" && pwd)
 
 setup() { cd "$BATS_TEST_TMPDIR"; }

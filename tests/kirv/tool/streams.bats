@@ -68,3 +68,55 @@ decode_count() {
     expect_rc 0 "decode to a device"
     [ -c null ] || fail "the device was replaced: $(ls -l null)"
 }
+
+# replace_row COMMAND METHOD: COMMAND with an OUT that exists leaves it without -f (status
+# 1 and a message) and replaces it with -f.
+replace_row() {
+    local command=$1 method=$2 input=abc.txt
+    [ "$command" = encode ] || { input=abc.rle; kirv encode -m rle abc.txt abc.rle; }
+    printf 'old' >out.dat
+    kirv_run "$command" -m "$method" "$input" out.dat
+    expect_rc 1 "$command without -f" || return
+    expect_err "kirv: out.dat: the file exists (-f replaces it)" "$command without -f"
+    expect_eq "$(cat out.dat)" old "$command without -f: the file stays"
+    kirv_run "$command" -m "$method" -f "$input" out.dat
+    expect_rc 0 "$command -f" || return
+    [ "$(cat out.dat)" != old ] || fail "$command -f: the file was not replaced"
+}
+
+@test "encode and decode replace an existing output only with -f" {
+    each_row replace_row "encode|lzh" "encode|rle" "decode|rle"
+}
+
+# The input named as the output is an output that exists: never truncated before it is read.
+@test "encode IN IN is refused and leaves the input as it was" {
+    kirv_run encode -m lzh abc.txt abc.txt
+    expect_rc 1 "encode IN IN"
+    expect_eq "$(cat abc.txt)" abc "encode IN IN: the input stays"
+}
+
+@test "encode and create - refuse to write packed data to a terminal, unless -f; decode writes there" {
+    native_only "needs a pseudo-terminal (script) around a native process"
+    local tool
+    tool=$(printf '%q ' "${KIRV_COMMAND[@]}")
+    rc=0
+    script -qec "$tool encode -m lzh abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
+    expect_rc 1 "encode to a terminal"
+    grep -qF "kirv: standard output is a terminal: packed data is not written to it (name a file, or redirect standard output; -f writes it anyway)" tty.txt ||
+        fail "encode to a terminal: $(cat tty.txt)"
+    rc=0
+    script -qec "$tool create - abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
+    expect_rc 1 "create - to a terminal"
+    grep -qF "kirv: standard output is a terminal: packed data is not written to it" tty.txt ||
+        fail "create - to a terminal: $(cat tty.txt)"
+    rc=0
+    script -qec "$tool create -f - abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
+    expect_rc 0 "create -f - to a terminal"
+    rc=0
+    script -qec "$tool encode -f -m lzh abc.txt" /dev/null >tty.txt 2>&1 || rc=$?
+    expect_rc 0 "encode -f to a terminal"
+    rc=0
+    script -qec "$tool decode -m lzh -n 3 abc.lzh" /dev/null >tty.txt 2>&1 || rc=$?
+    expect_rc 0 "decode to a terminal"
+    grep -qF abc tty.txt || fail "decode to a terminal: $(cat tty.txt)"
+}

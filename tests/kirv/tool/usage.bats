@@ -39,7 +39,7 @@ usage_row() {
         "2|create" \
         "2|create only.kirv" \
         "2|list" \
-        "2|list a.kirv b.kirv" \
+        "2|test" \
         "2|extract"
 }
 
