@@ -5,7 +5,7 @@
 # SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY, SETUP_VENDOR, SETUP_VENDOR_USER,
 # SETUP_LAB10 and SETUP_LAB11 (the setup executables), ARCHIVE, DAMAGED_ARCHIVE,
 # OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE, VENDOR_ARCHIVE, LAB10_ARCHIVE and
-# LAB11_ARCHIVE (the archives they carry), UNINSTALLER (the Uninstall.exe that SETUP carries)
+# LAB11_ARCHIVE (the archives they carry)
 # and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
@@ -92,7 +92,6 @@ body() {
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
                 SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
                 SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
-                UNINSTALLER="$(win "$build_dir/app/setup_uninstaller/Uninstall.exe")"
                 SETUP_VENDOR_USER="$(win "$build_dir/tests/setup/setup_vendor_user.exe")"
                 SETUP_LAB10="$(win "$build_dir/tests/setup/setup_lab10.exe")"
                 SETUP_LAB11="$(win "$build_dir/tests/setup/setup_lab11.exe")"
@@ -157,7 +156,7 @@ body() {
     # by one regedit run (once the drives are mapped: it starts the Wine server).
     local entries=$scratch/entries.reg id root
     echo REGEDIT4 >"$entries"
-    for id in Quillon AcmePhotoStudioProfessional Acme.PhotoLite Acme.PhotoLab; do
+    for id in Quillon QuillonSigned AcmePhotoStudioProfessional Acme.PhotoLite Acme.PhotoLab; do
         for root in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
             printf '[-%s\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s]\n' "$root" "$id" >>"$entries"
         done

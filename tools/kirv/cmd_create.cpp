@@ -123,12 +123,13 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     runtime::IFileSystem& fs = runtime::PlatformFileSystem();
     // "-", a device or a FIFO: the archive is made in memory and written there once
     // complete, as to a stream (a device is never replaced by a file).
-    const bool toStandardOutput = options.archive == "-";
+    const bool toStandardOutput = options.archive == "-" && options.intoMemory == nullptr;
     console.ListOnStandardError(toStandardOutput);
     std::unique_ptr<TStdioStream> device;
-    if (!toStandardOutput && platform::Inspect(platform::NativePath(options.archive)).kind == platform::PathKind::Other)
+    if (!toStandardOutput && options.intoMemory == nullptr &&
+        platform::Inspect(platform::NativePath(options.archive)).kind == platform::PathKind::Other)
         device = TStdioStream::OpenDevice(options.archive);
-    const bool toStream = toStandardOutput || device;
+    const bool toStream = toStandardOutput || device || options.intoMemory != nullptr;
     if (!toStream && !options.force && (fs.FileExists(options.archive) || fs.DirectoryExists(options.archive)))
         throw EArchiveExists(options.archive);
     // -f replaces an archive, never a folder: refused before anything is packed.
@@ -142,7 +143,8 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     std::optional<TTemporaryFile> temporary;
     std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt;
     std::unique_ptr<runtime::TStream> out;
-    if (toStream) {
+    if (options.intoMemory != nullptr) {
+    } else if (toStream) {
         out = std::make_unique<runtime::TMemoryStream>();
     } else {
         std::string name;
@@ -151,6 +153,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         removedOnInterrupt.emplace(platform::NativePath(name));
     }
 
+    runtime::TStream& archive = options.intoMemory != nullptr ? *options.intoMemory : *out;
     std::int64_t total = 0;
     for (const TInputFile& f : files) total += f.size;
 
@@ -173,7 +176,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     bool changed = false;  // a file changed while it was read
     console.BeginJob(total);
     {
-        codec::TArchiveWriter writer(*out, codec, MethodNumber(options.method));
+        codec::TArchiveWriter writer(archive, codec, MethodNumber(options.method));
         TOrderedWork<TTurn> work(threads);
         // Writes an entry; false when it failed (and was reported).
         const auto takeUp = [&](TTurn& turn) {
@@ -218,7 +221,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
             }
             console.Listed(platform::NativeName(f.name));
             // Stream positions are 32-bit: an archive that reaches the limit cannot be addressed.
-            if (out->Position() >= INT32_MAX) throw EArchiveTooLarge();
+            if (archive.Position() >= INT32_MAX) throw EArchiveTooLarge();
             return true;
         };
         work.SetSteps(nullptr, takeUp);
@@ -242,6 +245,7 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
         writer.Finish();
     }
     console.EndJob();
+    if (options.intoMemory != nullptr) return changed ? 1 : 0;
     if (toStream) {
         const std::vector<std::uint8_t>& bytes = static_cast<runtime::TMemoryStream&>(*out).Bytes();
         const std::unique_ptr<TStdioStream> stream = device ? std::move(device) : TStdioStream::OpenOutput(options.archive);

@@ -36,6 +36,8 @@ int RunCommand(TCommandLine& line, TConsole& console, const TExtractTarget* targ
             return target != nullptr ? RunVerify(line.verify, console, *target) : RunVerify(line.verify, console);
         case TCommand::Info:
             return RunInfo(line.info, console);
+        case TCommand::Package:
+            return RunPackage(line.package, console);
     }
     return kExitUsage;
 }

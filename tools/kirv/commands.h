@@ -12,6 +12,7 @@
 #include "runtime/stream.h"
 #include "tools/kirv/console.h"
 #include "tools/kirv/placement.h"
+#include "tools/kirv/signing.h"
 
 namespace kirv {
 
@@ -27,6 +28,20 @@ struct TCreateOptions {
     std::string archive;
     std::vector<std::string> paths;
     std::vector<std::string> exclude;  // --exclude: patterns of names left out (Excludes)
+    // Not null: the archive is made there, in memory (kirv package), and `archive` is not written.
+    runtime::TMemoryStream* intoMemory = nullptr;
+};
+
+struct TPackageOptions {
+    std::string input;   // the folder to pack, or an archive file made before
+    std::string output;  // the setup to write
+    std::string product;  // the product description; empty: the sample's identity
+    std::string stub;     // empty: the stub installed with kirv
+    bool force = false;   // replace a file of the setup's name
+    bool dereference = false;  // as create's -h
+    bool noUninstaller = false;  // a setup that carries no uninstaller and leaves none
+    unsigned jobs = 1;
+    TSigning signing;
 };
 
 // How much list shows of each entry.
@@ -96,6 +111,7 @@ int RunExtract(const TExtractOptions& options, TConsole& console, const TExtract
 // lister, not the machine's.
 int RunVerify(const TVerifyOptions& options, TConsole& console);
 int RunVerify(const TVerifyOptions& options, TConsole& console, const TExtractTarget& target);
+int RunPackage(const TPackageOptions& options, TConsole& console);
 int RunEncode(const TStreamOptions& options, TConsole& console);
 // Prints the product identity that a setup carries, one "key: value" line each.
 int RunInfo(const TInfoOptions& options, TConsole& console);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kVersion = "kirv " KIRV_VERSION;
 constexpr const char* kDescription =
-    "Creates, lists, tests and extracts KIRV archives, and packs raw streams with their methods.";
+    "Creates, lists, tests and extracts KIRV archives, packs raw streams with their methods, and makes setups.";
 
 // --help-all: the usage of every command, as "or:" lines under the first, and then each
 // command's options and operands under "COMMAND options:" (help2man's synopsis and
@@ -117,7 +117,8 @@ void AddStreamFiles(CLI::App& command, TStreamOptions& stream, bool packs) {
 // The commands and their options, read into `line`; `given` tells which command was given.
 struct TDefinitions {
     CLI::App app{kDescription, "kirv"};
-    CLI::App* commands[8] = {};
+    CLI::App* commands[9] = {};
+    std::vector<std::string> sign;
     CLI::Option* createKey = nullptr;
     CLI::Option* decodeCount = nullptr;
 };
@@ -197,6 +198,31 @@ void Define(TDefinitions& d, TCommandLine& line) {
 
     CLI::App& info = *app.add_subcommand("info", "Print the product, archive and signature of a setup program");
     info.add_option("SETUP", line.info.setup, "The setup program (setup.exe)")->required();
+    CLI::App& package = *app.add_subcommand("package", "Make a setup.exe that installs a folder's files");
+    package.add_option("--product", line.package.product, "The product description (name, version, folder, ...)")
+        ->type_name("FILE");
+    package.add_option("--stub", line.package.stub, "The setup program to make it of (default: the one installed with kirv)")
+        ->type_name("FILE");
+    package.add_flag("-f,--force", line.package.force, "Replace OUT when it exists");
+    package.set_help_flag("--help", "Print this help message and exit");
+    package.add_flag("-h,--dereference", line.package.dereference,
+                     "Pack what a link to a file outside FOLDER leads to (without it such a link is refused)");
+    package.add_flag("--no-uninstaller", line.package.noUninstaller, "Carry no Uninstall.exe (the setup leaves none)");
+    CLI::Option* signWith = package.add_option("--sign", d.sign, "Sign the setup and its uninstaller (Authenticode) with this certificate and key")
+        ->expected(2)
+        ->type_name("CERT KEY");
+    CLI::Option* pkcs12 = package.add_option("--pkcs12", line.package.signing.pkcs12, "Sign with the certificate and key of this PKCS#12 file")
+        ->type_name("FILE")
+        ->excludes(signWith);
+    package.add_option("--sign-command", line.package.signing.command,
+                       "Sign by running CMD with the file's path added (a hardware or cloud key, signtool)")
+        ->type_name("CMD")
+        ->excludes(signWith)
+        ->excludes(pkcs12);
+    AddJobs(package, line.package.jobs);
+    package.add_option("FOLDER", line.package.input, "The folder whose files the setup installs, or an archive made before")
+        ->required();
+    package.add_option("OUT", line.package.output, "The setup to write (an existing one only with -f)")->required();
 
     d.commands[static_cast<int>(TCommand::Create)] = &create;
     d.commands[static_cast<int>(TCommand::List)] = &list;
@@ -216,6 +242,7 @@ void Define(TDefinitions& d, TCommandLine& line) {
     AddNames(verify, line.verify.names, "compare");
     d.commands[static_cast<int>(TCommand::Verify)] = &verify;
     d.commands[static_cast<int>(TCommand::Info)] = &info;
+    d.commands[static_cast<int>(TCommand::Package)] = &package;
 }
 
 }  // namespace
@@ -249,6 +276,16 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, TCommandLi
         if (d.commands[c]->parsed()) line.command = static_cast<TCommand>(c);
     line.createKeyGiven = d.createKey->count() > 0;
     line.decode.haveCount = d.decodeCount->count() > 0;
+    TSigning& signing = line.package.signing;
+    if (d.sign.size() == 2) {
+        signing.kind = TSigning::TKind::CertAndKey;
+        signing.certificate = d.sign[0];
+        signing.key = d.sign[1];
+    } else if (!signing.pkcs12.empty()) {
+        signing.kind = TSigning::TKind::Pkcs12;
+    } else if (!signing.command.empty()) {
+        signing.kind = TSigning::TKind::Command;
+    }
     return std::nullopt;
 }
 

@@ -13,7 +13,7 @@ namespace kirv {
 inline constexpr int kExitData = 1;
 inline constexpr int kExitUsage = 2;
 
-enum class TCommand { Create, List, Test, Extract, Encode, Decode, Verify, Info };
+enum class TCommand { Create, List, Test, Extract, Encode, Decode, Verify, Info, Package };
 
 // What the command line gives, option by option, as CLI11 read it.
 struct TCommandLine {
@@ -37,6 +37,7 @@ struct TCommandLine {
     TStreamOptions decode;  // haveCount: -n was given
     TVerifyOptions verify;
     TInfoOptions info;
+    TPackageOptions package;
 };
 
 // Reads the command line into `line`. Empty when its command is to run; else the exit
