@@ -124,3 +124,41 @@ DESC
     expect_out 'uninstaller: no'
     no_temporaries_here "-f"
 }
+
+# A signer of the test's own for --sign-command: appends a certificate table of 8 bytes and
+# points the image's certificate directory at it (a signature in form, not a valid one);
+# with "tamper" it also changes a byte of the resources, with "nothing" it adds nothing.
+make_signer() {
+    cat >signer.py <<'PY'
+import struct, sys
+mode, path = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, "rb").read())
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+directory = pe + 24 + 96 + 4 * 8  # data directory 4, the certificate table
+if mode != "nothing":
+    struct.pack_into("<II", data, directory, len(data), 8)
+    data += struct.pack("<IHH", 8, 0x0200, 0x0002)
+if mode == "tamper":
+    data[len(data) // 2] ^= 1
+open(path, "wb").write(data)
+PY
+    for mode in sign tamper nothing; do
+        printf '#!/bin/sh\nexec python3 "%s/signer.py" %s "$1"\n' "$PWD" "$mode" >"$mode-signer"
+        chmod +x "$mode-signer"
+    done
+}
+
+@test "--sign-command: the vendor's signer may add a signature and nothing else" {
+    native_only "kirv.exe does not sign"
+    command -v python3 >/dev/null || skip "no python3"
+    make_signer
+    kirv_run package --stub stub.exe --product acme.product --sign-command ./sign-signer product acme.exe
+    expect_rc 0
+    kirv_run info acme.exe
+    expect_out 'signed: yes'
+    kirv_run test acme.exe
+    expect_rc 0
+    each_row refusal \
+        "a signer that changes a byte|package --stub stub.exe --sign-command ./tamper-signer product acme.exe|the signer changed more than the signature" \
+        "a signer that signs nothing|package --stub stub.exe --sign-command ./nothing-signer product acme.exe|acme.exe"
+}
