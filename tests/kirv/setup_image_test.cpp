@@ -77,7 +77,8 @@ TEST_F(SetupImage, CarriesTheArchiveAndTheIdentityAndGivesTheUninstallerTheSame)
         EXPECT_EQ(Resource(*image, pe::Id(pe::kRtManifest), kFirst), identity.manifest);
         const std::string group = Resource(*image, pe::Id(pe::kRtGroupIcon), kFirst);
         ASSERT_EQ(group.size(), 6u + 14u) << "one image in the icon group";
-        const std::uint16_t iconId = static_cast<std::uint8_t>(group[18]) | static_cast<std::uint8_t>(group[19]) << 8;
+        const auto iconId =
+            static_cast<std::uint16_t>(static_cast<std::uint8_t>(group[18]) | static_cast<std::uint8_t>(group[19]) << 8);
         EXPECT_EQ(Resource(*image, pe::Id(pe::kRtIcon), pe::Id(iconId)), Icon('\x5a').substr(22));
         EXPECT_EQ(image->Checksum(), pe::ComputeChecksum(image == &setup ? setupBytes : uninstaller,
                                                          image->ChecksumOffset()));

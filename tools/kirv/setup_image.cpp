@@ -9,9 +9,7 @@ namespace kirv {
 
 namespace {
 
-constexpr std::uint16_t kRcData = 10;
-constexpr std::uint16_t kVersion = 16;
-constexpr std::uint16_t kManifest = 24;
+constexpr std::uint16_t kRcData = pe::kRtRcData;
 // The one version resource, manifest and icon group of a program.
 constexpr std::uint16_t kFirst = 1;
 
@@ -19,8 +17,8 @@ pe::TResourceSet WithIdentity(const pe::TImage& stub, const TSetupIdentity& iden
     pe::TResourceSet resources(stub.Resources());
     if (!identity.product.empty())
         resources.Put(pe::Id(kRcData), pe::Name(app::kProductResourceName), identity.product);
-    if (!identity.version.empty()) resources.Put(pe::Id(kVersion), pe::Id(kFirst), identity.version);
-    if (!identity.manifest.empty()) resources.Put(pe::Id(kManifest), pe::Id(kFirst), identity.manifest);
+    if (!identity.version.empty()) resources.Put(pe::Id(pe::kRtVersion), pe::Id(kFirst), identity.version);
+    if (!identity.manifest.empty()) resources.Put(pe::Id(pe::kRtManifest), pe::Id(kFirst), identity.manifest);
     if (!identity.icon.empty()) resources.PutIconGroup(pe::Id(kFirst), identity.icon);
     return resources;
 }
@@ -54,7 +52,7 @@ void CheckSignedCopy(const std::string& what, const std::string& image, const st
     if (pe::UnsignedContent(image) != pe::UnsignedContent(signedImage)) throw ESignerChangedImage(what);
 }
 
-std::string StubManifest(const pe::TImage& stub) { return StubResource(stub, pe::Id(kManifest), pe::Id(kFirst)); }
+std::string StubManifest(const pe::TImage& stub) { return StubResource(stub, pe::Id(pe::kRtManifest), pe::Id(kFirst)); }
 
 std::string StubUninstaller(const pe::TImage& stub) {
     return StubResource(stub, pe::Id(kRcData), pe::Name(app::texts::kUninstallerResourceName));
