@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kVersion = "kirv " KIRV_VERSION;
 constexpr const char* kDescription =
-    "Creates, lists, tests and extracts KIRV archives, packs raw streams with their methods, and makes setups.";
+    "Creates, lists, tests, extracts and verifies KIRV archives (a setup's too), packs raw streams with their methods, "
+    "and makes a setup of a folder.";
 
 // --help-all: the usage of every command, as "or:" lines under the first, and then each
 // command's options and operands under "COMMAND options:" (help2man's synopsis and
