@@ -11,7 +11,7 @@
 
 namespace app {
 
-std::string FormatText(const char* format, const std::string& argument) {
+std::string FormatText(const char* format, std::string_view argument) {
     std::string text = format;
     const std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, argument);

@@ -318,7 +318,8 @@ TFileMatch MatchFile(runtime::IFileSystem& fs, const std::string& path, std::uin
     const std::unique_ptr<runtime::TFileStream> file = OpenToRead(fs, path, error);
     if (!file) return TFileMatch::Unreadable;
     // A file of another size differs whatever its bytes: not read.
-    if (file->Size() < 0 || static_cast<std::uint32_t>(file->Size()) != size) return TFileMatch::Changed;
+    const std::int32_t actual = file->Size();
+    if (actual < 0 || static_cast<std::uint32_t>(actual) != size) return TFileMatch::Changed;
     const TFileDigest digest = DigestOf(*file);
     return digest.size == size && digest.crc == crc ? TFileMatch::Same : TFileMatch::Changed;
 }

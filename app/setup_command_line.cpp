@@ -87,7 +87,7 @@ TSwitchValues ReadSwitches(std::string_view arguments, std::span<const TSwitch> 
                 given.text = std::move(value);
             }
         }
-        if (problem != nullptr && result.problem.empty()) result.problem = FormatText(problem, std::string(subject));
+        if (problem != nullptr && result.problem.empty()) result.problem = FormatText(problem, subject);
         if (restOfLine) break;
         at += word.raw.size();
     }
