@@ -363,8 +363,8 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
     codec::TEntryWriter writer(fs_, codec_.WriteFlags() | codec::kWriteCountFreeSpace | codec::kWriteFreshFiles |
                                         codec::kWriteWholeSizes | (record_ ? codec::kWriteDigest : 0u));
 
-    std::vector<std::int32_t> packedSizes;
-    for (const codec::TArchiveEntry& entry : entries) packedSizes.push_back(entry.header.CompressedSize);
+    std::vector<std::int32_t> packedSizes(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) packedSizes[i] = entries[i].header.CompressedSize;
     gauge_.emplace(packedSizes);
     struct ResetGauge {
         std::optional<TGaugeShare>& gauge;
