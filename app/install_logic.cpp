@@ -504,13 +504,15 @@ std::string ErrorLine(const char* message) {
 }
 
 void LogCurrentError(ISetupLog& log) {
+    // (The exception stays while the caller's handler runs, its message with it.)
+    const char* message = nullptr;
     try {
         throw;
     } catch (const std::exception& e) {
-        log.Line(ErrorLine(e.what()));
+        message = e.what();
     } catch (...) {
-        log.Line(ErrorLine(nullptr));
     }
+    log.Line(ErrorLine(message));
 }
 
 TInstallRecord NewInstallRecord(const TProductInfo& product) {
