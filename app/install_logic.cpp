@@ -130,21 +130,6 @@ void TExtraction::UpdateScreen(bool forced) {
 
 namespace {
 
-// Makes the folders between the backup folder and a backup file (for entries in
-// sub-folders), so that the file can be moved or copied there; the ones made go to
-// `made`. Failures are ignored.
-void MakeBackupFolders(runtime::IFileSystem& fs, const std::string& backupFolder, const std::string& backupTarget,
-                       std::vector<std::string>& made) {
-    std::size_t at = backupFolder.size() + 1;
-    for (;;) {
-        const std::size_t slash = backupTarget.find('\\', at);
-        if (slash == std::string::npos) return;
-        const std::string folder = backupTarget.substr(0, slash);
-        if (!fs.DirectoryExists(folder) && fs.MakeDir(folder)) made.push_back(folder);
-        at = slash + 1;
-    }
-}
-
 // Where the folders of a path that can be made begin: past a drive's root ("C:\\"), a
 // UNC name's share ("\\\\server\\share\\") or a leading backslash.
 std::size_t FirstFolder(const std::string& folder) {
@@ -173,9 +158,13 @@ void RefuseUnsafeName(const std::string& name, TFileNames& written) {
 bool TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& backup,
                          bool keep) {
     const std::string backupTarget = destDirSlash_ + backup;
-    std::vector<std::string> made;
-    MakeBackupFolders(fs_, backupFolder, backupTarget, made);
-    for (const std::string& folder : made) RecordFolder(folder);
+    // The folders between the backup folder and the backup (for entries in sub-folders),
+    // so that the file can be moved or copied there; failures are ignored.
+    for (std::size_t slash = backupTarget.find('\\', backupFolder.size() + 1); slash != std::string::npos;
+         slash = backupTarget.find('\\', slash + 1)) {
+        const std::string folder = backupTarget.substr(0, slash);
+        if (!fs_.DirectoryExists(folder) && fs_.MakeDir(folder)) RecordFolder(folder);
+    }
     if (keep) {
         // A copy does not replace a read-only or hidden file: an earlier backup gives way
         // first, so that the backup is always the file this run replaced.

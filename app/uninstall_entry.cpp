@@ -1,6 +1,7 @@
 #include "app/uninstall_entry.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "app/main_layout.h"
 #include "app/version_numbers.h"
@@ -97,14 +98,13 @@ bool OlderThanInstalled(const TProductInfo& product, const TInstalledEntry& inst
 
 std::string OlderVersionText(const char* text, const TProductInfo& product, const TInstalledEntry& installed) {
     // Each %s in turn, so that a version that holds one is put in as it is.
-    const std::string ours = product.Version;
     std::string out = text;
     std::size_t at = 0;
-    for (const std::string* value : {&installed.version, &ours}) {
+    for (const std::string_view value : {std::string_view(installed.version), std::string_view(product.Version)}) {
         at = out.find("%s", at);
         if (at == std::string::npos) break;
-        out.replace(at, 2, *value);
-        at += value->size();
+        out.replace(at, 2, value);
+        at += value.size();
     }
     return out;
 }
