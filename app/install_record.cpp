@@ -140,7 +140,9 @@ std::string EncodeRecord(const TInstallRecord& record) {
         PutNumber(out, file.size, 4);
         PutNumber(out, file.crc, 4);
         PutText(out, file.name);
-        PutText(out, (flags & kFlagBackedUp) != 0 ? file.backup : std::string());
+        // The backup with its flag, else an empty text.
+        if ((flags & kFlagBackedUp) != 0) PutText(out, file.backup);
+        else PutNumber(out, 0, 2);
     }
     PutCount(out, record.folders.size());
     for (const std::string& folder : record.folders) PutText(out, folder);

@@ -42,7 +42,9 @@ void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const
     command += uninstaller;
     command += '"';
     const std::string quiet = command + texts::kQuietSwitch;
-    const std::string icon = *product.ProgramFile != '\0' ? folder + product.ProgramFile : uninstaller;
+    const std::string program = folder + product.ProgramFile;
+    // The installed program, or the uninstaller when there is none.
+    const std::string& icon = *product.ProgramFile != '\0' ? program : uninstaller;
     // Two digits, or four for the year.
     std::string date;
     runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.year), 4);
