@@ -486,22 +486,18 @@ std::string AnswerLine(const char* question, bool yes) {
     return line;
 }
 
-std::string ErrorLine(const char* message) {
-    std::string line = texts::kLogError;
-    line += message != nullptr ? message : texts::kLogUnknownError;
-    return line;
-}
 
 void LogCurrentError(ISetupLog& log) {
     // (The exception stays while the caller's handler runs, its message with it.)
-    const char* message = nullptr;
+    std::string line = texts::kLogError;
     try {
         throw;
     } catch (const std::exception& e) {
-        message = e.what();
+        line += e.what();
     } catch (...) {
+        line += texts::kLogUnknownError;
     }
-    log.Line(ErrorLine(message));
+    log.Line(line);
 }
 
 TInstallRecord NewInstallRecord(const TProductInfo& product) {

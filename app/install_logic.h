@@ -77,9 +77,8 @@ enum class TQuestionType { Confirmation, Information };
 
 // The log's line for a question and its answer: "Question: TEXT -- Yes".
 std::string AnswerLine(const char* question, bool yes);
-// The log's line for an error: "Error: MESSAGE" (null: an error without a message).
-std::string ErrorLine(const char* message);
-// Writes the error line of the exception being handled (called in a handler).
+// Writes the log's line for the exception being handled (called in a handler): "Error:
+// MESSAGE", or the words of an error without a message.
 void LogCurrentError(ISetupLog& log);
 
 // The progress bar's value while the archive is installed: the share of the whole
