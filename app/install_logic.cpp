@@ -488,7 +488,6 @@ std::string AnswerLine(const char* question, bool yes) {
 
 
 void LogCurrentError(ISetupLog& log) {
-    // (The exception stays while the caller's handler runs, its message with it.)
     std::string line = texts::kLogError;
     try {
         throw;
