@@ -17,42 +17,10 @@ bool AskYesNo(const char* text, TQuestionType type) {
     return toolkit::MessageDlg(text, dialogType, toolkit::TMsgDlgButtons::mbYesNo) == toolkit::mrYes;
 }
 
-namespace {
-
-constexpr toolkit::TFormOptions kOptions{
-    .className = "TfrmCopy",
-    .width = layout::frmCopyClientWidth,
-    .height = layout::frmCopyClientHeight,
-    .clientSize = true,
-    .borderStyle = toolkit::TBorderStyle::bsNone,
-    .position = toolkit::TPosition::poScreenCenter,
-    .stayOnTop = true,
-    .font = {texts::kFontDialog, 13},
-};
-
-constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, toolkit::clBlack};
-
-}  // namespace
-
 TfrmCopy::TfrmCopy()
-    : TForm(kOptions),
+    : TProgressForm("TfrmCopy", texts::kExtractingFiles),
       Codec1(runtime::PlatformFileSystem(), runtime::PlatformResources()),
       extraction_(Codec1, runtime::PlatformFileSystem(), view_, Product, &InstallRecord, *SetupLog) {
-    Place(Panel3, layout::Panel3);
-    Panel3.bevelOuter = toolkit::TBevelCut::bvRaised;
-    Panel3.bevelInner = toolkit::TBevelCut::bvRaised;
-    Panel3.bevelWidth = 1;
-    Place(Gauge1, layout::Gauge1);
-    Gauge1.SetFont(ScaleFont(kBoldFont));
-    Place(Label1, layout::CopyLabel1);
-    Label1.SetAutoSize(true);
-    Place(Label2, layout::CopyLabel2);
-    Label2.SetAutoSize(false);
-    Label2.SetFont(ScaleFont(kBoldFont));
-    Label2.SetAlignment(DT_CENTER);
-    Label2.SetCaption(texts::kExtractingFiles);
-    Place(btnCopyCancel, layout::btnCopyCancel);
-
     // The codec's settings as the dialog is designed: folders made as needed, a file that
     // cannot be created skipped, no key.
     Codec1.MakeDirectories = true;

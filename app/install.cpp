@@ -12,6 +12,7 @@
 #include "app/uninstall_entry.h"
 #include "runtime/file_system.h"
 #include "runtime/registry.h"
+#include "runtime/resources.h"
 #include "toolkit/application.h"
 #include "toolkit/dialogs.h"
 
@@ -57,7 +58,7 @@ public:
     void Terminate() override { toolkit::Application.Terminate(); }
     bool QuitRequested() override { return toolkit::Application.Terminated(); }
     void SaveInstallRecord(bool destinationMade) override {
-        SaveInstallation(runtime::PlatformFileSystem(), InstallRecord, destinationMade);
+        SaveInstallation(runtime::PlatformFileSystem(), runtime::PlatformResources(), InstallRecord, destinationMade);
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "app/main_layout.h"
 #include "app/uninstall_logic.h"
+#include "app/uninstaller_file.h"
 #include "codec/entry_names.h"
 #include "codec/errors.h"
 #include "runtime/ascii.h"
@@ -486,17 +487,22 @@ std::string AnswerLine(const char* question, bool yes) {
     return line;
 }
 
+std::string ErrorLine(const char* message) {
+    std::string line = texts::kLogError;
+    line += message != nullptr ? message : texts::kLogUnknownError;
+    return line;
+}
 
 void LogCurrentError(ISetupLog& log) {
-    std::string line = texts::kLogError;
+    // (The exception stays while the caller's handler runs, its message with it.)
+    const char* message = nullptr;
     try {
         throw;
     } catch (const std::exception& e) {
-        line += e.what();
+        message = e.what();
     } catch (...) {
-        line += texts::kLogUnknownError;
     }
-    log.Line(line);
+    log.Line(ErrorLine(message));
 }
 
 TInstallRecord NewInstallRecord(const TProductInfo& product) {
@@ -507,7 +513,8 @@ TInstallRecord NewInstallRecord(const TProductInfo& product) {
     return record;
 }
 
-void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, bool destinationMade) {
+void SaveInstallation(runtime::IFileSystem& fileSystem, runtime::IResourceSource& resources, TInstallRecord& record,
+                      bool destinationMade) {
     // The extraction did not begin: nothing of it to save.
     if (record.folder.empty()) return;
     if (destinationMade) {
@@ -515,7 +522,9 @@ void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, 
         for (const std::string& folder : record.folders) listed = listed || SamePath(folder, record.folder);
         if (!listed) record.folders.insert(record.folders.begin(), record.folder);
     }
-    if (!record.Empty()) SaveRecord(fileSystem, record.folder, record);
+    if (record.Empty()) return;
+    SaveRecord(fileSystem, record.folder, record);
+    WriteUninstaller(resources, fileSystem, record.folder);
 }
 
 namespace {

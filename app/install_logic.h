@@ -21,6 +21,7 @@
 #include "app/uninstall_entry.h"
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
+#include "runtime/resources.h"
 
 namespace app {
 
@@ -77,8 +78,9 @@ enum class TQuestionType { Confirmation, Information };
 
 // The log's line for a question and its answer: "Question: TEXT -- Yes".
 std::string AnswerLine(const char* question, bool yes);
-// Writes the log's line for the exception being handled (called in a handler): "Error:
-// MESSAGE", or the words of an error without a message.
+// The log's line for an error: "Error: MESSAGE" (null: an error without a message).
+std::string ErrorLine(const char* message);
+// Writes the error line of the exception being handled (called in a handler).
 void LogCurrentError(ISetupLog& log);
 
 // The progress bar's value while the archive is installed: the share of the whole
@@ -288,8 +290,8 @@ public:
     // Asks the application to end (a quit request to the message loop).
     virtual void Terminate() = 0;
     virtual bool QuitRequested() = 0;
-    // Saves the install record of what the installation did so far (SaveInstallation);
-    // destinationMade: the sequence made the destination folder.
+    // Saves the install record of what the installation did so far and the uninstaller
+    // beside it (SaveInstallation); destinationMade: the sequence made the destination folder.
     virtual void SaveInstallRecord(bool destinationMade) = 0;
 
 protected:
@@ -302,8 +304,11 @@ TInstallRecord NewInstallRecord(const TProductInfo& product);
 
 // Saves the record at the end of an installation, also of one that ended in an error or
 // was asked to end once files were written: with destinationMade, the destination comes
-// first among the folders made. A record that holds nothing to undo is not saved.
-void SaveInstallation(runtime::IFileSystem& fileSystem, TInstallRecord& record, bool destinationMade);
+// first among the folders made. A record that holds nothing to undo is not saved. Once it
+// is, the uninstaller that the program carries (app/uninstaller_file.h, from `resources`)
+// is written beside it: the record and the uninstaller that reads it go together.
+void SaveInstallation(runtime::IFileSystem& fileSystem, runtime::IResourceSource& resources, TInstallRecord& record,
+                      bool destinationMade);
 
 // The installation sequence of the destination panel's Continue. destDir and
 // backupWanted are the program-wide values it writes. A setup older than the installed

@@ -243,43 +243,40 @@ TRecordReading ReadRecord(runtime::IFileSystem& fs, const std::string& folder) {
 ERecordNotSaved::ERecordNotSaved(const std::string& path, std::uint32_t error)
     : Exception("The installation record ", path, " could not be saved: ", runtime::EInOutError::MessageFor(error)) {}
 
-namespace {
-
-// Writes the record's bytes as the new record beside the old one and renames it over the
-// old one; false with the system's error when a step fails (the new record then gone).
-bool PutRecord(runtime::IFileSystem& fs, const runtime::TFolder& held, const std::string& bytes, std::uint32_t& error) {
-    const std::string newRecord = kNewRecordFile;
-    const std::string oldRecord = kRecordFile;
+bool PutFileIn(runtime::IFileSystem& fs, const runtime::TFolder& held, const char* newName, const char* name,
+               const void* data, std::size_t size, std::uint32_t& error) {
     // What an earlier save left when it was cut short gives way (a link there goes itself).
-    if (fs.ReadAttributesIn(held, newRecord) >= 0 || fs.IsLinkIn(held, newRecord)) {
-        fs.ChangeAttributesIn(held, newRecord, runtime::kAttrNormal);
-        fs.EraseFileIn(held, newRecord);
+    if (fs.ReadAttributesIn(held, newName) >= 0 || fs.IsLinkIn(held, newName)) {
+        fs.ChangeAttributesIn(held, newName, runtime::kAttrNormal);
+        fs.EraseFileIn(held, newName);
     }
-    std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileIn(held, newRecord);
+    std::unique_ptr<runtime::TFileStream> file = fs.CreateNewFileIn(held, newName);
     if (!file) return error = fs.LastError(), false;
-    const auto size = static_cast<std::int32_t>(bytes.size());
+    const auto* bytes = static_cast<const char*>(data);
+    const auto total = static_cast<std::int32_t>(size);
     std::int32_t written = 0;
-    for (std::int32_t n = 1; written < size && n > 0; written += n) n = file->Write(bytes.data() + written, size - written);
-    error = written == size ? 0 : fs.LastError() != 0 ? fs.LastError() : runtime::kErrorDiskFull;
+    for (std::int32_t n = 1; written < total && n > 0; written += n) n = file->Write(bytes + written, total - written);
+    error = written == total ? 0 : fs.LastError() != 0 ? fs.LastError() : runtime::kErrorDiskFull;
     file.reset();
     if (error == 0) {
-        // A read-only old record would not be replaced.
-        const std::int64_t old = fs.ReadAttributesIn(held, oldRecord);
-        if (old >= 0 && (old & runtime::kAttrReadOnly) != 0) fs.ChangeAttributesIn(held, oldRecord, runtime::kAttrNormal);
-        if (fs.ReplaceFileIn(held, newRecord, oldRecord)) return true;
+        // A read-only old file would not be replaced.
+        const std::int64_t old = fs.ReadAttributesIn(held, name);
+        if (old >= 0 && (old & runtime::kAttrReadOnly) != 0) fs.ChangeAttributesIn(held, name, runtime::kAttrNormal);
+        if (fs.ReplaceFileIn(held, newName, name)) return true;
         error = fs.LastError();
     }
-    fs.EraseFileIn(held, newRecord);
+    fs.EraseFileIn(held, newName);
     return false;
 }
 
-}  // namespace
 
 void SaveRecord(runtime::IFileSystem& fs, const std::string& folder, const TInstallRecord& record) {
     const std::string slash = WithBackslash(folder);
     const std::unique_ptr<runtime::TFolder> held = fs.OpenFolder(nullptr, slash, false);
     std::uint32_t error = held ? 0 : fs.LastError();
-    if (!held || !PutRecord(fs, *held, EncodeRecord(record), error)) throw ERecordNotSaved(slash + kRecordFile, error);
+    const std::string bytes = EncodeRecord(record);
+    if (!held || !PutFileIn(fs, *held, kNewRecordFile, kRecordFile, bytes.data(), bytes.size(), error))
+        throw ERecordNotSaved(slash + kRecordFile, error);
 }
 
 namespace {

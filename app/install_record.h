@@ -94,7 +94,6 @@ namespace record {
 inline constexpr const char* kRecordFile = "Uninstall.dat";
 // The new record while it is written, renamed over kRecordFile once complete.
 inline constexpr const char* kNewRecordFile = "Uninstall.dat.new";
-inline constexpr const char* kUninstaller = "Uninstall.exe";
 inline constexpr char kSignature[8] = {'K', 'I', 'R', 'V', 'R', 'E', 'C', 0x1A};
 inline constexpr std::uint16_t kVersion = 1;
 inline constexpr std::size_t kHeaderSize = 16;
@@ -181,6 +180,14 @@ class ERecordNotSaved : public runtime::Exception {
 public:
     ERecordNotSaved(const std::string& path, std::uint32_t error);
 };
+
+// Puts `size` bytes into the file `name` of a folder held open, atomically: they go into
+// the file `newName` beside it first (one an earlier run left there gives way), which then
+// takes the name over the old file (a read-only one included). False with the system's
+// error when a step fails; the old file is then as it was and `newName` gone. The record
+// and the uninstaller are written so.
+bool PutFileIn(runtime::IFileSystem& fs, const runtime::TFolder& held, const char* newName, const char* name,
+               const void* data, std::size_t size, std::uint32_t& error);
 
 // Writes the record into that folder (kRecordFile), atomically as described above;
 // raises ERecordNotSaved, leaving the old record as it was.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/known_folders.h"
+#include "app/library_search.h"
 #include "app/main_form.h"
 #include "app/ole_session.h"
 #include "app/setup_command_line.h"
@@ -23,19 +24,6 @@
 #include "toolkit/dialogs.h"
 
 namespace {
-
-// Libraries that the program or the system load from here on come from the system folder
-// only: a setup runs from a download folder, where a planted DLL of a common name would
-// otherwise be found first. The call exists from Windows 8 (and Windows 7 with its
-// loader update); where it is missing, the current folder at least leaves the search.
-void RestrictLibrarySearch() {
-    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    const auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (set != nullptr) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    ::SetDllDirectoryA("");
-}
 
 // A silent run shows nothing, the system's own boxes neither: none for a drive without
 // its medium or a file that cannot be opened, no crash dialog, and none from the C run
@@ -85,7 +73,8 @@ int RunSilent(const app::TSetupCommandLine& command, std::string_view arguments)
             const runtime::WritableRegistryFactory registry = runtime::SystemRegistry();
             SYSTEMTIME today;
             ::GetLocalTime(&today);
-            const app::TSilentSystem system{links, registry, today.wYear, today.wMonth, today.wDay};
+            const app::TSilentSystem system{links, registry, runtime::PlatformResources(), today.wYear, today.wMonth,
+                                            today.wDay};
             // The folder the product proposes (an installed one's first), unless /D= names one.
             const std::string destination =
                 command.destination.empty()
@@ -134,7 +123,7 @@ int RunInteractive(const app::TSetupCommandLine& command, std::string_view argum
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    RestrictLibrarySearch();
+    app::RestrictLibrarySearch();
     const std::string_view arguments = app::ArgumentsOf(::GetCommandLineA());
     const app::TSetupCommandLine command = app::ReadSetupCommandLine(arguments);
     if (command.silent) SilenceSystemBoxes();

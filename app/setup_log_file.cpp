@@ -32,8 +32,8 @@ std::string LogStartLine(const TProductInfo& product, std::string_view program, 
     return line;
 }
 
-std::string LogEndLine(TOutcome outcome, int exitCode) {
-    std::string line = texts::kLogEnd;
+std::string LogEndLine(TOutcome outcome, int exitCode, const char* ended) {
+    std::string line = ended;
     line += OutcomeRow(outcome).words;
     line += texts::kLogExitCode;
     if (exitCode < 0) line += '-';

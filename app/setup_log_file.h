@@ -56,8 +56,9 @@ private:
 
 // The log's first line: the product's title, the program's path and its arguments.
 std::string LogStartLine(const TProductInfo& product, std::string_view program, std::string_view arguments);
-// The log's last line: the outcome in words and the exit code the program returns.
-std::string LogEndLine(TOutcome outcome, int exitCode);
+// The log's last line: the outcome in words and the exit code the program returns, after
+// `ended` (the uninstaller's log has its own).
+std::string LogEndLine(TOutcome outcome, int exitCode, const char* ended = texts::kLogEnd);
 
 // The system's ANSI code page's text as UTF-8 (Windows: setup_log_file_win32.cpp).
 std::string AnsiToUtf8(const std::string& ansi);

@@ -19,10 +19,14 @@ bool TSilentView::Ask(const char* text, TQuestionType) {
 bool TSilentSteps::ExtractFiles() { return extraction_.Run(destDir_, backupWanted_, fileCount_, destDirSlash_); }
 
 std::string TSilentSteps::AddStartMenuShortcut() {
-    return app::AddStartMenuShortcut(system_.shellLinks, destDirSlash_, product_);
+    std::string shortcut = app::AddStartMenuShortcut(system_.shellLinks, destDirSlash_, product_);
+    record_.AddShortcut(shortcut, destDirSlash_ + product_.ProgramFile);
+    return shortcut;
 }
 
-void TSilentSteps::SaveInstallRecord(bool destinationMade) { SaveInstallation(fs_, record_, destinationMade); }
+void TSilentSteps::SaveInstallRecord(bool destinationMade) {
+    SaveInstallation(fs_, system_.resources, record_, destinationMade);
+}
 
 TInstalledEntry TSilentSteps::InstalledEntry() { return ReadUninstallEntry(system_.registry, product_); }
 

@@ -15,6 +15,7 @@
 #include "codec/archive_codec.h"
 #include "runtime/file_system.h"
 #include "runtime/registry.h"
+#include "runtime/resources.h"
 
 namespace app {
 
@@ -44,10 +45,12 @@ private:
 };
 
 // What a silent installation reaches of the system besides files: the shell links of the
-// shortcut, the registry of the Apps & features entry, and the day it is installed on.
+// shortcut, the registry of the Apps & features entry, the program's resources (the
+// uninstaller it carries), and the day it is installed on.
 struct TSilentSystem {
     const TShellLinks& shellLinks;
     const runtime::WritableRegistryFactory& registry;
+    runtime::IResourceSource& resources;
     int year = 0, month = 0, day = 0;
 };
 

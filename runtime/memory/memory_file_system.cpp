@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "runtime/ascii.h"
 
@@ -344,6 +345,11 @@ std::unique_ptr<TFileStream> TMemoryFileSystem::OpenFileStream(const std::string
     const Call call(*this);
     if (path.empty()) { lastError_ = kErrorFileNotFound; return nullptr; }
     const std::string key = Resolved(path);
+    if (const auto before = beforeOpen_.find(key); before != beforeOpen_.end()) {
+        const std::function<void()> action = std::move(before->second);
+        beforeOpen_.erase(before);
+        action();
+    }
     if (files_.count(key) == 0) { lastError_ = ParentExists(key) ? kErrorFileNotFound : kErrorPathNotFound; return nullptr; }
     return Open(key, access, share);
 }
@@ -476,6 +482,10 @@ void MoveKeys(Map& map, const std::string& from, const std::string& to) {
 
 void TMemoryFileSystem::SwapForLinkAt(long later, const std::string& folder, const std::string& target) {
     swaps_.push_back({calls_ + later, Key(folder), Key(target)});
+}
+
+void TMemoryFileSystem::BeforeOpenOf(const std::string& path, std::function<void()> action) {
+    beforeOpen_[Resolved(path)] = std::move(action);
 }
 
 void TMemoryFileSystem::Step() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,6 +68,9 @@ public:
     // to a name beside it (its name and "~SWAPPED"), and a link to `target` takes its name:
     // as another process that swaps the two meanwhile.
     void SwapForLinkAt(long later, const std::string& folder, const std::string& target);
+    // The next OpenFileStream of that path first runs the action: another process at work
+    // on the file just before it is opened.
+    void BeforeOpenOf(const std::string& path, std::function<void()> action);
     // The calls of the IFileSystem interface so far (one that calls another counts once).
     long Calls() const { return calls_; }
 
@@ -132,6 +136,7 @@ private:
         std::string folder, target;  // keys
     };
     std::vector<Swap> swaps_;
+    std::map<std::string, std::function<void()>> beforeOpen_;  // by key
     long calls_ = 0;
     int depth_ = 0;  // of the calls under way
     std::vector<std::weak_ptr<std::string>> heldFolders_;  // the keys of the open folders

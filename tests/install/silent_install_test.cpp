@@ -104,7 +104,7 @@ protected:
     AcceptingPlatform platform_{saved_};
     app::TShellLinks links_{platform_, registry_.Factory()};
     runtime::WritableRegistryFactory writable_ = registry_.WritableFactory();
-    app::TSilentSystem system_{links_, writable_, 2027, 1, 3};
+    app::TSilentSystem system_{links_, writable_, resources_, 2027, 1, 3};
     app::TProductInfo product_;
     install_test::TRecordingLog log_;
 };
@@ -115,6 +115,10 @@ TEST_F(SilentInstall, AFreshFolderIsMadeAndEveryFileInstalledWithTheShortcutButN
     EXPECT_FALSE(fs_.DirectoryExists("C:\\some folder\\Quillon\\Backup"));
     EXPECT_EQ(saved_.paths, (std::vector<std::string>{std::string(kPrograms) + "\\Quillon.lnk",
                                                       std::string(kPrograms) + "\\Quillon.lnk"}));
+    // The record holds the shortcut, for the uninstall.
+    EXPECT_EQ(app::ReadRecord(fs_, "C:\\some folder\\Quillon").record.shortcuts,
+              (std::vector<app::TRecordedShortcut>{
+                  {std::string(kPrograms) + "\\Quillon.lnk", "C:\\some folder\\Quillon\\QUILLON.EXE"}}));
     EXPECT_EQ(log_.lines, (std::vector<std::string>{
                               "Destination: C:\\some folder\\Quillon",
                               "Question: The directory C:\\some folder\\Quillon does not exist. Create it? -- Yes",
@@ -205,6 +209,47 @@ TEST_F(SilentInstall, AFailureEndsItWithItsMessageInTheLog) {
         log.lines.erase(log.lines.begin(), log.lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()));
         EXPECT_EQ(log.lines, c.tail);
         EXPECT_TRUE(saved_.paths.empty());
+    }
+}
+
+// The uninstaller that the setup carries goes where the record goes: beside it once the
+// installation has written anything (also when it then failed), nowhere when nothing
+// was written.
+TEST_F(SilentInstall, TheUninstallerGoesWithTheRecord) {
+    const std::vector<std::uint8_t> uninstaller = {'M', 'Z', 'u'};
+    resources_.AddResource("", "#10", "UNINSTALLER", uninstaller);
+    struct Case {
+        const char* what;
+        void (*arrange)(runtime::TMemoryFileSystem& fs);
+        const char* destination;
+        app::TOutcome outcome;
+        bool written;
+    };
+    const Case cases[] = {
+        {"completed", [](runtime::TMemoryFileSystem&) {}, "C:\\Q", app::TOutcome::Completed, true},
+        {"failed after the first file",
+         [](runtime::TMemoryFileSystem& fs) {
+             fs.AddFile("C:\\Q\\QUILLON.EXE", FromText("Quillon 2.02"));
+             fs.SetLockedByOtherProcess("C:\\Q\\QUILLON.EXE", true);
+         },
+         "C:\\Q", app::TOutcome::Failed, true},
+        {"failed before any file",
+         [](runtime::TMemoryFileSystem& fs) { fs.AddFile("C:\\blocker", FromText("a file")); }, "C:\\blocker\\Q",
+         app::TOutcome::Failed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runtime::TMemoryFileSystem fs;
+        c.arrange(fs);
+        codec::TArchiveCodec codec(fs, resources_);
+        install_test::TRecordingLog log;
+        EXPECT_EQ(app::SilentInstall(c.destination, fs, codec, system_, product_, log), c.outcome);
+        const std::string folder = std::string(c.destination) + "\\";
+        EXPECT_EQ(fs.FileExists(folder + "Uninstall.dat"), c.written);
+        EXPECT_EQ(fs.FileExists(folder + "Uninstall.exe"), c.written);
+        if (c.written) {
+            EXPECT_EQ(fs.Contents(folder + "Uninstall.exe"), uninstaller);
+        }
     }
 }
 

@@ -190,7 +190,7 @@ private:
         app::TInstalledEntry InstalledEntry() override { return {}; }
         void RegisterInstallation() override {}
         void SaveInstallRecord(bool destinationMade) override {
-            app::SaveInstallation(m_.fs, m_.record, destinationMade);
+            app::SaveInstallation(m_.fs, resources_, m_.record, destinationMade);
         }
 
     private:

@@ -2,9 +2,10 @@
 # Runs one end-to-end scenario: setup.exe driven by the UI driver under Wine.
 #   run-scenario.sh BUILD_DIR SCENARIO.ui OUT_DIR [SETUP.exe]
 # The scenario gets SETUP (the build's setup.exe, or the SETUP.exe given), SETUP_DAMAGED,
-# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY, SETUP_VENDOR and SETUP_VENDOR_USER
-# (the setup executables), ARCHIVE, DAMAGED_ARCHIVE, OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE and
-# VENDOR_ARCHIVE (the archives they carry)
+# SETUP_NOSPACE, SETUP_HOSTILE, SETUP_MANY, SETUP_EMPTY, SETUP_VENDOR, SETUP_VENDOR_USER,
+# SETUP_LAB10 and SETUP_LAB11 (the setup executables), ARCHIVE, DAMAGED_ARCHIVE,
+# OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE, VENDOR_ARCHIVE, LAB10_ARCHIVE and
+# LAB11_ARCHIVE (the archives they carry), UNINSTALLER (the Uninstall.exe that SETUP carries)
 # and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
@@ -32,7 +33,8 @@
 #   compare    afterwards (also when the scenario failed), the archive that the scenario
 #              saved as OUT\archive.kirv is extracted with the build machine's kirv and
 #              compared (diff -r) with the folder named in OUT\destination.txt (the walk
-#              command writes both)
+#              command writes both); with the uninstaller saved as OUT\uninstaller.exe,
+#              the folder holds it as Uninstall.exe besides
 # Screenshots (BMP) are also written as PNG beside them, and the checks read their pixels,
 # with ImageMagick's convert: KIRV_CONVERT (as the build found it), or else the first
 # convert that says it is ImageMagick's, /usr/bin's first (Debian: imagemagick).
@@ -90,8 +92,13 @@ body() {
                 SETUP_MANY="$(win "$build_dir/tests/setup/setup_many.exe")"
                 SETUP_EMPTY="$(win "$build_dir/tests/setup/setup_empty.exe")"
                 SETUP_VENDOR="$(win "$build_dir/tests/setup/setup_vendor.exe")"
+                UNINSTALLER="$(win "$build_dir/app/setup_uninstaller/Uninstall.exe")"
                 SETUP_VENDOR_USER="$(win "$build_dir/tests/setup/setup_vendor_user.exe")"
+                SETUP_LAB10="$(win "$build_dir/tests/setup/setup_lab10.exe")"
+                SETUP_LAB11="$(win "$build_dir/tests/setup/setup_lab11.exe")"
                 VENDOR_ARCHIVE="$(win "$build_dir/tests/setup/vendor/acme.kirv")"
+                LAB10_ARCHIVE="$(win "$build_dir/tests/setup/vendor/lab-1.0.kirv")"
+                LAB11_ARCHIVE="$(win "$build_dir/tests/setup/vendor/lab-1.1.kirv")"
                 MANY_ARCHIVE="$(win "$build_dir/tests/setup/payloads/many.kirv")"
                 ARCHIVE="$(win "$build_dir/product/payload.kirv")"
                 DAMAGED_ARCHIVE="$(win "$build_dir/tests/setup/payloads/damaged.kirv")"
@@ -100,7 +107,7 @@ body() {
                 OUT="$(win "$out")")
     local drives=()
     # (No earlier run's installed folder or archive is compared.)
-    rm -f "$out/destination.txt" "$out/archive.kirv" "$out/compare.txt"
+    rm -f "$out/destination.txt" "$out/archive.kirv" "$out/uninstaller.exe" "$out/compare.txt"
     if [[ " $needs " == *" workdir "* ]]; then
         mkdir -p "$scratch/setup-cwd/Apps/Tools" "$scratch/setup-cwd/Data"
         local w
@@ -150,7 +157,7 @@ body() {
     # by one regedit run (once the drives are mapped: it starts the Wine server).
     local entries=$scratch/entries.reg id root
     echo REGEDIT4 >"$entries"
-    for id in Quillon AcmePhotoStudioProfessional Acme.PhotoLite; do
+    for id in Quillon AcmePhotoStudioProfessional Acme.PhotoLite Acme.PhotoLab; do
         for root in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
             printf '[-%s\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s]\n' "$root" "$id" >>"$entries"
         done
@@ -202,17 +209,22 @@ compare_installed() {
         rc=1
     fi
     mkdir -p "$carried"
-    local files
+    local files also=
     files=$(find "$carried" -type f | wc -l)
     if [ ! -f "$installed/Uninstall.dat" ]; then
         echo "compare: $destination holds no install record (Uninstall.dat)"
         rc=1
     fi
+    # The uninstaller that the setup leaves beside the files it installs.
+    if [ -f "$out/uninstaller.exe" ]; then
+        cp "$out/uninstaller.exe" "$carried/Uninstall.exe"
+        also=" and the uninstaller it carries as Uninstall.exe"
+    fi
     if diff -r -x Uninstall.dat "$carried" "$installed" >"$out/compare.txt" 2>&1; then
-        echo "compare: $destination holds the $files files extracted from the setup's archive, byte for byte, and the install record"
+        echo "compare: $destination holds the $files files extracted from the setup's archive$also, byte for byte, and the install record"
         return $rc
     fi
-    echo "compare: $destination differs from the $files files extracted from the setup's archive:"
+    echo "compare: $destination differs from the $files files extracted from the setup's archive$also:"
     sed -e "s|$carried|carried|g" -e "s|$installed|installed|g" "$out/compare.txt"
     return 1
 }

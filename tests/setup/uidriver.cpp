@@ -95,7 +95,7 @@ bool Convert(const std::string& text, UINT from, UINT to, std::string& converted
 }
 
 struct ProcessWindows {
-    DWORD pid;
+    std::vector<DWORD> pids;
     std::vector<HWND> found;
 };
 
@@ -103,7 +103,7 @@ BOOL CALLBACK CollectOfProcess(HWND h, LPARAM p) {
     auto* c = reinterpret_cast<ProcessWindows*>(p);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(h, &pid);
-    if (pid == c->pid) c->found.push_back(h);
+    if (std::find(c->pids.begin(), c->pids.end(), pid) != c->pids.end()) c->found.push_back(h);
     return TRUE;
 }
 
@@ -481,10 +481,42 @@ public:
 
 private:
     // ---- finding windows ----
+    // The windows of the program; of one started to hand its work over (the uninstaller to
+    // its temporary copy), also those of the programs it started, and theirs in turn.
     std::vector<HWND> TopLevel() const {
-        ProcessWindows ctx{process_.dwProcessId, {}};
+        ProcessWindows ctx{ProgramProcesses(), {}};
         ::EnumWindows(&CollectOfProcess, reinterpret_cast<LPARAM>(&ctx));
         return ctx.found;
+    }
+
+    std::vector<DWORD> ProgramProcesses() const {
+        std::vector<DWORD> pids{process_.dwProcessId};
+        if (!handsOver_) return pids;
+        const OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        if (snapshot.get() == INVALID_HANDLE_VALUE) return pids;
+        std::vector<std::pair<DWORD, DWORD>> all;  // the process and its parent
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Process32First(snapshot.get(), &entry); more; more = ::Process32Next(snapshot.get(), &entry))
+            all.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID);
+        for (std::size_t i = 0; i < pids.size(); ++i)
+            for (const auto& [pid, parent] : all)
+                if (parent == pids[i] && pid != parent && std::find(pids.begin(), pids.end(), pid) == pids.end())
+                    pids.push_back(pid);
+        // Each program handed over to is held from when it is first seen, so that its end is
+        // known also once the program that started it has gone.
+        for (std::size_t i = 1; i < pids.size(); ++i)
+            if (handedOver_.find(pids[i]) == handedOver_.end())
+                if (HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, pids[i])) handedOver_[pids[i]] = OwnedHandle(h);
+        return pids;
+    }
+
+    // Of a program that hands its work over: whether every program it handed over to has
+    // ended (each that was seen while it ran).
+    bool HandedOverEnded() const {
+        for (const auto& [pid, handle] : handedOver_)
+            if (::WaitForSingleObject(handle.get(), 0) != WAIT_OBJECT_0) return false;
+        return true;
     }
 
     static std::vector<HWND> Children(HWND parent) {
@@ -519,7 +551,9 @@ private:
         for (HWND h : all) {
             DWORD pid = 0;
             ::GetWindowThreadProcessId(h, &pid);
-            if (pid == process_.dwProcessId || pid == ::GetCurrentProcessId()) continue;
+            const std::vector<DWORD> program = ProgramProcesses();
+            if (std::find(program.begin(), program.end(), pid) != program.end() || pid == ::GetCurrentProcessId())
+                continue;
             if (SameClass(ClassOf(h), cls) && ::IsWindowVisible(h) && TextMatches(TextOf(h), title)) return h;
         }
         return nullptr;
@@ -579,9 +613,13 @@ private:
 
     // ---- commands ----
     // Waits until the program takes input (WaitForInputIdle), unless `windowless`: a program
-    // that makes no window is waited for until it ends.
+    // that makes no window is waited for until it ends. `handsOver`: the program hands its
+    // work to one it starts (the uninstaller to its temporary copy), whose windows count as
+    // its own.
     void Start(const std::string& path, const std::string& workdir, const std::string& arguments = {},
-               bool windowless = false) {
+               bool windowless = false, bool handsOver = false) {
+        handsOver_ = handsOver;
+        handedOver_.clear();
         if (process_.hProcess != nullptr) {
             ::CloseHandle(process_.hProcess);
             ::CloseHandle(process_.hThread);
@@ -594,7 +632,8 @@ private:
         if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               folder.empty() ? nullptr : folder.c_str(), &si, &process_))
             Fail("cannot start " + path);
-        if (!windowless) ::WaitForInputIdle(process_.hProcess, 10000);
+        // (A program that hands over makes no window of its own to wait for.)
+        if (!windowless && !handsOver) ::WaitForInputIdle(process_.hProcess, 10000);
     }
 
     void Click(HWND h) {
@@ -812,8 +851,16 @@ private:
         if (!out) Fail("cannot write " + file);
     }
 
+    // Of a program that hands its work over, the programs it handed over to are looked for
+    // while it runs and waited for once it has ended.
     void ExpectExit(DWORD code) {
-        if (::WaitForSingleObject(process_.hProcess, kTimeoutMs) != WAIT_OBJECT_0) Fail("the program is still running");
+        const DWORD started = ::GetTickCount();
+        while (::WaitForSingleObject(process_.hProcess, handsOver_ ? 10 : kTimeoutMs) != WAIT_OBJECT_0) {
+            if (!handsOver_ || ::GetTickCount() - started > kTimeoutMs) Fail("the program is still running");
+            ProgramProcesses();
+        }
+        if (handsOver_ && !WaitFor([&] { return HandedOverEnded(); }))
+            Fail("a program that it handed its work over to is still running");
         DWORD actual = 0;
         ::GetExitCodeProcess(process_.hProcess, &actual);
         if (actual != code) Fail("exit code " + std::to_string(actual) + ", expected " + std::to_string(code));
@@ -909,9 +956,9 @@ private:
     // Starts the program with that command line after its path and waits until it ends,
     // looking every millisecond for a window of its own (top level, shown or not); with a
     // screenshot file, the screen is saved a tenth of a second after the start, while it runs.
-    void RunWindowless(const Words& w) {
+    void RunWindowless(const Words& w, bool handsOver = false) {
         const DWORD code = static_cast<DWORD>(std::stoul(w[1]));
-        Start(w[2], std::string(), w[3], true);
+        Start(w[2], std::string(), w[3], true, handsOver);
         const std::string shot = w.size() > 4 ? w[4] : std::string();
         const DWORD started = ::GetTickCount();
         bool shotTaken = shot.empty();
@@ -919,7 +966,7 @@ private:
             for (HWND h : TopLevel())
                 Fail("the program made a window: " + ClassOf(h) + " \"" + TextOf(h) + "\"" +
                      (::IsWindowVisible(h) ? " (shown)" : " (hidden)"));
-            if (::WaitForSingleObject(process_.hProcess, 1) == WAIT_OBJECT_0) break;
+            if (::WaitForSingleObject(process_.hProcess, 1) == WAIT_OBJECT_0 && HandedOverEnded()) break;
             if (::GetTickCount() - started > kTimeoutMs) Fail("the program is still running");
             if (!shotTaken && ::GetTickCount() - started >= 100) {
                 Screenshot(shot);
@@ -1130,11 +1177,18 @@ private:
         if (ReadWholeFile(a) != ReadWholeFile(b)) Fail(a + " and " + b + " differ");
     }
 
-    // The two folders hold the same files (names in the same letter case), byte for byte.
-    static void ExpectSameTree(const std::string& expected, const std::string& actual) {
+    // The two folders hold the same files (names in the same letter case), byte for byte;
+    // the files `besides` (names relative to ACTUAL) are in ACTUAL only and not compared.
+    static void ExpectSameTree(const std::string& expected, const std::string& actual,
+                               const std::vector<std::string>& besides = {}) {
         std::vector<std::string> want, have;
         ListFiles(expected, "", want);
         ListFiles(actual, "", have);
+        for (const std::string& name : besides) {
+            const auto it = std::find(have.begin(), have.end(), name);
+            if (it == have.end()) Fail(actual + " holds no " + name);
+            have.erase(it);
+        }
         std::sort(want.begin(), want.end());
         std::sort(have.begin(), have.end());
         if (want.empty()) Fail(expected + " holds no file");
@@ -1187,6 +1241,59 @@ private:
         } else if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
             Fail("there is " + path);
         }
+    }
+
+    // PendingFileRenameOperations: pairs of names, the file and what it becomes (empty:
+    // removed), each with the prefix \??\.
+    static constexpr const char* kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
+    static constexpr const char* kPendingRenames = "PendingFileRenameOperations";
+
+    static void ClearRemovalsAtRestart() {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            Fail("cannot open the session manager's key");
+        const LONG result = ::RegDeleteValueA(key, kPendingRenames);
+        ::RegCloseKey(key);
+        if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) Fail("cannot clear " + std::string(kPendingRenames));
+    }
+
+    // The files the system is to remove when it next starts.
+    static std::vector<std::string> RemovalsAtRestart() {
+        std::vector<char> value(65536);
+        DWORD size = static_cast<DWORD>(value.size());
+        std::vector<std::string> names;
+        if (::RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr,
+                           value.data(), &size) == ERROR_SUCCESS) {
+            // Empty strings count (an empty target): the pairs are read by position.
+            for (std::size_t at = 0; at + 1 < size;) {
+                const std::string name(value.data() + at);
+                names.push_back(name);
+                at += name.size() + 1;
+            }
+        }
+        std::vector<std::string> removed;
+        for (std::size_t i = 0; i + 1 < names.size(); i += 2) {
+            std::string file = names[i].rfind("\\??\\", 0) == 0 ? names[i].substr(4) : names[i];
+            if (names[i + 1].empty()) removed.push_back(file);
+        }
+        return removed;
+    }
+
+    static void ExpectNoRemovalAtRestart() {
+        const auto removed = RemovalsAtRestart();
+        if (!removed.empty()) Fail("to be removed at the next start: " + removed.front());
+    }
+
+    static void ExpectRemovalAtRestart(const Words& w) {
+        const auto removed = RemovalsAtRestart();
+        std::string listed;
+        for (const auto& file : removed) listed += "\n    " + file;
+        if (removed.size() != 1 || !TextMatches(UpperCase(removed.front()), UpperCase(w[1])))
+            Fail("to be removed at the next start:" + (listed.empty() ? std::string(" nothing") : listed) +
+                 "\n  expected one file matching " + w[1]);
+        const std::string& file = removed.front();
+        if (::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) Fail("no file " + file);
+        if (w.size() > 2 && ReadWholeFile(file) != ReadWholeFile(w[2])) Fail(file + " does not hold the bytes of " + w[2]);
     }
 
     static void ExpectFiles(const Words& w) {
@@ -1510,10 +1617,14 @@ private:
         const std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule> module(
             ::LoadLibraryExA(w[1].c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
         if (!module) Fail("cannot read the resources of " + w[1]);
-        HRSRC found = ::FindResourceA(module.get(), w[3].c_str(), w[2].c_str());
+        // RCDATA stands for the type's number (a script's # begins a comment).
+        HRSRC found = ::FindResourceA(module.get(), w[3].c_str(), w[2] == "RCDATA" ? RT_RCDATA : w[2].c_str());
         HGLOBAL loaded = found != nullptr ? ::LoadResource(module.get(), found) : nullptr;
         const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-        if (bytes == nullptr) Fail(w[1] + " has no resource " + w[2] + " " + w[3]);
+        if (bytes == nullptr) {
+            if (w.size() > 5 && w[5] == "if-there") return;
+            Fail(w[1] + " has no resource " + w[2] + " " + w[3]);
+        }
         std::ofstream file(w[4], std::ios::binary);
         const auto size = static_cast<std::streamsize>(::SizeofResource(module.get(), found));
         file.write(static_cast<const char*>(bytes), size);
@@ -1537,6 +1648,8 @@ private:
     };
 
     PROCESS_INFORMATION process_{};
+    bool handsOver_ = false;  // the windows of the programs it starts count as its own
+    mutable std::map<DWORD, OwnedHandle> handedOver_;  // those programs, by process id
     DWORD pollMs_ = 50;  // how often a wait looks again
     HWND dialog_ = nullptr;
     std::map<std::string, std::string> vars_;  // ${NAME} of the script: the command line's, and what walk sets
@@ -1549,6 +1662,16 @@ const Driver::Command Driver::kCommands[] = {
      "PATH [FOLDER]", "start the program in FOLDER (default: its own folder)"},
     {"start-with", 2, [](Driver& d, const Words& w) { d.Start(w[1], std::string(), w[2]); },
      "PATH ARGUMENTS", "start the program in its own folder with ARGUMENTS, the command line after its quoted path"},
+    {"start-handing-over", 1,
+     [](Driver& d, const Words& w) {
+         std::string arguments;
+         for (std::size_t i = 2; i < w.size(); ++i) arguments += (i > 2 ? " " : "") + w[i];
+         d.Start(w[1], std::string(), arguments, false, true);
+     },
+     "PATH [ARGUMENT...]",
+     "start a program in its own folder, with these arguments (joined by blanks), that hands its work to a "
+     "program it starts (the uninstaller to its temporary copy): the windows of both are the program's; "
+     "expect-exit gives the first's exit code, once both have ended"},
     {"wait-window", 1, [](Driver& d, const Words& w) { d.WaitWindow(w); },
      "CLASS [TITLE]", "a visible top-level window of the program"},
     {"click", 2, [](Driver& d, const Words& w) { d.Click(d.WaitControl(w[1], w[2])); },
@@ -1614,6 +1737,10 @@ const Driver::Command Driver::kCommands[] = {
      "start the program with ARGUMENTS (the command line after its quoted path) and wait until it ends with "
      "CODE; fails as soon as a window of it exists (top level, shown or hidden; looked for every millisecond); "
      "with SHOT.bmp the whole screen is saved a tenth of a second after the start, while it still runs"},
+    {"run-windowless-handing-over", 3, [](Driver& d, const Words& w) { d.RunWindowless(w, true); },
+     "CODE PATH ARGUMENTS [SHOT.bmp]",
+     "run-windowless for a program that hands its work to one it starts (the uninstaller to its temporary copy): "
+     "no window of either, the exit code the first's, and both ended before the next command"},
     {"expect-running", 0, [](Driver& d, const Words&) { d.ExpectRunning(); },
      "", "the program has not ended"},
     {"sleep", 1, [](Driver&, const Words& w) { ::Sleep(static_cast<DWORD>(std::stoul(w[1]))); },
@@ -1628,21 +1755,37 @@ const Driver::Command Driver::kCommands[] = {
     {"write-file", 2, [](Driver&, const Words& w) { WriteTextFile(w[1], w[2]); },
      "PATH TEXT", "a file holding TEXT (its folders are made)"},
     {"copy-file", 2, [](Driver&, const Words& w) {
+         MakeFolders(ParentOf(w[2]));
          if (!::CopyFileA(w[1].c_str(), w[2].c_str(), FALSE)) Fail("cannot copy " + w[1] + " to " + w[2]);
      },
-     "FROM TO", "copy a file (an existing TO is replaced)"},
+     "FROM TO", "copy a file (its folders are made; an existing TO is replaced)"},
     {"expect-file", 1, [](Driver&, const Words& w) { ExpectFile(w); },
      "PATH [TEXT]", "a file exists (holding exactly TEXT)"},
     {"expect-same-file", 2, [](Driver&, const Words& w) { ExpectSameFile(w[1], w[2]); },
      "A B", "the two files hold the same bytes"},
-    {"expect-same-tree", 2, [](Driver&, const Words& w) { ExpectSameTree(w[1], w[2]); },
-     "EXPECTED ACTUAL", "the two folders and their sub-folders hold the same files, of the same names, byte for byte"},
+    {"expect-same-tree", 2, [](Driver&, const Words& w) { ExpectSameTree(w[1], w[2], {w.begin() + 3, w.end()}); },
+     "EXPECTED ACTUAL [NAME...]",
+     "the two folders and their sub-folders hold the same files, of the same names, byte for byte; with NAMEs, "
+     "ACTUAL holds these files besides (names relative to it), which are not compared"},
     {"expect-log", 1, [](Driver&, const Words& w) { ExpectLog(w); },
      "FILE PATTERN...",
      "the file is valid UTF-8, each line ended by CR LF, and has a line matching each PATTERN ('*' any run), in "
      "that order (compared in the ANSI code page)"},
     {"expect-no-file", 1, [](Driver&, const Words& w) { ExpectNoFile(w[1]); },
      "PATH", "no file or folder of that name; with * or ? in its last part, none whose name matches"},
+    {"wait-no-file", 1, [](Driver& d, const Words& w) {
+         if (!d.WaitFor([&] { return ::GetFileAttributesA(w[1].c_str()) == INVALID_FILE_ATTRIBUTES; }))
+             Fail("still there: " + w[1]);
+     },
+     "PATH", "the file or folder goes (the time limit of every wait)"},
+    {"clear-removals-at-restart", 0, [](Driver&, const Words&) { ClearRemovalsAtRestart(); },
+     "", "forget the files that the system is to remove when it next starts (PendingFileRenameOperations)"},
+    {"expect-removal-at-restart", 1, [](Driver&, const Words& w) { ExpectRemovalAtRestart(w); },
+     "PATTERN [SAME-AS]",
+     "the system is to remove one file whose path matches PATTERN when it next starts, and no other; it is "
+     "there now (with SAME-AS: holding that file's bytes)"},
+    {"expect-no-removal-at-restart", 0, [](Driver&, const Words&) { ExpectNoRemovalAtRestart(); },
+     "", "the system is to remove no file when it next starts"},
     {"expect-files", 1, [](Driver&, const Words& w) { ExpectFiles(w); },
      "FOLDER NAME...",
      "the folder and its sub-folders hold exactly these files (names relative to FOLDER; sub-folders "
@@ -1682,7 +1825,9 @@ const Driver::Command Driver::kCommands[] = {
      "fails when the setup stops without ending; timed: no screenshots, and the setup's own time reported "
      "(its start to its exit less its waits for the driver's answers)"},
     {"save-resource", 4, [](Driver&, const Words& w) { SaveResource(w); },
-     "FILE TYPE NAME OUT", "write a resource of a program's file to OUT (ARCHIVE DATA: the archive a setup carries)"},
+     "FILE TYPE NAME OUT [if-there]",
+     "write a resource of a program's file to OUT (ARCHIVE DATA: the archive a setup carries; RCDATA UNINSTALLER: its "
+     "uninstaller); if-there: a program without it is no failure, and nothing is written"},
     {"expect-version", 1, [](Driver&, const Words& w) { ExpectVersion(w); },
      "EXE KEY=VALUE...",
      "the program's version resource, read through GetFileVersionInfo and VerQueryValue, has those values: "
