@@ -12,7 +12,7 @@
 
 namespace app {
 
-std::string FormatText(const char* format, const std::string& argument) {
+std::string FormatText(const char* format, std::string_view argument) {
     std::string text = format;
     const std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, argument);
@@ -131,21 +131,6 @@ void TExtraction::UpdateScreen(bool forced) {
 
 namespace {
 
-// Makes the folders between the backup folder and a backup file (for entries in
-// sub-folders), so that the file can be moved or copied there; the ones made go to
-// `made`. Failures are ignored.
-void MakeBackupFolders(runtime::IFileSystem& fs, const std::string& backupFolder, const std::string& backupTarget,
-                       std::vector<std::string>& made) {
-    std::size_t at = backupFolder.size() + 1;
-    for (;;) {
-        const std::size_t slash = backupTarget.find('\\', at);
-        if (slash == std::string::npos) return;
-        const std::string folder = backupTarget.substr(0, slash);
-        if (!fs.DirectoryExists(folder) && fs.MakeDir(folder)) made.push_back(folder);
-        at = slash + 1;
-    }
-}
-
 // Where the folders of a path that can be made begin: past a drive's root ("C:\\"), a
 // UNC name's share ("\\\\server\\share\\") or a leading backslash.
 std::size_t FirstFolder(const std::string& folder) {
@@ -174,9 +159,13 @@ void RefuseUnsafeName(const std::string& name, TFileNames& written) {
 bool TExtraction::BackUp(const std::string& target, const std::string& backupFolder, const std::string& backup,
                          bool keep) {
     const std::string backupTarget = destDirSlash_ + backup;
-    std::vector<std::string> made;
-    MakeBackupFolders(fs_, backupFolder, backupTarget, made);
-    for (const std::string& folder : made) RecordFolder(folder);
+    // The folders between the backup folder and the backup (for entries in sub-folders),
+    // so that the file can be moved or copied there; failures are ignored.
+    for (std::size_t slash = backupTarget.find('\\', backupFolder.size() + 1); slash != std::string::npos;
+         slash = backupTarget.find('\\', slash + 1)) {
+        const std::string folder = backupTarget.substr(0, slash);
+        if (!fs_.DirectoryExists(folder) && fs_.MakeDir(folder)) RecordFolder(folder);
+    }
     if (keep) {
         // A copy does not replace a read-only or hidden file: an earlier backup gives way
         // first, so that the backup is always the file this run replaced.
@@ -364,8 +353,8 @@ bool TExtraction::Run(const std::string& destDir, bool backupWanted, std::int32_
     codec::TEntryWriter writer(fs_, codec_.WriteFlags() | codec::kWriteCountFreeSpace | codec::kWriteFreshFiles |
                                         codec::kWriteWholeSizes | (record_ ? codec::kWriteDigest : 0u));
 
-    std::vector<std::int32_t> packedSizes;
-    for (const codec::TArchiveEntry& entry : entries) packedSizes.push_back(entry.header.CompressedSize);
+    std::vector<std::int32_t> packedSizes(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) packedSizes[i] = entries[i].header.CompressedSize;
     gauge_.emplace(packedSizes);
     struct ResetGauge {
         std::optional<TGaugeShare>& gauge;
@@ -505,13 +494,15 @@ std::string ErrorLine(const char* message) {
 }
 
 void LogCurrentError(ISetupLog& log) {
+    // (The exception stays while the caller's handler runs, its message with it.)
+    const char* message = nullptr;
     try {
         throw;
     } catch (const std::exception& e) {
-        log.Line(ErrorLine(e.what()));
+        message = e.what();
     } catch (...) {
-        log.Line(ErrorLine(nullptr));
     }
+    log.Line(ErrorLine(message));
 }
 
 TInstallRecord NewInstallRecord(const TProductInfo& product) {

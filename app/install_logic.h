@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/install_record.h"
@@ -70,7 +71,7 @@ inline constexpr const char* kLogRecordOther = "Installation record of another p
 }  // namespace texts
 
 // The format with its one "%s" replaced by the argument.
-std::string FormatText(const char* format, const std::string& argument);
+std::string FormatText(const char* format, std::string_view argument);
 
 // The question dialog's type: its icon and caption.
 enum class TQuestionType { Confirmation, Information };

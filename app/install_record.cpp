@@ -140,7 +140,9 @@ std::string EncodeRecord(const TInstallRecord& record) {
         PutNumber(out, file.size, 4);
         PutNumber(out, file.crc, 4);
         PutText(out, file.name);
-        PutText(out, (flags & kFlagBackedUp) != 0 ? file.backup : std::string());
+        // The backup with its flag, else an empty text.
+        if ((flags & kFlagBackedUp) != 0) PutText(out, file.backup);
+        else PutNumber(out, 0, 2);
     }
     PutCount(out, record.folders.size());
     for (const std::string& folder : record.folders) PutText(out, folder);
@@ -315,7 +317,8 @@ TFileMatch MatchFile(runtime::IFileSystem& fs, const std::string& path, std::uin
     const std::unique_ptr<runtime::TFileStream> file = OpenToRead(fs, path, error);
     if (!file) return TFileMatch::Unreadable;
     // A file of another size differs whatever its bytes: not read.
-    if (file->Size() < 0 || static_cast<std::uint32_t>(file->Size()) != size) return TFileMatch::Changed;
+    const std::int32_t actual = file->Size();
+    if (actual < 0 || static_cast<std::uint32_t>(actual) != size) return TFileMatch::Changed;
     const TFileDigest digest = DigestOf(*file);
     return digest.size == size && digest.crc == crc ? TFileMatch::Same : TFileMatch::Changed;
 }

@@ -14,8 +14,7 @@ const TKnownFolderForm* KnownFolderForm(const std::string& path) {
 
 std::string ResolveKnownFolder(const std::string& path, IKnownFolders& folders) {
     const TKnownFolderForm* known = KnownFolderForm(path);
-    if (known == nullptr) return path;
-    std::string resolved = folders.Path(known->folder);
+    std::string resolved = known != nullptr ? folders.Path(known->folder) : std::string();
     if (resolved.empty()) return path;
     // (A folder at a drive's root ends in its backslash.)
     if (resolved.back() == '\\') resolved.pop_back();

@@ -17,21 +17,15 @@ std::string_view TrimEnd(std::string_view text) {
 // One word of the command line: from `at` to the next blank outside quotation marks.
 struct TWord {
     std::string_view raw;  // as typed
-    std::string text;      // without its quotation marks
     bool open = false;     // a quotation mark is not closed
 };
 
 TWord ReadWord(std::string_view line, std::size_t at) {
-    TWord word;
     bool quoted = false;
     std::size_t end = at;
-    for (; end < line.size() && (quoted || !IsBlank(line[end])); ++end) {
+    for (; end < line.size() && (quoted || !IsBlank(line[end])); ++end)
         if (line[end] == '"') quoted = !quoted;
-        else word.text += line[end];
-    }
-    word.raw = line.substr(at, end - at);
-    word.open = quoted;
-    return word;
+    return {line.substr(at, end - at), quoted};
 }
 
 }  // namespace
@@ -76,8 +70,10 @@ TSwitchValues ReadSwitches(std::string_view arguments, std::span<const TSwitch> 
                 problem = texts::kOpenQuote;
                 subject = word.raw;
             } else {
-                // The value without the name, the '=' and the quotation marks.
-                value = word.text.substr(word.text.find('=') + 1);
+                // The value without the name, the '=' and the quotation marks (the name
+                // has none).
+                for (const char c : word.raw.substr(equals + 1))
+                    if (c != '"') value += c;
             }
             TSwitchValues::TValue& given = result.values[row];
             if (problem == nullptr && known.form != TSwitchForm::Flag && value.empty()) problem = texts::kNoValue;
@@ -87,7 +83,7 @@ TSwitchValues ReadSwitches(std::string_view arguments, std::span<const TSwitch> 
                 given.text = std::move(value);
             }
         }
-        if (problem != nullptr && result.problem.empty()) result.problem = FormatText(problem, std::string(subject));
+        if (problem != nullptr && result.problem.empty()) result.problem = FormatText(problem, subject);
         if (restOfLine) break;
         at += word.raw.size();
     }

@@ -1,6 +1,7 @@
 #include "app/uninstall_entry.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "app/main_layout.h"
 #include "app/version_numbers.h"
@@ -41,7 +42,9 @@ void WriteUninstallEntry(const runtime::WritableRegistryFactory& registry, const
     command += uninstaller;
     command += '"';
     const std::string quiet = command + texts::kQuietSwitch;
-    const std::string icon = *product.ProgramFile != '\0' ? folder + product.ProgramFile : uninstaller;
+    const std::string program = folder + product.ProgramFile;
+    // The installed program, or the uninstaller when there is none.
+    const std::string& icon = *product.ProgramFile != '\0' ? program : uninstaller;
     // Two digits, or four for the year.
     std::string date;
     runtime::AppendDecimal(date, static_cast<std::uint32_t>(installation.year), 4);
@@ -97,14 +100,13 @@ bool OlderThanInstalled(const TProductInfo& product, const TInstalledEntry& inst
 
 std::string OlderVersionText(const char* text, const TProductInfo& product, const TInstalledEntry& installed) {
     // Each %s in turn, so that a version that holds one is put in as it is.
-    const std::string ours = product.Version;
     std::string out = text;
     std::size_t at = 0;
-    for (const std::string* value : {&installed.version, &ours}) {
+    for (const std::string_view value : {std::string_view(installed.version), std::string_view(product.Version)}) {
         at = out.find("%s", at);
         if (at == std::string::npos) break;
-        out.replace(at, 2, *value);
-        at += value->size();
+        out.replace(at, 2, value);
+        at += value.size();
     }
     return out;
 }

@@ -27,8 +27,16 @@
    - the C run time's start-up lists, .CRT$X<list><place>: sorted by name, so that each
      list's first entry (place "A") and last (place "Z") enclose the entries between.
    - the unwind tables: one block from libgcc's crtbegin.o (which registers them from its
-     own first byte) to crtend.o's terminating zero, in link order. Kept whole: nothing
-     refers to them, so they would otherwise go with the unused sections.
+     own first byte) to crtend.o's terminating zero, in link order. Kept: nothing refers
+     to them, so they would otherwise go with the unused sections. Left out are those of
+     the library pieces that no exception ever passes through (the list below): the
+     unwinder needs the table of each function between a throw and its handler, and of
+     the unwinder's own entry points (unwind-dw2.o) and __cxa_throw, which it steps out
+     of first; not of the functions that it or the personality routine calls (the lookup
+     of the tables, the type matching of catch clauses), nor of functions that throw
+     nothing and call nothing that does (operator delete, the 64-bit arithmetic, the
+     exceptions' destructors), nor of the start-up code below WinMain, where an exception
+     that nothing caught ends the program whether or not the search goes on.
    - the imports: the descriptors of each library (.idata$2), one null descriptor that
      ends them, then the name lists (.idata$4), the address lists (.idata$5, which the
      loader fills), the names (.idata$6) and the library names (.idata$7); each kind
@@ -76,7 +84,11 @@ SECTIONS
     *(.gcc_except_table.*)
 
     . = ALIGN(4);
-    KEEP(*(.eh_frame*))
+    KEEP(*(EXCLUDE_FILE(*crt2.o *libmingw32.a:* *libmingwex.a:* *libmsvcrt.a:* *libgcc.a:* *libgcc_eh.a:unwind-dw2-fde.o
+                     *libstdc++.a:class_type_info.o *libstdc++.a:si_class_type_info.o *libstdc++.a:tinfo.o
+                     *libstdc++.a:eh_catch.o *libstdc++.a:eh_exception.o *libstdc++.a:eh_terminate.o
+                     *libstdc++.a:eh_call.o *libstdc++.a:bad_alloc.o *libstdc++.a:new_handler.o
+                     *libstdc++.a:del_op*.o) .eh_frame*))
   }
 
   .idata ALIGN(__section_alignment__) :
@@ -132,6 +144,8 @@ SECTIONS
      program. */
   /DISCARD/ :
   {
+    /* The unwind tables that .rdata above leaves out. */
+    *(.eh_frame*)
     *(.drectve)
     *(.note.GNU-stack)
     *(.gnu.lto_*)
