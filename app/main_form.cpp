@@ -132,7 +132,9 @@ void TfrmMain::FormCreate(TObject*) {
     // Placed once from the normal bounds; the window keeps no resize handling.
     const int welcomeWidth = WelcomePanel.Width() + FitWelcomePanel();
     const TPlacement welcome = PlaceWelcomePanel(Width(), Height(), welcomeWidth, WelcomePanel.Height());
-    WelcomePanel.SetBounds(welcome.left, welcome.top, welcomeWidth, WelcomePanel.Height());
+    const int welcomeTop = WelcomePanelTop(welcome.top, Label3.Top(), Label3.InkBottom(welcome.left - Label3.Left()),
+                                           Label4.Top(), Label4.InkBottom(welcome.left - Label4.Left()));
+    WelcomePanel.SetBounds(welcome.left, welcomeTop, welcomeWidth, WelcomePanel.Height());
     const TPlacement path = PlacePathPanel(Width(), Height(), PathPanel.Width(), PathPanel.Height());
     PathPanel.SetLeftTop(path.left, path.top);
 

@@ -116,4 +116,18 @@ constexpr int MostWelcomeGrowth(int panelWidth, int windowWidth, int margin) {
     return WelcomeGrowth(windowWidth, panelWidth, windowWidth, margin);
 }
 
+// The welcome panel's top, kept clear of a line of large letters over the gradient (the
+// company line and its shadow, each a label): the placement rule's top, or lower where
+// the line's letters in the panel's columns reach further down. A label's ink is the
+// lowest row its letters there reach below the label's top (TLabel::InkBottom), 0 when
+// none of its letters stands in the panel's columns. The designed texts at the design
+// size keep the rule's top; a vendor's longer company line, whose descenders reach into
+// the wider panel's columns, and the rounding of other resolutions move it down.
+constexpr int WelcomePanelTop(int placedTop, int frontTop, int frontInk, int shadowTop, int shadowInk) {
+    int top = placedTop;
+    if (frontInk > 0 && frontTop + frontInk > top) top = frontTop + frontInk;
+    if (shadowInk > 0 && shadowTop + shadowInk > top) top = shadowTop + shadowInk;
+    return top;
+}
+
 }  // namespace app

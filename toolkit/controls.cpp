@@ -402,10 +402,38 @@ SIZE TLabel::TextExtent(int width, bool wrap) const {
     return SIZE{r.right, r.bottom};
 }
 
+int TLabel::InkBottom(int fromX) const {
+    WindowDc screen(nullptr);
+    const HDC dc = screen.Get();
+    SelectedObject font(dc, fontHandle_.Get());
+    TEXTMETRICA metrics;
+    if (!::GetTextMetricsA(dc, &metrics)) return 0;
+    static constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    int x = 0, bottom = 0;
+    for (const char c : caption_) {
+        SIZE advance{};
+        ::GetTextExtentPoint32A(dc, &c, 1, &advance);
+        GLYPHMETRICS glyph;
+        if (::GetGlyphOutlineA(dc, static_cast<unsigned char>(c), GGO_METRICS, &glyph, 0, nullptr, &kIdentity) !=
+                GDI_ERROR &&
+            x + glyph.gmptGlyphOrigin.x + static_cast<LONG>(glyph.gmBlackBoxX) > fromX)
+            bottom = std::max(bottom, static_cast<int>(metrics.tmAscent - glyph.gmptGlyphOrigin.y +
+                                                       static_cast<LONG>(glyph.gmBlackBoxY)));
+        x += advance.cx;
+    }
+    return bottom;
+}
+
 void TLabel::AdjustSize() {
-    if (!autoSize_ || !fontHandle_) return;
-    const SIZE size = TextExtent(Width(), wordWrap_);
-    SetBounds(Left(), Top(), wordWrap_ ? Width() : size.cx, size.cy);
+    if (!fontHandle_) return;
+    if (autoSize_) {
+        const SIZE size = TextExtent(Width(), wordWrap_);
+        SetBounds(Left(), Top(), wordWrap_ ? Width() : size.cx, size.cy);
+        return;
+    }
+    // A label of designed size is at least one line of its font tall, ascent and descent.
+    const int line = static_cast<int>(TextExtent(0, false).cy);
+    if (Height() < line) SetBounds(Left(), Top(), Width(), line);
 }
 
 void TLabel::Paint(TCanvas& canvas) {

@@ -231,6 +231,10 @@ public:
     // The caption's size in the label's font: on one line, or broken into lines of at
     // most that width (wrap true).
     SIZE TextExtent(int width, bool wrap) const;
+    // The lowest row below the label's top that the caption's letters reach on one line,
+    // of the letters that stand at or right of `fromX` (0 when none does): their ink, as
+    // the font draws them, descenders included.
+    int InkBottom(int fromX) const;
     void Paint(TCanvas& canvas) override;
 
 private:

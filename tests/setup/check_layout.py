@@ -120,7 +120,11 @@ def main(out):
         ex = cx + normal_w // 2 - pw // 2
         ey = cy + normal_h // 2 - ph // 2 - extra
         rect = panels[0]['rect']
-        check(rect == (ex, ey, ex + pw, ey + ph), f'{name} at {rect}, expected {(ex, ey, ex + pw, ey + ph)}')
+        # (At other resolutions than the design's, rounding may put the company line's last
+        # pixel row below the rule's top: the welcome panel then starts a row or two lower.)
+        below = rect[1] - ey
+        check(rect[0] == ex and 0 <= below <= (0 if dpi == 120 else 2) and rect[2:] == (ex + pw, rect[1] + ph),
+              f'{name} at {rect}, expected {(ex, ey, ex + pw, ey + ph)}')
         return rect
 
     rect = expect_panel(welcome, 'the welcome panel', 295, 181, 12)

@@ -70,8 +70,19 @@ def main(out):
     check(pw > s(295), f'the welcome panel is {pw} wide: not wider than designed ({s(295)})')
     check(pw <= normal_w - 2 * s(12), f'the welcome panel is {pw} wide: more than the window holds')
     check(ph == s(181), f'the welcome panel is {ph} high, expected {s(181)}')
+    # Placed as the rule places it, or lower where the company line's letters in its columns
+    # reach further down.
     ex, ey = cx + normal_w // 2 - pw // 2, cy + normal_h // 2 - ph // 2 - 12
-    check((left, top) == (ex, ey), f'the welcome panel at {left},{top}, expected {ex},{ey}')
+    check(left == ex and ey <= top <= ey + s(8), f'the welcome panel at {left},{top}, expected {ex},{ey} or just below')
+    # The company line's descenders whole: those of "Imaging", in the panel's columns, reach
+    # as far down as that of "by:" left of it (the panel covered them before).
+    def lowest(xs, below):
+        ink = [y for y in range(s(81), below) for x in xs if min(pixel(x, y)) >= 250]
+        return max(ink) if ink else None
+    outside = lowest(range(0, left - cx), s(81) + 2 * s(31))
+    inside = lowest(range(left - cx, cw), top - cy)
+    check(outside is not None and inside is not None and inside >= outside - 1,
+          f'the company line\'s letters over the panel end at row {inside}, those left of it at {outside}: cut')
     # Its welcome line (dark text in its row) ends before the panel's inner edge.
     px, py = left - cx, top - cy
     text = [(x, y) for y in range(py + s(28), py + s(28) + s(13)) for x in range(px, px + pw)

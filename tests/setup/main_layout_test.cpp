@@ -104,4 +104,20 @@ TEST(WelcomeGrowth, WiderPanelStillCentredWithinTheWindow) {
     EXPECT_EQ(app::WelcomeGrowth(600, 295, 300, 12), 0);
 }
 
+TEST(WelcomePanelTop, ClearOfTheCompanyLinesLetters) {
+    struct Case {
+        int placed, frontTop, frontInk, shadowTop, shadowInk, top;
+        const char* what;
+    };
+    const Case cases[] = {
+        {111, 81, 24, 84, 24, 111, "the sample at 120 dpi: \"Inc.\" in the panel's columns ends at its baseline"},
+        {86, 65, 0, 67, 0, 86, "no letter of the line in the panel's columns"},
+        {86, 65, 25, 67, 25, 92, "a vendor's longer line at 96 dpi: the descenders of \"Imaging\" over the wider panel"},
+        {111, 81, 29, 84, 29, 113, "the shadow, three pixels lower, reaches further"},
+        {111, 81, 30, 84, 0, 111, "a letter that ends on the panel's top edge does not move it"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::WelcomePanelTop(c.placed, c.frontTop, c.frontInk, c.shadowTop, c.shadowInk), c.top) << c.what;
+}
+
 }  // namespace
