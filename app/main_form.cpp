@@ -89,6 +89,12 @@ TfrmMain::TfrmMain() : TForm(kOptions) {
         if (design.caption != nullptr) label.SetCaption(design.caption);
     }
 
+    // Two lines of its font, whatever the font's height at this resolution (a font's lines
+    // do not scale exactly with it): the welcome panel widens for a longer text only.
+    const int programHeight = layout::programLines * static_cast<int>(lblProgram.TextExtent(0, false).cy);
+    if (lblProgram.Height() < programHeight)
+        lblProgram.SetBounds(lblProgram.Left(), lblProgram.Top(), lblProgram.Width(), programHeight);
+
     Place(WelcomePanel, layout::WelcomePanel);
     WelcomePanel.bevelOuter = toolkit::TBevelCut::bvRaised;
     WelcomePanel.bevelWidth = layout::panelBevelWidth;

@@ -26,6 +26,7 @@ inline constexpr TDesignRect imgIcon{16, 30, 69, 79};
 inline constexpr TDesignRect lblProgramName{114, 62, 139, 26};
 inline constexpr TDesignRect lblWelcome{100, 28, 0, 0};      // sized to its text
 inline constexpr TDesignRect lblProgram{100, 56, 153, 32};
+inline constexpr int programLines = 2;  // lblProgram's designed height holds two lines
 inline constexpr TDesignRect Label1{100, 96, 141, 17};
 inline constexpr TDesignRect btnContinue{35, 129, 90, 28};
 inline constexpr TDesignRect btnCancel{150, 129, 91, 29};

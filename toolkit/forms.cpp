@@ -7,6 +7,11 @@
 
 namespace toolkit {
 
+namespace {
+// WM_DPICHANGED, which the headers define only for newer Windows versions.
+constexpr UINT kDpiChanged = 0x02E0;
+}  // namespace
+
 TForm::TForm(const TFormOptions& options)
     : TWinControl(nullptr, options.className), options_(options), pixelsPerInch_(Application.ScreenPixelsPerInch()) {
     font_ = CreateFontHandle(ScaleFont(options.font));
@@ -120,6 +125,15 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case kDpiChanged: {
+        // Moved to a screen of another resolution (the manifest declares per-monitor
+        // awareness): the window takes the bounds the system proposes; its contents keep
+        // the scale they were laid out at, the system's resolution at start.
+        const RECT& proposed = *reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(Handle(), nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+                       proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_ACTIVATE:
         // Like a dialog: the focus goes back to the control that had it, or to the
         // first tab stop, when the form becomes active again.

@@ -66,7 +66,9 @@ def main(out):
         return (2 * v * dpi + 120) // 240
 
     sw, sh = welcome['screen']
-    check((sw, sh) == (1024, 768), f'screen {sw} x {sh}, expected 1024 x 768')
+    # The tests' screens: 1024 x 768 at 96 dpi, as large at other resolutions.
+    ew, eh = 1024 * dpi // 96, 768 * dpi // 96
+    check((sw, sh) == (ew, eh), f'screen {sw} x {sh}, expected {ew} x {eh}')
     main_windows = windows_of(welcome, 'TfrmMain')
     if not check(len(main_windows) == 1, 'no main window in the report'):
         return

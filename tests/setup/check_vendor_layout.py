@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the vendor's welcome screenshot: check_vendor_layout.py OUT_DIR.
 
-OUT_DIR holds what the vendor scenario saved: welcome.bmp and welcome.txt (a screenshot
+OUT_DIR holds what the vendor scenario saved: welcome.bmp and welcome.txt, or
+vendor-welcome.bmp and .txt beside the layout's (a screenshot
 and the UI driver's report of the visible windows). The vendor's title is too long for its
 label at the designed 60 pixels, its company line too long for its label, and its welcome
 line too long for the designed panel; what must show, all scaled from 120 dpi:
@@ -25,7 +26,9 @@ def box(points):
 
 
 def main(out):
-    report = read_report(os.path.join(out, 'welcome.txt'))
+    # (A scenario that also checks the sample's layout saves the vendor's as vendor-welcome.)
+    name = 'vendor-welcome' if os.path.exists(os.path.join(out, 'vendor-welcome.txt')) else 'welcome'
+    report = read_report(os.path.join(out, name + '.txt'))
     dpi = report['dpi']
 
     def s(v):  # a design length on this screen
@@ -33,7 +36,7 @@ def main(out):
 
     main_window = windows_of(report, 'TfrmMain')[0]
     cx, cy, cw, ch = main_window['client']
-    width, height, pixels = read_screenshot(os.path.join(out, 'welcome.bmp'))
+    width, height, pixels = read_screenshot(os.path.join(out, name + '.bmp'))
 
     def pixel(x, y):  # client coordinates
         row = pixels[cy + y]

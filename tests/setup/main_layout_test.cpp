@@ -2,6 +2,8 @@
 // scaling, the placement of the two panels, and where a vendor's longer texts go.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "app/main_layout.h"
 #include "toolkit/scale.h"
 
@@ -52,6 +54,56 @@ TEST(Placement, PanelsAtEachResolution) {
     // An odd height halves as the even one below it.
     EXPECT_EQ(app::PlaceWelcomePanel(675, 427, 295, 181), app::PlaceWelcomePanel(675, 426, 295, 181));
     EXPECT_EQ(app::PlacePathPanel(675, 427, 314, 272), (app::TPlacement{180, 77}));
+}
+
+// At every resolution the tests run at, and at 168 and 240 besides, the controls of each
+// panel, scaled from the design, stay inside the panel's bevel and overlap no other
+// (lblProgramName lies under lblProgram by design), and both panels fit the window's
+// normal size.
+TEST(Placement, ControlsApartAndInsideTheirPanelsAtEachResolution) {
+    namespace l = app::layout;
+    struct Child {
+        const char* name;
+        toolkit::TDesignRect rect;
+    };
+    // (The labels sized to their text are left out: their sizes come from the font.)
+    const Child welcome[] = {{"imgIcon", l::imgIcon},       {"lblProgram", l::lblProgram}, {"Label1", l::Label1},
+                             {"btnContinue", l::btnContinue}, {"btnCancel", l::btnCancel}};
+    const Child path[] = {{"txtDestPath", l::txtDestPath}, {"btnDirContinue", l::btnDirContinue},
+                          {"btnDestCancel", l::btnDestCancel}, {"dir", l::dir}, {"drive", l::drive}};
+    struct Panel {
+        const char* name;
+        toolkit::TDesignRect rect;
+        const Child* children;
+        std::size_t count;
+    };
+    const Panel panels[] = {{"WelcomePanel", l::WelcomePanel, welcome, std::size(welcome)},
+                            {"PathPanel", l::PathPanel, path, std::size(path)}};
+    for (const int dpi : {96, 120, 144, 168, 192, 240}) {
+        const auto s = [&](int v) { return toolkit::ScaleFromDesign(v, dpi); };
+        const auto scaled = [&](const toolkit::TDesignRect& r) {
+            return toolkit::TDesignRect{s(r.left), s(r.top), s(r.width), s(r.height)};
+        };
+        for (const Panel& panel : panels) {
+            const toolkit::TDesignRect p = scaled(panel.rect);
+            EXPECT_LE(p.width, s(l::frmMain.width)) << panel.name << " at " << dpi;
+            EXPECT_LE(p.height, s(l::frmMain.height)) << panel.name << " at " << dpi;
+            const int bevel = l::panelBevelWidth;
+            for (std::size_t i = 0; i < panel.count; ++i) {
+                const toolkit::TDesignRect a = scaled(panel.children[i].rect);
+                EXPECT_TRUE(a.left >= bevel && a.top >= bevel && a.left + a.width <= p.width - bevel &&
+                            a.top + a.height <= p.height - bevel)
+                    << panel.children[i].name << " leaves " << panel.name << " at " << dpi;
+                for (std::size_t j = i + 1; j < panel.count; ++j) {
+                    const toolkit::TDesignRect b = scaled(panel.children[j].rect);
+                    const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                                       a.top + a.height <= b.top || b.top + b.height <= a.top;
+                    EXPECT_TRUE(apart) << panel.children[i].name << " overlaps " << panel.children[j].name << " at "
+                                       << dpi;
+                }
+            }
+        }
+    }
 }
 
 // The title (60 pixels, label 328 wide at 12 with its shadow at 14) and the company line

@@ -6,7 +6,8 @@
 # SETUP_LAB10 and SETUP_LAB11 (the setup executables), ARCHIVE, DAMAGED_ARCHIVE,
 # OVERSIZE_ARCHIVE, HOSTILE_ARCHIVE, MANY_ARCHIVE, VENDOR_ARCHIVE, LAB10_ARCHIVE and
 # LAB11_ARCHIVE (the archives they carry)
-# and OUT, all as Windows paths. It prepares what the scenario names in its "# needs:" line:
+# and OUT, all as Windows paths. A "# screen: DPI WxH" line runs it on a screen of that
+# resolution and size. It prepares what the scenario names in its "# needs:" line:
 #   workdir    a folder z:\...\setup-cwd with sub-folders Apps\Tools and Data, passed as WORK
 #              (lower case, as the window shows it) and WORKDIR
 #   qdrive     drive q: mapped to a folder that the scenario may remove (QDIR)
@@ -41,6 +42,13 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 needs=$(sed -n 's/^# needs: *//p' "$2")
+# "# screen: DPI WxH": the scenario runs on a screen of that resolution and size, in a Wine
+# prefix of its own (support/wine-gui.sh).
+screen_line=$(sed -n 's/^# screen: *//p' "$2")
+if [ -n "$screen_line" ]; then
+    read -r KIRV_GUI_DPI KIRV_GUI_SCREEN <<<"$screen_line"
+    export KIRV_GUI_DPI KIRV_GUI_SCREEN
+fi
 
 if [ -z "${KIRV_CONVERT:-}" ]; then
     for candidate in /usr/bin/convert $(type -ap convert); do
