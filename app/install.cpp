@@ -27,6 +27,13 @@ public:
 
     bool Ask(const char* text, TQuestionType type) override { return AskYesNo(text, type); }
     void ShowMessage(const char* text) override { toolkit::ShowMessage(text); }
+    void ShowRefusal(const char* text) override {
+        toolkit::MessageDlg(text, toolkit::TMsgDlgType::mtError, toolkit::TMsgDlgButtons::mbOK);
+    }
+    std::vector<std::string> EntryNames() override {
+        codec::TArchiveCodec codec(runtime::PlatformFileSystem(), runtime::PlatformResources());
+        return ArchiveEntryNames(codec);
+    }
     void HideDestinationPanel() override { form_.PathPanel.Hide(); }
     void CreateProgressDialog() override {
         toolkit::Application.CreateForm(frmCopy);

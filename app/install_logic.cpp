@@ -1,6 +1,7 @@
 #include "app/install_logic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "app/main_layout.h"
@@ -17,6 +18,62 @@ std::string FormatText(const char* format, std::string_view argument) {
     const std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, argument);
     return text;
+}
+
+std::string FormatText(const char* format, std::string_view argument, std::initializer_list<std::size_t> numbers) {
+    std::string text = FormatText(format, argument);
+    for (const std::size_t number : numbers) {
+        const std::size_t at = text.find("%d");
+        if (at == std::string::npos) break;
+        std::string digits;
+        runtime::AppendDecimal(digits, static_cast<std::uint32_t>(number));
+        text.replace(at, 2, digits);
+    }
+    return text;
+}
+
+// ---- The destination's check ----
+
+namespace {
+
+bool AllowedInPath(std::size_t at, char c, char first) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32) return false;
+    // A colon only after a drive letter at the start.
+    if (c == ':') return at == 1 && runtime::UpperAscii(first) >= 'A' && runtime::UpperAscii(first) <= 'Z';
+    return c != '*' && c != '?' && c != '"' && c != '<' && c != '>' && c != '|';
+}
+
+}  // namespace
+
+std::string DestinationRefusal(const std::string& destination, const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < destination.size(); ++i)
+        if (!AllowedInPath(i, destination[i], destination[0]))
+            return FormatText(texts::kRefusedCharacters, destination);
+    const std::string slash = WithBackslash(destination);
+    // The setup's own files in the destination count as entries do.
+    std::size_t longestName = std::max(std::strlen(record::kNewRecordFile), std::strlen(texts::kUninstallerPartName));
+    std::size_t longestFolder = destination.size();
+    for (const std::string& name : names) {
+        longestName = std::max(longestName, name.size());
+        const std::size_t folderEnd = name.rfind('\\');
+        if (folderEnd != std::string::npos) longestFolder = std::max(longestFolder, slash.size() + folderEnd);
+    }
+    if (slash.size() + longestName > kMaxPathLength)
+        return FormatText(texts::kRefusedLongPath, destination, {slash.size() + longestName, kMaxPathLength});
+    if (longestFolder > kMaxFolderLength)
+        return FormatText(texts::kRefusedLongFolder, destination, {longestFolder, kMaxFolderLength});
+    return {};
+}
+
+std::vector<std::string> ArchiveEntryNames(codec::TArchiveCodec& codec) {
+    const std::unique_ptr<runtime::TStream> archive = codec.OpenArchiveResource(texts::kArchiveResource, "");
+    std::vector<std::string> names;
+    if (archive->Size() < codec::kSmallestArchiveWithEntry) return names;
+    codec::TArchiveReader reader(*archive, codec.Expansion());
+    codec::TCatalogue catalogue = codec::ReadCatalogue(reader);
+    for (std::size_t i = 0; i < catalogue.walkEnd; ++i) names.push_back(std::move(catalogue.entries[i].name));
+    return names;
 }
 
 // ---- TGaugeShare ----
@@ -575,6 +632,12 @@ TOutcome LoggedSequence(const std::string& typedDestination, runtime::IFileSyste
                         const TProductInfo& product, std::string& destDir, bool& backupWanted, ISetupLog& log) {
     destDir = typedDestination;
     LogLine(log, texts::kLogDestination, destDir.c_str());
+    const std::string refusal = DestinationRefusal(destDir, steps.EntryNames());
+    if (!refusal.empty()) {
+        LogLine(log, texts::kLogRefused, refusal.c_str());
+        steps.ShowRefusal(refusal.c_str());
+        return TOutcome::Failed;
+    }
     const TInstalledEntry installed = steps.InstalledEntry();
     if (OlderThanInstalled(product, installed) &&
         !AskLogged(steps, log, OlderVersionText(texts::kOlderVersionQuestion, product, installed).c_str(),

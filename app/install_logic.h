@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +69,44 @@ inline constexpr const char* kLogDropped = "Not in this version: ";
 inline constexpr const char* kLogRecordTaken = "Installation record of the previous version taken over: ";
 inline constexpr const char* kLogRecordDamaged = "Installation record damaged, not taken over: ";
 inline constexpr const char* kLogRecordOther = "Installation record of another product replaced: ";
+
+// A destination the files cannot go to, refused before anything is made. %s: the
+// destination; each %d a number, in order.
+inline constexpr const char* kRefusedLongPath =
+    "The folder %s is too long: the longest path of the installation in it would have %d characters, "
+    "and Windows allows at most %d. Choose a shorter folder.";
+inline constexpr const char* kRefusedLongFolder =
+    "The folder %s is too long: a folder of the installation in it would have a path of %d characters, "
+    "and Windows allows at most %d for a folder. Choose a shorter folder.";
+inline constexpr const char* kRefusedCharacters =
+    "The folder %s cannot be made: Windows allows a colon in a path only after its drive letter, "
+    "and none of the characters * ? \" < > | nor control characters.";
+inline constexpr const char* kLogRefused = "Destination refused: ";
 }  // namespace texts
 
 // The format with its one "%s" replaced by the argument.
 std::string FormatText(const char* format, std::string_view argument);
+
+// The format with "%s" replaced by the text and each "%d" by the next number.
+std::string FormatText(const char* format, std::string_view argument, std::initializer_list<std::size_t> numbers);
+
+// The longest path Windows accepts for a file: MAX_PATH (260) less the terminating zero.
+inline constexpr std::size_t kMaxPathLength = 259;
+// The longest path of a folder that Windows makes (CreateDirectory): room is left in
+// MAX_PATH for an 8.3 file name and the zero.
+inline constexpr std::size_t kMaxFolderLength = 247;
+
+// Why the installation cannot go into the destination, or an empty text when it can. The
+// names: the entries' names as they are installed below it (the setup's own files, the
+// record and the uninstaller, count as well). Refused: a path with a character no Windows
+// path holds (a colon anywhere but after a drive letter at its start, * ? " < > | or a
+// control character), and one whose longest file path or folder path below it would be
+// longer than Windows allows. A network path (\\server\share\...) is a path as any other.
+std::string DestinationRefusal(const std::string& destination, const std::vector<std::string>& names);
+
+// The names of the entries that the archive's installation writes (those before the
+// walk's end), in archive order; none for an archive without entries.
+std::vector<std::string> ArchiveEntryNames(codec::TArchiveCodec& codec);
 
 // The question dialog's type: its icon and caption.
 enum class TQuestionType { Confirmation, Information };
@@ -204,6 +239,9 @@ public:
     // size that the Apps & features entry shows).
     std::uint64_t InstalledBytes() const { return installedBytes_; }
 
+    // The codec it installs with.
+    codec::TArchiveCodec& Codec() { return codec_; }
+
 private:
     // Shows the current entry's line (once per entry) and the bar's value when an update
     // is due, or at once when forced.
@@ -271,6 +309,10 @@ public:
     virtual bool Ask(const char* text, TQuestionType type) = 0;
     // A plain message with an OK button.
     virtual void ShowMessage(const char* text) = 0;
+    // An error message with an OK button: why the destination is refused.
+    virtual void ShowRefusal(const char* text) = 0;
+    // The names of the entries the installation writes (ArchiveEntryNames).
+    virtual std::vector<std::string> EntryNames() = 0;
     virtual void HideDestinationPanel() = 0;
     // Creates the progress dialog and shows it.
     virtual void CreateProgressDialog() = 0;
@@ -311,7 +353,9 @@ void SaveInstallation(runtime::IFileSystem& fileSystem, runtime::IResourceSource
                       bool destinationMade);
 
 // The installation sequence of the destination panel's Continue. destDir and
-// backupWanted are the program-wide values it writes. A setup older than the installed
+// backupWanted are the program-wide values it writes. A destination that cannot work
+// (DestinationRefusal) is refused first, with its reason shown and logged, before
+// anything is asked or made; the destination panel stays (the outcome Failed). A setup older than the installed
 // product asks first whether to go on (No: nothing is done, the outcome NewerInstalled).
 // The shortcut and README questions are asked only when the product has a program and a
 // README. The Apps & features entry is written once every file is in place, before the

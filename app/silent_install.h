@@ -68,6 +68,8 @@ public:
 
     bool Ask(const char* text, TQuestionType) override { return SilentAnswer(text, destDir_); }
     void ShowMessage(const char*) override {}
+    void ShowRefusal(const char*) override {}
+    std::vector<std::string> EntryNames() override { return ArchiveEntryNames(extraction_.Codec()); }
     void HideDestinationPanel() override {}
     void CreateProgressDialog() override {}
     bool ExtractFiles() override;

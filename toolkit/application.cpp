@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "toolkit/box_text.h"
 #include "toolkit/handles.h"
 
 namespace toolkit {
@@ -212,7 +213,8 @@ int TApplication::ShowBox(const char* text, const char* caption, UINT flags) {
         question ? ::SetWindowsHookExA(WH_CBT, &QuestionCreationHook, nullptr, ::GetCurrentThreadId()) : nullptr);
     questionPending = question;
     const HWND outer = openBox;
-    const int answer = ::MessageBoxA(owner, text, caption, flags | MB_APPLMODAL);
+    // A long path would widen the box past the screen's edge: it is broken to fit.
+    const int answer = ::MessageBoxA(owner, FitBoxText(text).c_str(), caption, flags | MB_APPLMODAL);
     openBox = outer;
     questionPending = false;
     for (std::size_t i = 0; i < forms_.size() && i < 32; ++i)

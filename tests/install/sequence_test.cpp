@@ -30,6 +30,7 @@ public:
     app::TInstalledEntry installed;
     std::function<void()> save = [] {};
     bool quit = false;
+    std::vector<std::string> entryNames = {"QUILLON.EXE", "Help\\guide.txt"};
 
     bool Ask(const char* text, app::TQuestionType type) override {
         log.push_back(std::string(type == app::TQuestionType::Information ? "information: " : "confirm: ") + text);
@@ -42,6 +43,8 @@ public:
         return false;
     }
     void ShowMessage(const char* text) override { log.push_back(std::string("message: ") + text); }
+    void ShowRefusal(const char* text) override { log.push_back(std::string("refused: ") + text); }
+    std::vector<std::string> EntryNames() override { return entryNames; }
     void HideDestinationPanel() override { log.push_back("hide destination panel"); }
     void CreateProgressDialog() override { log.push_back("create progress dialog"); }
     bool ExtractFiles() override {
@@ -436,3 +439,31 @@ TEST(FormatText, ReplacesTheOnePlaceholder) {
 }
 
 }  // namespace
+
+// A destination that cannot work is refused before anything is asked or made: the
+// destination panel stays, and a corrected one goes on.
+TEST(SequenceRefusal, NothingIsAskedOrMadeAndTheReasonIsShownAndLogged) {
+    const std::string longFolder = "C:\\" + std::string(249, 'q');
+    for (const std::string& typed : {longFolder, std::string("C:\\QuillonC:\\Program Files\\Quillon")}) {
+        SCOPED_TRACE(typed);
+        runtime::TMemoryFileSystem fs;
+        ScriptedSteps steps;
+        steps.answers = {{"The directory " + typed + " does not exist. Create it?", true}};
+        app::TProductInfo product;
+        std::string destDir;
+        bool backupWanted = false;
+        install_test::TRecordingLog log;
+        EXPECT_EQ(app::InstallSequence(typed, fs, steps, product, destDir, backupWanted, log), app::TOutcome::Failed);
+        const std::string refusal = app::DestinationRefusal(typed, steps.entryNames);
+        ASSERT_FALSE(refusal.empty());
+        EXPECT_EQ(steps.log, std::vector<std::string>{"refused: " + refusal});
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"Destination: " + typed, "Destination refused: " + refusal}));
+        EXPECT_FALSE(fs.DirectoryExists(typed));
+        EXPECT_FALSE(fs.DirectoryExists("C:\\QuillonC:"));
+        // Corrected, the same panel's Continue goes on to the folder question.
+        steps.log.clear();
+        app::InstallSequence("C:\\Quillon", fs, steps, product, destDir, backupWanted, log);
+        ASSERT_FALSE(steps.log.empty());
+        EXPECT_EQ(steps.log[0], "confirm: The directory C:\\Quillon does not exist. Create it?");
+    }
+}

@@ -212,6 +212,30 @@ TEST_F(SilentInstall, AFailureEndsItWithItsMessageInTheLog) {
     }
 }
 
+// A destination that cannot work fails the installation before anything is made, the
+// reason in the log. The archive's own names count: its longest, Help\guide.txt, is not
+// longer than the setup's Uninstall.exe.part, so 240 characters pass and 241 do not.
+TEST_F(SilentInstall, ADestinationThatCannotWorkIsRefusedWithNothingMade) {
+    const std::string fits = "C:\\" + std::string(237, 'q');
+    for (const std::string& destination :
+         {"C:\\" + std::string(238, 'q'), std::string("C:\\QuillonC:\\Program Files\\Quillon")}) {
+        SCOPED_TRACE(destination);
+        runtime::TMemoryFileSystem fs;
+        codec::TArchiveCodec codec(fs, resources_);
+        install_test::TRecordingLog log;
+        EXPECT_EQ(app::SilentInstall(destination, fs, codec, system_, product_, log), app::TOutcome::Failed);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                 "Destination: " + destination,
+                                 "Destination refused: " +
+                                     app::DestinationRefusal(destination, {"Help\\guide.txt", "QUILLON.EXE"}),
+                             }));
+        EXPECT_FALSE(fs.DirectoryExists("C:\\QuillonC:"));
+        EXPECT_FALSE(fs.DirectoryExists(destination));
+    }
+    EXPECT_EQ(Install(fits), app::TOutcome::Completed);
+    EXPECT_EQ(Text(fits + "\\readme.txt"), "Quillon 2.03");
+}
+
 // The uninstaller that the setup carries goes where the record goes: beside it once the
 // installation has written anything (also when it then failed), nowhere when nothing
 // was written.

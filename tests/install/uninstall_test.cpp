@@ -164,6 +164,11 @@ private:
             return question.rfind("The directory ", 0) == 0;
         }
         void ShowMessage(const char*) override {}
+        void ShowRefusal(const char*) override {}
+        std::vector<std::string> EntryNames() override {
+            codec::TArchiveCodec codec(m_.fs, resources_);
+            return app::ArchiveEntryNames(codec);
+        }
         void HideDestinationPanel() override {}
         void CreateProgressDialog() override {}
         bool ExtractFiles() override {

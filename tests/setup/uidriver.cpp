@@ -1099,7 +1099,8 @@ private:
     static void PressKeys(const Words& w) {
         static const std::map<std::string, WORD> keys = {
             {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"TAB", VK_TAB},   {"SPACE", VK_SPACE},
-            {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"ALT", VK_MENU}, {"F4", VK_F4}};
+            {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"ALT", VK_MENU}, {"F4", VK_F4},
+            {"HOME", VK_HOME},     {"END", VK_END},       {"SHIFT", VK_SHIFT}};
         for (std::size_t i = 1; i < w.size(); ++i) {
             std::vector<WORD> held;
             std::stringstream parts(w[i]);
@@ -1123,6 +1124,38 @@ private:
             for (auto it = held.rbegin(); it != held.rend(); ++it) key(*it, KEYEVENTF_KEYUP);
             SendInputs(inputs);
         }
+    }
+
+    // Each character as a key of its own (pressed and released), as the keyboard sends
+    // what it has no key for; a blank by the space bar.
+    static void TypeKeys(const std::string& text) {
+        std::vector<INPUT> inputs;
+        for (const char c : text)
+            for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+                INPUT in{};
+                in.type = INPUT_KEYBOARD;
+                if (c == ' ') {
+                    in.ki.wVk = VK_SPACE;
+                    in.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(VK_SPACE, MAPVK_VK_TO_VSC));
+                    in.ki.dwFlags = up;
+                } else {
+                    in.ki.wScan = static_cast<unsigned char>(c);
+                    in.ki.dwFlags = KEYEVENTF_UNICODE | up;
+                }
+                inputs.push_back(in);
+            }
+        if (!inputs.empty()) SendInputs(inputs);
+    }
+
+    void ExpectDialogWithinScreen() {
+        HWND dialog = OpenDialog();
+        RECT r{};
+        ::GetWindowRect(dialog, &r);
+        const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+        if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height)
+            Fail("the dialog lies at (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
+                 std::to_string(r.right) + ", " + std::to_string(r.bottom) + "), the screen is " +
+                 std::to_string(width) + "x" + std::to_string(height));
     }
 
     // The open dialog is what a person sees and can use: a click on each of its buttons
@@ -1700,6 +1733,10 @@ const Driver::Command Driver::kCommands[] = {
      "CLASS", "the top-level window takes input and nothing covers its centre"},
     {"type", 1, [](Driver& d, const Words& w) { d.Type(w[1]); },
      "TEXT", "type characters into the focused control"},
+    {"type-keys", 1, [](Driver&, const Words& w) { TypeKeys(w[1]); },
+     "TEXT", "type the characters on the keyboard, through the input queue"},
+    {"expect-dialog-within-screen", 0, [](Driver& d, const Words&) { d.ExpectDialogWithinScreen(); },
+     "", "the open dialog's window lies within the screen"},
     {"set-text", 2, [](Driver& d, const Words& w) { d.SetText(w); },
      "CLASS TEXT", "replace the text of the first visible control of that class"},
     {"expect-text", 2, [](Driver& d, const Words& w) { d.WaitControl(w[1], w[2]); },
