@@ -1227,9 +1227,15 @@ private:
             return "the screen shows " + std::to_string(seen) + "% of " + cls + "'s pixels where it lies";
         };
         do {
-            std::string why;
-            if (!WaitFor([&] { return gone() || (why = problem()).empty(); }, whileShown ? 1000 : 5000)) Fail(why);
-            if (!whileShown && gone()) Fail(cls + " has gone");
+            std::string why;  // the last thing that kept it from being in front
+            const auto inFront = [&] {
+                if (gone()) return true;
+                const std::string now = problem();
+                if (!now.empty()) why = now;
+                return now.empty();
+            };
+            if (!WaitFor(inFront, whileShown ? 1000 : 5000)) Fail(why);
+            if (!whileShown && gone()) Fail(cls + " has gone" + (why.empty() ? "" : "; before, " + why));
             ::Sleep(pollMs_);
         } while (whileShown && !gone());
     }
