@@ -129,21 +129,16 @@ struct TOwnedWindows {
 
 BOOL CALLBACK CollectOwned(HWND window, LPARAM context) {
     auto& owned = *reinterpret_cast<TOwnedWindows*>(context);
-    if (!::IsWindowVisible(window)) return TRUE;
-    for (HWND owner = ::GetWindow(window, GW_OWNER); owner != nullptr; owner = ::GetWindow(owner, GW_OWNER))
-        if (owner == owned.owner) {
-            owned.found.push_back(window);
-            break;
-        }
+    if (::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == owned.owner) owned.found.push_back(window);
     return TRUE;
 }
 
-// Windows keeps the windows that a window owns above it, and the windows that those own
-// above them, as it brings the window to the top. Wine (X11, a virtual desktop) raises a
-// window that takes the focus alone, over the windows it owns. So each shown window that
-// the form owns, directly or through another, is put on top once more, the lowest first:
-// they end above it in the order they had. A topmost one (the progress dialog, and a box
-// it owns) is made not topmost for a moment, so that the system restacks it.
+// Windows keeps the windows that a window owns above it as it brings the window to the
+// top. Wine (X11, a virtual desktop) raises a window that takes the focus alone, over the
+// windows it owns. So each shown window that the form owns is put on top once more, the
+// lowest first: they end above it in the order they had (and the windows that they own
+// go with them). A topmost one (the progress dialog) is made not topmost for a moment,
+// so that the system restacks it.
 void RestackOwnedWindows(HWND form) {
     TOwnedWindows owned{form, {}};
     ::EnumWindows(&CollectOwned, reinterpret_cast<LPARAM>(&owned));  // in the z-order, the top one first
