@@ -248,15 +248,15 @@ int TApplication::ShowBox(const char* text, const char* caption, UINT flags) {
             disabled |= 1u << i;
         }
     }
-    const HookHandle hook(::SetWindowsHookExA(WH_CBT, &BoxCreationHook, nullptr, ::GetCurrentThreadId()));
-    boxPending = true;
-    boxIsQuestion = (flags & MB_YESNO) != 0;
-    const TForm* ownerForm = FormOf(owner);
-    boxBeside = ownerForm != nullptr && ownerForm != mainForm_ ? owner : nullptr;
     // The box's form is made the active window first: a box opens over it, and the form
     // itself then lies over the window that the user clicked last (under Wine a click
     // raises the clicked window alone, over the windows it owns).
+    const TForm* ownerForm = FormOf(owner);
     if (ownerForm != nullptr && ::GetActiveWindow() != owner) ::SetActiveWindow(owner);
+    const HookHandle hook(::SetWindowsHookExA(WH_CBT, &BoxCreationHook, nullptr, ::GetCurrentThreadId()));
+    boxPending = true;
+    boxIsQuestion = (flags & MB_YESNO) != 0;
+    boxBeside = ownerForm != nullptr && ownerForm != mainForm_ ? owner : nullptr;
     const HWND outer = openBox;
     const int answer = ::MessageBoxA(owner, text, caption, flags | MB_APPLMODAL);
     openBox = outer;
