@@ -18,7 +18,7 @@ bool AskYesNo(const char* text, TQuestionType type) {
 }
 
 TfrmCopy::TfrmCopy()
-    : TProgressForm("TfrmCopy", texts::kExtractingFiles),
+    : TProgressForm("TfrmCopy", texts::kExtractingFiles, frmMain),
       Codec1(runtime::PlatformFileSystem(), runtime::PlatformResources()),
       extraction_(Codec1, runtime::PlatformFileSystem(), view_, Product, &InstallRecord, *SetupLog) {
     // The codec's settings as the dialog is designed: folders made as needed, a file that

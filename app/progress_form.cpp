@@ -6,9 +6,10 @@ namespace {
 
 constexpr toolkit::TFont kBoldFont{texts::kFontDialog, 13, true, false, toolkit::clBlack};
 
-toolkit::TFormOptions Options(const char* className) {
+toolkit::TFormOptions Options(const char* className, const toolkit::TForm* owner) {
     return toolkit::TFormOptions{
         .className = className,
+        .owner = owner,
         .width = layout::frmCopyClientWidth,
         .height = layout::frmCopyClientHeight,
         .clientSize = true,
@@ -21,7 +22,8 @@ toolkit::TFormOptions Options(const char* className) {
 
 }  // namespace
 
-TProgressForm::TProgressForm(const char* className, const char* heading) : TForm(Options(className)) {
+TProgressForm::TProgressForm(const char* className, const char* heading, const toolkit::TForm* owner)
+    : TForm(Options(className, owner)) {
     Place(Panel3, layout::Panel3);
     Panel3.bevelOuter = toolkit::TBevelCut::bvRaised;
     Panel3.bevelInner = toolkit::TBevelCut::bvRaised;

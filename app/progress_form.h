@@ -23,7 +23,8 @@ inline constexpr TDesignRect btnCopyCancel{100, 108, 89, 29};
 class TProgressForm : public toolkit::TForm {
 public:
     // The window class names the dialog (the setup's is TfrmCopy); the heading is Label2's.
-    TProgressForm(const char* className, const char* heading);
+    // Owned by `owner` (the setup's main window), it stays in front of it.
+    TProgressForm(const char* className, const char* heading, const toolkit::TForm* owner = nullptr);
 
     toolkit::TPanel Panel3{this, "Panel3"};
     toolkit::TGauge Gauge1{&Panel3, "Gauge1"};

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "toolkit/box_text.h"
+#include "toolkit/box_placement.h"
 #include "toolkit/handles.h"
+#include "toolkit/scale.h"
 
 namespace toolkit {
 
@@ -15,6 +17,11 @@ TApplication Application;
 namespace {
 
 constexpr const char* kApplicationClass = "TApplication";
+// What a box is, kept with its window while it is open: a question; the dialog it opens beside.
+constexpr const char* kQuestionProperty = "ToolkitQuestion";
+constexpr const char* kBesideProperty = "ToolkitBeside";
+// How far a box stays from the dialog it opens beside (design pixels).
+constexpr int kBoxGap = 12;
 
 LRESULT CALLBACK ApplicationWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return Guarded(
@@ -37,29 +44,56 @@ LRESULT CALLBACK ApplicationWndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         LRESULT{0});
 }
 
-// A question (a box of Yes and No) being made: while it is made its window procedure is
-// replaced (the first window without a parent that the thread makes once the question
-// is asked is its box), so that the Cancel command, which Escape and the close box send
+// A box being made: while it is made its window procedure is replaced (the first window
+// without a parent that the thread makes once the box is asked for is its box). In a
+// question (a box of Yes and No) the Cancel command, which Escape and the close box send
 // and a box without a Cancel button ignores, reaches it as No; and its close box, which
-// Windows leaves disabled in such a box, is enabled once the box has set itself up.
-bool questionPending = false;
+// Windows leaves disabled in such a box, is enabled once the box has set itself up. A box
+// over a dialog other than the main form (the progress dialog) is moved beside it once
+// it has set itself up, so that the dialog stays in sight.
+bool boxPending = false;
+bool boxIsQuestion = false;
+HWND boxBeside = nullptr;
 HWND openBox = nullptr;
 WNDPROC boxProcedure = nullptr;
 
-LRESULT CALLBACK QuestionProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) wParam = IDNO;
+void PlaceBeside(HWND box, HWND dialog) {
+    RECT d{}, b{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetWindowRect(dialog, &d) || !::GetWindowRect(box, &b) ||
+        !::GetMonitorInfoA(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const auto rect = [](const RECT& r) { return TScreenRect{r.left, r.top, r.right, r.bottom}; };
+    const TScreenRect placed = BoxBeside(rect(d), rect(b), rect(monitor.rcWork),
+                                         ScaleFromDesign(kBoxGap, Application.ScreenPixelsPerInch()));
+    ::SetWindowPos(box, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool question = ::GetPropA(box, kQuestionProperty) != nullptr;
+    if (question && message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) wParam = IDNO;
     const LRESULT result = ::CallWindowProcA(boxProcedure, box, message, wParam, lParam);
-    if (message == WM_INITDIALOG) ::EnableMenuItem(::GetSystemMenu(box, FALSE), SC_CLOSE, MF_ENABLED);
+    if (message == WM_INITDIALOG) {
+        if (question) ::EnableMenuItem(::GetSystemMenu(box, FALSE), SC_CLOSE, MF_ENABLED);
+        if (HWND dialog = static_cast<HWND>(::GetPropA(box, kBesideProperty))) PlaceBeside(box, dialog);
+    }
+    if (message == WM_NCDESTROY) {
+        ::RemovePropA(box, kQuestionProperty);
+        ::RemovePropA(box, kBesideProperty);
+    }
     return result;
 }
 
-LRESULT CALLBACK QuestionCreationHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && questionPending &&
+LRESULT CALLBACK BoxCreationHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && boxPending &&
         (reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs->style & WS_CHILD) == 0) {
-        questionPending = false;
+        boxPending = false;
         openBox = reinterpret_cast<HWND>(wParam);
+        if (boxIsQuestion) ::SetPropA(openBox, kQuestionProperty, openBox);
+        if (boxBeside != nullptr) ::SetPropA(openBox, kBesideProperty, boxBeside);
         boxProcedure = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(openBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QuestionProc)));
+            ::SetWindowLongPtrA(openBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProc)));
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -170,6 +204,13 @@ bool TApplication::HandleMessage(MSG& msg) {
             (::SendMessageA(msg.hwnd, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTMESSAGE) == 0 &&
             Guarded([&] { return form->PressEnter(msg.hwnd); }, true))
             return true;
+        // Alt+F4 closes the form, as the system's default handling of the key does in any
+        // window; passed on here, so that a control that hands its keys on elsewhere (Wine's
+        // drop-down list box gives them to its list) does not lose it.
+        if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (HIWORD(msg.lParam) & KF_ALTDOWN) != 0) {
+            ::PostMessageA(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        }
         if (::IsDialogMessageA(root, &msg)) return true;
     }
     ::TranslateMessage(&msg);
@@ -208,15 +249,20 @@ int TApplication::ShowBox(const char* text, const char* caption, UINT flags) {
             disabled |= 1u << i;
         }
     }
-    const bool question = (flags & MB_YESNO) != 0;
-    const HookHandle hook(
-        question ? ::SetWindowsHookExA(WH_CBT, &QuestionCreationHook, nullptr, ::GetCurrentThreadId()) : nullptr);
-    questionPending = question;
+    // The box's form is made the active window first: a box opens over it, and the form
+    // itself then lies over the window that the user clicked last (under Wine a click
+    // raises the clicked window alone, over the windows it owns).
+    const TForm* ownerForm = FormOf(owner);
+    if (ownerForm != nullptr && ::GetActiveWindow() != owner) ::SetActiveWindow(owner);
+    const HookHandle hook(::SetWindowsHookExA(WH_CBT, &BoxCreationHook, nullptr, ::GetCurrentThreadId()));
+    boxPending = true;
+    boxIsQuestion = (flags & MB_YESNO) != 0;
+    boxBeside = ownerForm != nullptr && ownerForm != mainForm_ ? owner : nullptr;
     const HWND outer = openBox;
     // A long path would widen the box past the screen's edge: it is broken to fit.
     const int answer = ::MessageBoxA(owner, FitBoxText(text).c_str(), caption, flags | MB_APPLMODAL);
     openBox = outer;
-    questionPending = false;
+    boxPending = false;
     for (std::size_t i = 0; i < forms_.size() && i < 32; ++i)
         if ((disabled & 1u << i) != 0) ::EnableWindow(forms_[i]->Handle(), TRUE);
     return answer;

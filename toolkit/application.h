@@ -48,7 +48,9 @@ public:
     // Shows a message box (MessageBox's flags for its buttons and icon) and returns the
     // button pressed. The box opens above every window of the program: it belongs to the
     // box already open, or else to the last made form that is shown (the always-on-top
-    // progress dialog over the main form). Every other form takes no input while it is
+    // progress dialog over the main form). A box over a form other than the main form
+    // opens beside it (below, or above where the screen has no room), so that the form
+    // stays in sight. Every other form takes no input while it is
     // open. In a box of Yes and No, Escape and the close box
     // answer No, on every system (Windows' own box ignores Escape and has its close box
     // disabled when there is no Cancel button).

@@ -1,6 +1,7 @@
 #include "toolkit/forms.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/application.h"
 #include "toolkit/scale.h"
@@ -38,7 +39,8 @@ TForm::TForm(const TFormOptions& options)
     }
     TControl::SetBounds(Scale(options.left), Scale(options.top), width, height);
     visible_ = false;
-    CreateHandle(options.className, style, exStyle, true, Application.Handle());
+    CreateHandle(options.className, style, exStyle, true,
+                 options.owner != nullptr ? options.owner->Handle() : Application.Handle());
     ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
 }
 
@@ -120,8 +122,46 @@ void TForm::DoCreate() {
     if (OnCreate) OnCreate(this);
 }
 
+namespace {
+
+// Posted to a form that has become active: the windows it owns are put back above it.
+constexpr UINT kRestackOwnedWindows = WM_APP + 1;
+
+struct TOwnedWindows {
+    HWND owner;
+    std::vector<HWND> found;  // the top one first
+};
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM context) {
+    auto& owned = *reinterpret_cast<TOwnedWindows*>(context);
+    if (::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == owned.owner) owned.found.push_back(window);
+    return TRUE;
+}
+
+// Windows keeps the windows that a window owns above it as it brings the window to the
+// top. Wine (X11, a virtual desktop) raises a window that takes the focus alone, over the
+// windows it owns. So each shown window that the form owns is put on top once more, the
+// lowest first: they end above it in the order they had (and the windows that they own
+// go with them). A topmost one (the progress dialog) is made not topmost for a moment,
+// so that the system restacks it.
+void RestackOwnedWindows(HWND form) {
+    TOwnedWindows owned{form, {}};
+    ::EnumWindows(&CollectOwned, reinterpret_cast<LPARAM>(&owned));  // in the z-order, the top one first
+    constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    for (auto it = owned.found.rbegin(); it != owned.found.rend(); ++it) {
+        const bool topmost = (::GetWindowLongA(*it, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        if (topmost) ::SetWindowPos(*it, HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+        ::SetWindowPos(*it, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, kFlags);
+    }
+}
+
+}  // namespace
+
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case kRestackOwnedWindows:
+        RestackOwnedWindows(Handle());
+        return 0;
     case WM_CLOSE:
         Close();
         return 0;
@@ -137,6 +177,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         // Like a dialog: the focus goes back to the control that had it, or to the
         // first tab stop, when the form becomes active again.
+        if (LOWORD(wParam) != WA_INACTIVE) ::PostMessageA(Handle(), kRestackOwnedWindows, 0, 0);
         if (LOWORD(wParam) == WA_INACTIVE) {
             const HWND focus = ::GetFocus();
             if (focus != nullptr && ::IsChild(Handle(), focus)) lastFocus_ = focus;

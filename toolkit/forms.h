@@ -17,8 +17,13 @@ enum class TBorderStyle { bsSizeable, bsSingle, bsNone };
 enum class TWindowState { wsNormal, wsMaximized };
 enum class TPosition { poDesigned, poScreenCenter };
 
+class TForm;
+
 struct TFormOptions {
     const char* className = "TForm";  // the window class, so a form can be found by it
+    // The form that owns this one, which then stays above it whatever is clicked, and
+    // goes with it; none: the application window owns it.
+    const TForm* owner = nullptr;
     int left = 0, top = 0, width = 0, height = 0;  // design values, outer bounds
     bool clientSize = false;  // width and height give the client area instead
     TBorderStyle borderStyle = TBorderStyle::bsSizeable;

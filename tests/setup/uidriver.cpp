@@ -1189,6 +1189,90 @@ private:
         if (covering != "it is on top") Fail(cls + ": " + covering);
     }
 
+    // The pixels of a rectangle of a device context, 32 bits each.
+    static std::vector<std::uint32_t> Pixels(HDC source, int x, int y, int w, int h) {
+        HDC memory = ::CreateCompatibleDC(source);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(source, w, h);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, w, h, source, x, y, SRCCOPY);
+        ::SelectObject(memory, old);
+        BITMAPINFOHEADER bih{};
+        bih.biSize = sizeof bih;
+        bih.biWidth = w;
+        bih.biHeight = -h;
+        bih.biPlanes = 1;
+        bih.biBitCount = 32;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&bih),
+                    DIB_RGB_COLORS);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        return pixels;
+    }
+
+    // The share of the window's own pixels (what it has drawn, as its window DC holds
+    // them) that the screen shows where it lies: what a person sees of it.
+    static int PercentInSight(HWND h) {
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        const int w = r.right - r.left, height = r.bottom - r.top;
+        if (w <= 0 || height <= 0) return 0;
+        HDC own = ::GetWindowDC(h);
+        const auto drawn = Pixels(own, 0, 0, w, height);
+        ::ReleaseDC(h, own);
+        HDC screen = ::GetDC(nullptr);
+        const auto shown = Pixels(screen, r.left, r.top, w, height);
+        ::ReleaseDC(nullptr, screen);
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) same += (drawn[i] & 0xFFFFFF) == (shown[i] & 0xFFFFFF);
+        return static_cast<int>(same * 100 / drawn.size());
+    }
+
+    // The window lies above the other one in the z-order, no shown window covers any part
+    // of it, and the screen shows it: a person sees all of it, also while a question is
+    // open over it. (The screen is read too: under Wine the window manager's order, which
+    // the first two checks read, and what the screen shows can differ.) What it draws
+    // while it is read (the line of the file at hand, the bar) may leave a few pixels
+    // unlike. With "while-shown" the check is made again and again until the window has
+    // gone, each time allowing a second for it to come true.
+    void ExpectInFront(const Words& w) {
+        const std::string& cls = w[1];
+        const std::string& below = w[2];
+        const bool whileShown = w.size() > 3 && w[3] == "while-shown";
+        const HWND front = TopLevelOfClass(cls);
+        const HWND back = TopLevelOfClass(below);
+        const auto gone = [&] { return !::IsWindow(front) || !::IsWindowVisible(front); };
+        // What keeps it from being in front; empty: nothing.
+        const auto problem = [&]() -> std::string {
+            RECT area{};
+            ::GetWindowRect(front, &area);
+            std::vector<HWND> all;
+            ::EnumWindows(&CollectTopLevel, reinterpret_cast<LPARAM>(&all));  // the top one first
+            for (HWND h : all) {
+                if (h == front) break;
+                if (h == back) return cls + " lies below " + below + " in the z-order";
+                RECT r{}, common{};
+                if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && ::IntersectRect(&common, &r, &area))
+                    return cls + " is covered by " + ClassOf(h) + " \"" + TextOf(h) + "\"";
+            }
+            const int seen = PercentInSight(front);
+            if (seen >= 90) return {};
+            return "the screen shows " + std::to_string(seen) + "% of " + cls + "'s pixels where it lies";
+        };
+        do {
+            std::string why;  // the last thing that kept it from being in front
+            const auto inFront = [&] {
+                if (gone()) return true;
+                const std::string now = problem();
+                if (!now.empty()) why = now;
+                return now.empty();
+            };
+            if (!WaitFor(inFront, whileShown ? 1000 : 5000)) Fail(why);
+            if (!whileShown && gone()) Fail(cls + " has gone" + (why.empty() ? "" : "; before, " + why));
+            ::Sleep(pollMs_);
+        } while (whileShown && !gone());
+    }
+
     static void WriteTextFile(const std::string& path, const std::string& text) {
         MakeFolders(ParentOf(path));
         std::ofstream out(path, std::ios::binary);
@@ -1731,6 +1815,12 @@ const Driver::Command Driver::kCommands[] = {
          "program takes input"},
     {"expect-on-top", 1, [](Driver& d, const Words& w) { d.ExpectWindowOnTop(w[1]); },
      "CLASS", "the top-level window takes input and nothing covers its centre"},
+    {"expect-in-front", 2, [](Driver& d, const Words& w) { d.ExpectInFront(w); },
+     "CLASS BELOW [while-shown]",
+     "the top-level window lies above BELOW in the z-order, no shown window covers any of it and the screen "
+     "shows it; while-shown: so it stays until it has gone"},
+    {"mouse-click-at", 2, [](Driver&, const Words& w) { MouseClickAt(POINT{std::stoi(w[1]), std::stoi(w[2])}); },
+     "X Y", "click with the mouse at that point of the screen"},
     {"type", 1, [](Driver& d, const Words& w) { d.Type(w[1]); },
      "TEXT", "type characters into the focused control"},
     {"type-keys", 1, [](Driver&, const Words& w) { TypeKeys(w[1]); },

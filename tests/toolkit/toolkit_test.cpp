@@ -160,6 +160,31 @@ TEST(Form, CloseAsksAndHidesAFormThatIsNotTheMainForm) {
     EXPECT_EQ(asked, 2);
 }
 
+// z-order: whether `upper` lies above `lower` among the top-level windows.
+bool Above(HWND upper, HWND lower) {
+    for (HWND h = ::GetWindow(lower, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV))
+        if (h == upper) return true;
+    return false;
+}
+
+TEST(Form, AnOwnedFormStaysAboveItsOwnerWhenTheOwnerComesToTheTop) {
+    toolkit::TForm owner(SmallForm("TOwnerTestForm"));
+    toolkit::TFormOptions options = SmallForm("TOwnedTestForm");
+    options.owner = &owner;
+    toolkit::TForm owned(options);
+    toolkit::TForm plain(SmallForm("TPlainTestForm"));
+    EXPECT_EQ(::GetWindow(owned.Handle(), GW_OWNER), owner.Handle());
+    EXPECT_EQ(::GetWindow(plain.Handle(), GW_OWNER), toolkit::Application.Handle());
+    owner.Show();
+    owned.Show();
+    plain.Show();
+    ::SetActiveWindow(owner.Handle());
+    ::SetWindowPos(owner.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    toolkit::Application.ProcessMessages();
+    EXPECT_TRUE(Above(owned.Handle(), owner.Handle()));
+    EXPECT_TRUE(Above(owner.Handle(), plain.Handle()));
+}
+
 TEST(Gauge, KeepsItsRange) {
     toolkit::TForm form(SmallForm("TGaugeTestForm"));
     toolkit::TGauge gauge(&form, "Gauge1");
@@ -275,6 +300,7 @@ struct BoxVisit {
     void (*act)(HWND box) = nullptr;
     HWND owner = nullptr;
     bool closeEnabled = false;
+    RECT box{};  // where it opened
     std::vector<bool> formsEnabled;
     std::vector<HWND> forms;
 };
@@ -293,6 +319,7 @@ void CALLBACK VisitBox(HWND, UINT, UINT_PTR timer, DWORD) {
     if (box == nullptr) return;  // not made yet
     ::KillTimer(nullptr, timer);
     visit->owner = ::GetWindow(box, GW_OWNER);
+    ::GetWindowRect(box, &visit->box);
     visit->closeEnabled = (::GetMenuState(::GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) == 0;
     for (HWND form : visit->forms) visit->formsEnabled.push_back(::IsWindowEnabled(form) != FALSE);
     visit->act(box);
@@ -363,6 +390,37 @@ TEST(Box, OpensOverTheLastShownFormWithTheOtherFormsTakingNoInput) {
     EXPECT_EQ(alone.owner, first->Handle());
     toolkit::Application.DestroyForm(second);
     toolkit::Application.DestroyForm(first);
+}
+
+TEST(Box, OverADialogOpensBesideItSoThatItStaysInSight) {
+    struct TMain : toolkit::TForm {
+        TMain() : TForm(SmallForm("TBoxMainForm")) {}
+    };
+    struct TDialog : toolkit::TForm {
+        TDialog() : TForm(Options()) {}
+        static toolkit::TFormOptions Options() {
+            toolkit::TFormOptions o = SmallForm("TBoxDialogForm");
+            o.position = toolkit::TPosition::poScreenCenter;
+            o.owner = toolkit::Application.MainForm();
+            return o;
+        }
+    };
+    TMain* main = nullptr;
+    TDialog* dialog = nullptr;
+    toolkit::Application.CreateForm(main);
+    toolkit::Application.CreateForm(dialog);
+    main->Show();
+    dialog->Show();
+    BoxVisit v;
+    v.act = &PressYes;
+    EXPECT_EQ(ShowBoxAndVisit(v, toolkit::TMsgDlgButtons::mbYesNo), IDYES);
+    EXPECT_EQ(v.owner, dialog->Handle());
+    RECT d{}, common{};
+    ::GetWindowRect(dialog->Handle(), &d);
+    EXPECT_FALSE(::IntersectRect(&common, &d, &v.box)) << "the box covers the dialog";
+    EXPECT_GE(v.box.top, d.bottom);  // below it: the screen has room
+    toolkit::Application.DestroyForm(dialog);
+    toolkit::Application.DestroyForm(main);
 }
 
 }  // namespace
