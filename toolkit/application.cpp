@@ -249,11 +249,13 @@ int TApplication::ShowBox(const char* text, const char* caption, UINT flags) {
             disabled |= 1u << i;
         }
     }
-    // The box's form is made the active window first: a box opens over it, and the form
-    // itself then lies over the window that the user clicked last (under Wine a click
-    // raises the clicked window alone, over the windows it owns).
+    // A box beside a form other than the main form (the progress dialog) makes that form
+    // the active window first: the box opens beside it, and the form then lies over the
+    // window that the user clicked last (under Wine a click raises the clicked window
+    // alone, over the windows it owns). A box of the main form activates nothing, so that
+    // a program the setup started (the README in the editor) stays in front of the window.
     const TForm* ownerForm = FormOf(owner);
-    if (ownerForm != nullptr && ::GetActiveWindow() != owner) ::SetActiveWindow(owner);
+    if (ownerForm != nullptr && ownerForm != mainForm_ && ::GetActiveWindow() != owner) ::SetActiveWindow(owner);
     const HookHandle hook(::SetWindowsHookExA(WH_CBT, &BoxCreationHook, nullptr, ::GetCurrentThreadId()));
     boxPending = true;
     boxIsQuestion = (flags & MB_YESNO) != 0;
