@@ -279,14 +279,24 @@ public:
 
 class Relay : public ::testing::Test {
 protected:
-    Relay() {
-        fs_.AddFile(relay_.program, kBytes);
-        fs_.AddFolder("C:\\Temp");
-        relay_.fs = &fs_;
+    // The system an uninstaller runs on: its program and the temporary folder; a fresh one
+    // for each row of a table.
+    struct TSystem {
+        runtime::TMemoryFileSystem fs;
+        RecordingRelay relay;
+    };
+    std::unique_ptr<TSystem> Fresh() const {
+        auto system = std::make_unique<TSystem>();
+        system->fs.AddFile(system->relay.program, kBytes);
+        system->fs.AddFolder("C:\\Temp");
+        system->relay.fs = &system->fs;
+        return system;
     }
+
     const std::vector<std::uint8_t> kBytes = {'M', 'Z', 1, 2, 3};
-    runtime::TMemoryFileSystem fs_;
-    RecordingRelay relay_;
+    const std::unique_ptr<TSystem> system_ = Fresh();
+    runtime::TMemoryFileSystem& fs_ = system_->fs;
+    RecordingRelay& relay_ = system_->relay;
 };
 
 TEST_F(Relay, TheOriginalRunsACopyOfItselfAndReturnsItsCode) {
@@ -335,11 +345,9 @@ TEST_F(Relay, TheCopyNotMadeOrNotStartedNamesWhyAndLeavesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        runtime::TMemoryFileSystem fs;
-        fs.AddFile(relay_.program, kBytes);
-        fs.AddFolder("C:\\Temp");
-        RecordingRelay relay;
-        relay.fs = &fs;
+        const auto system = Fresh();
+        runtime::TMemoryFileSystem& fs = system->fs;
+        RecordingRelay& relay = system->relay;
         c.arrange(fs, relay);
         const bool taken = fs.FileExists("C:\\Temp\\Uninstall-0000002A.exe");
         std::string message;
@@ -386,11 +394,9 @@ TEST_F(Relay, ACopyChangedOrHeldForWritingIsNotStarted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        runtime::TMemoryFileSystem fs;
-        fs.AddFile(relay_.program, kBytes);
-        fs.AddFolder("C:\\Temp");
-        RecordingRelay relay;
-        relay.fs = &fs;
+        const auto system = Fresh();
+        runtime::TMemoryFileSystem& fs = system->fs;
+        RecordingRelay& relay = system->relay;
         std::unique_ptr<runtime::TFileStream> theirs;
         fs.BeforeOpenOf(copy, [&] { c.meanwhile(fs, theirs); });
         std::string message;

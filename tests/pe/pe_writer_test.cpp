@@ -218,6 +218,21 @@ TEST(PeResourceSet, RefusesIconFilesThatAreNone) {
     }
 }
 
+// The section header of that name in the image's section table, which holds it.
+std::size_t SectionHeader(const std::string& b, std::size_t sections, const char* name) {
+    std::size_t s = sections;
+    while (b.compare(s, std::char_traits<char>::length(name), name) != 0) s += 40;
+    return s;
+}
+
+// A section's name replaced, and the data directory `index` emptied.
+void Rename(std::string& b, std::size_t sections, std::size_t directories, const char* from, const char* to,
+            std::size_t index) {
+    b.replace(SectionHeader(b, sections, from), std::char_traits<char>::length(to), to);
+    Set32(b, directories + 8 * index, 0);
+    Set32(b, directories + 8 * index + 4, 0);
+}
+
 // A layout the writer cannot rewrite, made from the probe.
 struct TLayoutFault {
     const char* what;
@@ -228,13 +243,7 @@ struct TLayoutFault {
 const TLayoutFault kLayouts[] = {
     {"a section after .rsrc that is not .reloc",
      [](std::string& b, std::size_t sections, std::size_t directories) {
-         for (std::size_t s = sections;; s += 40)
-             if (b.compare(s, 6, ".reloc") == 0) {
-                 b.replace(s, 6, ".data2");
-                 break;
-             }
-         Set32(b, directories + 8 * 5, 0);
-         Set32(b, directories + 8 * 5 + 4, 0);
+         Rename(b, sections, directories, ".reloc", ".data2", pe::kDirRelocations);
      },
      pe::reason::kSectionAfterResources},
     {"a debug directory inside .rsrc",
@@ -245,13 +254,7 @@ const TLayoutFault kLayouts[] = {
      pe::reason::kDirectoryIntoMoved},
     {"no resource section",
      [](std::string& b, std::size_t sections, std::size_t directories) {
-         for (std::size_t s = sections;; s += 40)
-             if (b.compare(s, 5, ".rsrc") == 0) {
-                 b.replace(s, 5, ".rsrx");
-                 break;
-             }
-         Set32(b, directories + 8 * 2, 0);
-         Set32(b, directories + 8 * 2 + 4, 0);
+         Rename(b, sections, directories, ".rsrc", ".rsrx", pe::kDirResources);
      },
      pe::reason::kNoResourceSection},
     // The first section then holds the resource directory, as the reader finds it, and
@@ -262,11 +265,8 @@ const TLayoutFault kLayouts[] = {
     {"a section reaching into .rsrc past the resource directory",
      [](std::string& b, std::size_t sections, std::size_t directories) {
          Set32(b, directories + 8 * 2, Get32(b, directories + 8 * 2) + 0x100);  // the tree starts later
-         for (std::size_t s = sections;; s += 40)
-             if (b.compare(s, 4, ".bss") == 0) {
-                 Set32(b, s + 8, Get32(b, directories + 8 * 2) - Get32(b, s + 12));
-                 break;
-             }
+         const std::size_t s = SectionHeader(b, sections, ".bss");
+         Set32(b, s + 8, Get32(b, directories + 8 * 2) - Get32(b, s + 12));
      },
      pe::reason::kSectionsOverlap},
     {"fewer than 3 data directories",

@@ -1,6 +1,7 @@
 // kirv create: packs files and folders into a new archive. The archive is written
 // under a temporary name beside its final one and renamed into place only when it is
-// complete, so a failure leaves no partial archive (and keeps an older one).
+// complete (temporary_file.h), so a failure leaves no partial archive (and keeps an
+// older one).
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,45 +17,12 @@
 #include "tools/kirv/jobs.h"
 #include "tools/kirv/platform.h"
 #include "tools/kirv/streams.h"
+#include "tools/kirv/temporary_file.h"
 #include "tools/kirv/tool_errors.h"
 
 namespace kirv {
 
 namespace {
-
-// Removes the temporary file on every way out, unless it became the archive.
-class TTemporaryFile {
-public:
-    explicit TTemporaryFile(runtime::IFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-    ~TTemporaryFile() {
-        if (!kept_) fs_.EraseFile(path_);
-    }
-    const std::string& Path() const { return path_; }
-    void Keep() { kept_ = true; }
-
-private:
-    runtime::IFileSystem& fs_;
-    std::string path_;
-    bool kept_ = false;
-};
-
-// Creates the file that the archive is written to before it is renamed into place:
-// beside it, under a name no one can foretell, created exclusively, so that nothing
-// planted there (a link above all) is ever opened or followed.
-std::unique_ptr<runtime::TFileStream> CreateTemporaryBeside(runtime::IFileSystem& fs, const std::string& archive,
-                                                            std::string& name) {
-    constexpr int kTries = 16;
-    for (int tries = 0; tries < kTries; ++tries) {
-        char bits[17];
-        std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(platform::RandomBits()));
-        name = archive + ".kirv" + bits + ".tmp";
-        if (std::unique_ptr<runtime::TFileStream> out = fs.CreateNewFileStream(name)) return out;
-        if (fs.LastError() != runtime::kErrorFileExists) throw ECannotCreate(archive, OpenFailureReason(fs, archive));
-    }
-    throw ECannotCreate(archive, runtime::EInOutError(runtime::kErrorFileExists).Message());
-}
 
 // Packs one file on a worker into memory.
 class TPackJob : public TJob {
@@ -141,19 +109,12 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     codec.OnShowProgress = codec::TShowProgressEvent::Of<&TConsole::ItemPercent>(&console);
 
     std::optional<TTemporaryFile> temporary;
-    std::optional<platform::TRemovedOnInterrupt> removedOnInterrupt;
-    std::unique_ptr<runtime::TStream> out;
-    if (options.intoMemory != nullptr) {
-    } else if (toStream) {
-        out = std::make_unique<runtime::TMemoryStream>();
-    } else {
-        std::string name;
-        out = CreateTemporaryBeside(fs, options.archive, name);
-        temporary.emplace(fs, name);
-        removedOnInterrupt.emplace(platform::NativePath(name));
-    }
-
-    runtime::TStream& archive = options.intoMemory != nullptr ? *options.intoMemory : *out;
+    std::unique_ptr<runtime::TMemoryStream> inMemory;
+    if (options.intoMemory == nullptr && toStream) inMemory = std::make_unique<runtime::TMemoryStream>();
+    if (!toStream) temporary.emplace(fs, options.archive);
+    runtime::TStream* sink = options.intoMemory;
+    if (sink == nullptr) sink = inMemory ? static_cast<runtime::TStream*>(inMemory.get()) : &temporary->Stream();
+    runtime::TStream& archive = *sink;
     std::int64_t total = 0;
     for (const TInputFile& f : files) total += f.size;
 
@@ -247,16 +208,13 @@ int RunCreate(const TCreateOptions& options, TConsole& console) {
     console.EndJob();
     if (options.intoMemory != nullptr) return changed ? 1 : 0;
     if (toStream) {
-        const std::vector<std::uint8_t>& bytes = static_cast<runtime::TMemoryStream&>(*out).Bytes();
+        const std::vector<std::uint8_t>& bytes = inMemory->Bytes();
         const std::unique_ptr<TStdioStream> stream = device ? std::move(device) : TStdioStream::OpenOutput(options.archive);
         stream->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         stream->Close();
         return changed ? 1 : 0;
     }
-    out.reset();
-    std::string reason;
-    if (!platform::RenameOver(temporary->Path(), options.archive, reason)) throw ECannotCreate(options.archive, reason);
-    temporary->Keep();
+    temporary->PutInPlace();
     return changed ? 1 : 0;
 }
 

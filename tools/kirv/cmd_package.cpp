@@ -4,9 +4,8 @@
 // resources rewritten (setup_image.h). Nothing else runs but the signer. Everything that
 // can be checked is checked before anything is packed; the setup is written beside its
 // final name, signed there, and renamed into place, so that a failure leaves no partial
-// setup (and keeps an older one).
+// setup (and keeps an older one): temporary_file.h.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "tools/kirv/setup_image.h"
 #include "tools/kirv/signing.h"
 #include "tools/kirv/stub_location.h"
+#include "tools/kirv/temporary_file.h"
 #include "tools/kirv/tool_errors.h"
 #include "tools/pe/pe_image.h"
 #include "tools/setup_product/product_description.h"
@@ -79,58 +79,19 @@ std::string IconPath(const std::string& descriptionFile, const std::string& icon
     return slash == std::string::npos ? icon : descriptionFile.substr(0, slash + 1) + icon;
 }
 
-// A file written under a temporary name beside its final one: removed on every way
-// out (an interruption too) unless it was renamed into place.
-class TOutputBeside {
-public:
-    TOutputBeside(runtime::IFileSystem& fs, const std::string& final) : fs_(fs), final_(final) {
-        constexpr int kTries = 16;
-        for (int tries = 0; tries < kTries; ++tries) {
-            char bits[17];
-            std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(platform::RandomBits()));
-            path_ = final + ".kirv" + bits + ".tmp";
-            stream_ = fs.CreateNewFileStream(path_);
-            if (stream_) break;
-            if (fs.LastError() != runtime::kErrorFileExists) break;
-        }
-        if (!stream_) throw ECannotCreate(final, OpenFailureReason(fs, final));
-        removed_.emplace(platform::NativePath(path_));
-    }
-    TOutputBeside(const TOutputBeside&) = delete;
-    TOutputBeside& operator=(const TOutputBeside&) = delete;
-    ~TOutputBeside() {
-        stream_.reset();
-        if (!kept_) fs_.EraseFile(path_);
-    }
-    const std::string& Path() const { return path_; }
-    void Write(const std::string& bytes) {
-        stream_->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        stream_.reset();
-    }
-    std::string ReadBack() { return ReadWhole(fs_, path_); }
-    void PutInPlace() {
-        std::string reason;
-        if (!platform::RenameOver(path_, final_, reason)) throw ECannotCreate(final_, reason);
-        kept_ = true;
-    }
-
-private:
-    runtime::IFileSystem& fs_;
-    std::string final_;
-    std::string path_;
-    std::unique_ptr<runtime::TFileStream> stream_;
-    std::optional<platform::TRemovedOnInterrupt> removed_;
-    bool kept_ = false;
-};
+void Write(TTemporaryFile& file, const std::string& bytes) {
+    file.Stream().WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    file.Close();
+}
 
 // Signs `image` (a PE file's bytes) through a file beside `final`, and gives the signed
 // bytes.
 std::string Signed(runtime::IFileSystem& fs, const TSigning& signing, const std::string& final,
                    const std::string& image) {
-    TOutputBeside file(fs, final);
-    file.Write(image);
+    TTemporaryFile file(fs, final);
+    Write(file, image);
     SignFile(signing, platform::NativePath(file.Path()));
-    return file.ReadBack();
+    return ReadWhole(fs, file.Path());
 }
 
 }  // namespace
@@ -223,8 +184,8 @@ int RunPackage(const TPackageOptions& options, TConsole& console) {
     identity.version = setup_product::VersionResource(description, FileNameOf(options.output));
     const std::string setup = SetupImage(stub, archive, identity, uninstaller);
 
-    TOutputBeside file(fs, options.output);
-    file.Write(setup);
+    TTemporaryFile file(fs, options.output);
+    Write(file, setup);
     if (signing.kind != TSigning::TKind::None) SignFile(signing, platform::NativePath(file.Path()));
     file.PutInPlace();
     if (!console.Quiet())
